@@ -1,0 +1,217 @@
+#include "model/TypingStats.h"
+
+#include <QTimeZone>
+#include <QVariantMap>
+#include <algorithm>
+
+namespace {
+
+// The day formatter takes the zone that is current when it is first used and keeps it for the
+// life of the process, so the keys of one run never shift under a zone change.
+const QTimeZone& dayKeyZone() {
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    return zone;
+}
+
+bool isIntegerValue(const QVariant& value) {
+    switch (value.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::Long:
+            return true;
+        default:
+            return false;
+    }
+}
+
+QDateTime startOfDay(const QDate& date) {
+    return date.startOfDay();
+}
+
+}  // namespace
+
+QString TypingStats::dayKey(const QDateTime& date) {
+    const QDate day = date.toTimeZone(dayKeyZone()).date();
+    // Built by hand: ASCII digits whatever the locale, four-digit years.
+    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+}
+
+TypingStats::TypingStats(DefaultsStore& store, const Clock& clock, QObject* parent)
+    : QObject(parent), m_store(store), m_clock(clock), m_saveTimer(this), m_dayTimer(this) {
+    m_saveTimer.setObjectName(kSaveTimerName);
+    m_saveTimer.setSingleShot(true);
+    m_saveTimer.setInterval(kSaveDelayMs);
+    connect(&m_saveTimer, &QTimer::timeout, this, [this] {
+        m_saveTimer.stop();
+        writeTable();
+    });
+
+    loadTable();
+    rollDayIfNeeded(true, m_clock.now().toLocalTime());
+
+    m_dayTimer.setObjectName(kDayTimerName);
+    m_dayTimer.setInterval(kDayTimerIntervalMs);
+    m_dayTimer.setTimerType(Qt::CoarseTimer);
+    connect(&m_dayTimer, &QTimer::timeout, this, &TypingStats::onDayTimer);
+    m_dayTimer.start();
+}
+
+void TypingStats::loadTable() {
+    const QVariant stored = m_store.object(kDailyKey);
+    if (stored.metaType().id() != QMetaType::QVariantMap) {
+        return;
+    }
+    const QVariantMap map = stored.toMap();
+    QMap<QString, qint64> table;
+    for (auto it = map.cbegin(); it != map.cend(); ++it) {
+        // One foreign value means the table is not ours to trust: drop all of it.
+        if (!isIntegerValue(it.value())) {
+            return;
+        }
+        table.insert(it.key(), it.value().toLongLong());
+    }
+    m_daily = std::move(table);
+}
+
+void TypingStats::onDayTimer() {
+    const QDateTime now = m_clock.now().toLocalTime();
+    rollDayIfNeeded(false, now);
+    refreshSpeed(now);
+}
+
+void TypingStats::rollDayIfNeeded(bool force, const QDateTime& now) {
+    const QString key = dayKey(now);
+    if (!force && key == m_todayKey) {
+        return;
+    }
+    m_todayKey = key;
+    prune(now);
+    setToday(m_daily.value(key, 0));
+    qint64 largest = 0;
+    for (qint64 count : std::as_const(m_daily)) {
+        largest = std::max(largest, count);
+    }
+    setBest(m_daily.isEmpty() ? 0 : largest);
+    recomputeHistory(now);
+}
+
+void TypingStats::prune(const QDateTime& now) {
+    const QDateTime cutoff = now.addDays(-kKeptDaysBack);
+    if (!cutoff.isValid()) {
+        return;
+    }
+    const QString cutoffKey = dayKey(cutoff);
+    for (auto it = m_daily.begin(); it != m_daily.end();) {
+        if (it.key() < cutoffKey) {
+            it = m_daily.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+void TypingStats::recomputeHistory(const QDateTime& now) {
+    const QDate todayDate = now.date();
+    QList<DayCount> rows;
+    for (int n = -6; n <= 0; ++n) {
+        const QDateTime day = startOfDay(todayDate.addDays(n));
+        if (!day.isValid()) {
+            continue;
+        }
+        rows.append({day, m_daily.value(dayKey(day), 0)});
+    }
+    m_lastSevenDays = rows;
+    emit lastSevenDaysChanged();
+
+    // Today without presses yet does not break the streak: count back from yesterday.
+    QDate day = todayDate;
+    if (m_daily.value(dayKey(startOfDay(day)), 0) == 0) {
+        day = day.addDays(-1);
+    }
+    qint64 count = 0;
+    while (day.isValid()) {
+        const QDateTime start = startOfDay(day);
+        if (!start.isValid() || m_daily.value(dayKey(start), 0) < 1) {
+            break;
+        }
+        ++count;
+        day = day.addDays(-1);
+    }
+    setStreak(count);
+}
+
+void TypingStats::recordKeystroke() {
+    const QDateTime now = m_clock.now().toLocalTime();
+    rollDayIfNeeded(false, now);
+    m_today += 1;
+    emit todayChanged();
+    m_daily.insert(m_todayKey, m_today);
+    if (m_best < m_today) {
+        setBest(m_today);
+    }
+    m_recent.append(now);
+    refreshSpeed(now);
+    if (!m_lastSevenDays.isEmpty()) {
+        m_lastSevenDays.last().count = m_today;
+        emit lastSevenDaysChanged();
+    }
+    scheduleSave();
+}
+
+void TypingStats::refreshSpeed(const QDateTime& now) {
+    const QDateTime windowStart = now.addMSecs(-kSpeedWindowMs);
+    const auto firstKept = std::find_if(m_recent.cbegin(), m_recent.cend(),
+                                        [&](const QDateTime& t) { return t >= windowStart; });
+    m_recent.erase(m_recent.cbegin(), firstKept);
+    setKeysPerMinute(m_recent.size());
+}
+
+void TypingStats::scheduleSave() {
+    if (m_saveTimer.isActive()) {
+        return;
+    }
+    m_saveTimer.start();
+}
+
+void TypingStats::flush() {
+    // A pending save would write the same table; one write covers both.
+    m_saveTimer.stop();
+    writeTable();
+}
+
+void TypingStats::writeTable() {
+    QVariantMap map;
+    for (auto it = m_daily.cbegin(); it != m_daily.cend(); ++it) {
+        map.insert(it.key(), QVariant::fromValue<qint64>(it.value()));
+    }
+    m_store.set(kDailyKey, map);
+}
+
+void TypingStats::setToday(qint64 value) {
+    if (m_today != value) {
+        m_today = value;
+        emit todayChanged();
+    }
+}
+
+void TypingStats::setBest(qint64 value) {
+    if (m_best != value) {
+        m_best = value;
+        emit bestChanged();
+    }
+}
+
+void TypingStats::setStreak(qint64 value) {
+    if (m_streak != value) {
+        m_streak = value;
+        emit streakChanged();
+    }
+}
+
+void TypingStats::setKeysPerMinute(qint64 value) {
+    if (m_keysPerMinute != value) {
+        m_keysPerMinute = value;
+        emit keysPerMinuteChanged();
+    }
+}
