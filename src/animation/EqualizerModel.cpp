@@ -1,0 +1,237 @@
+#include "animation/EqualizerModel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace {
+
+template <typename T, typename Expired>
+void removeIf(std::vector<T>& items, Expired expired) {
+    items.erase(std::remove_if(items.begin(), items.end(), expired), items.end());
+}
+
+template <typename T>
+bool hasRoom(const std::vector<T>& items, int capacity) {
+    return static_cast<int>(items.size()) < capacity;
+}
+
+}  // namespace
+
+EqualizerModel::EqualizerModel(QObject* parent)
+    : EqualizerModel(SystemClock::instance(), SystemUniformRandom::instance(), parent) {}
+
+EqualizerModel::EqualizerModel(const Clock& clock, UniformRandom& random, QObject* parent)
+    : QObject(parent), m_clock(clock), m_random(random), m_groove(random) {
+    m_events.reserve(maxEvents);
+    m_waves.reserve(maxWaves);
+    m_particles.reserve(maxParticles);
+    m_blossoms.reserve(maxBlossoms);
+    m_bubbles.reserve(maxBubbles);
+    m_catpaws.reserve(maxCatpaws);
+    m_saplings.reserve(maxSaplings);
+
+    // Both timers are children of the model, so they die with it and never fire into nothing.
+    m_idleWork.setSingleShot(true);
+    m_idleWork.setInterval(static_cast<int>(idleDelay * 1000.0));
+    connect(&m_idleWork, &QTimer::timeout, this, [this] {
+        prune();
+        setActive(false);
+    });
+
+    m_cleanupTimer.setInterval(static_cast<int>(cleanupInterval * 1000.0));
+    connect(&m_cleanupTimer, &QTimer::timeout, this, [this] {
+        if (m_isActive) {
+            prune();
+        }
+    });
+    m_cleanupTimer.start();
+}
+
+void EqualizerModel::keyPressed(double position, AnimationStyle style, bool isSpace) {
+    const double now = this->now();
+    const double p = std::clamp(position, 0.0, 1.0);
+    markActive();
+    const double intensity = m_random.uniform(0.58, 1.0);
+
+    switch (style) {
+        case AnimationStyle::equalizer:
+            addEqualizer(p, now, intensity);
+            break;
+        case AnimationStyle::ripple:
+        case AnimationStyle::flow:
+            if (hasRoom(m_events, maxEvents)) {
+                m_events.push_back(KeyEvent{now, p, intensity});
+                emit eventsChanged();
+            }
+            break;
+        case AnimationStyle::groove:
+            m_groove.spawn(p, now, intensity, isSpace);
+            break;
+        case AnimationStyle::meteor:
+            addParticles(5 + m_random.uniformInt(0, 4), p, now, intensity);
+            break;
+        case AnimationStyle::blossom:
+            if (hasRoom(m_blossoms, maxBlossoms)) {
+                const int petalCount = 5 + m_random.uniformInt(0, 2);
+                const double angularOffset = m_random.uniform(0.0, 2.0 * std::numbers::pi);
+                const int season = std::min(static_cast<int>(4.0 * p), 3);
+                const double spinRate = m_random.uniform(0.5, 1.5);
+                m_blossoms.push_back(Blossom{p, now, intensity, petalCount, angularOffset, season,
+                                             spinRate, blossomLifetime});
+                emit blossomsChanged();
+            }
+            break;
+        case AnimationStyle::sapling:
+            if (hasRoom(m_saplings, maxSaplings)) {
+                const double lean = m_random.uniform(-0.55, 0.55);
+                const double branchSpread = m_random.uniform(0.8, 1.2);
+                const double leafHue = m_random.uniform(0.20, 0.34);
+                m_saplings.push_back(
+                    Sapling{p, now, intensity, saplingLifetime, lean, branchSpread, leafHue});
+                emit saplingsChanged();
+            }
+            break;
+        case AnimationStyle::deepsea:
+            addBubbles(3 + m_random.uniformInt(0, 3), p, now, intensity);
+            break;
+        case AnimationStyle::catpaw:
+            if (hasRoom(m_catpaws, maxCatpaws)) {
+                const double rotation = m_random.uniform(-0.7, 0.7);
+                const double sizeScale = m_random.uniform(0.7, 1.35);
+                const double heightOff = m_random.uniform(0.0, 0.45);
+                m_catpaws.push_back(
+                    CatPaw{p, now, intensity, rotation, p, catpawLifetime, sizeScale, heightOff});
+                emit catpawsChanged();
+            }
+            break;
+    }
+    prune();
+}
+
+void EqualizerModel::addEqualizer(double p, double now, double intensity) {
+    if (hasRoom(m_events, maxEvents)) {
+        m_events.push_back(KeyEvent{now, p, intensity});
+        emit eventsChanged();
+    }
+    if (hasRoom(m_waves, maxWaves)) {
+        const double speed = m_random.uniform(0.28, 0.40);
+        m_waves.push_back(Wave{p, now, p, speed, waveLifetime});
+        emit wavesChanged();
+    }
+    addParticles(4 + m_random.uniformInt(0, 4), p, now, intensity);
+}
+
+void EqualizerModel::addParticles(int count, double p, double now, double intensity) {
+    for (int i = 0; i < count; ++i) {
+        if (!hasRoom(m_particles, maxParticles)) {
+            continue;
+        }
+        Particle particle{};
+        particle.originX = p + m_random.uniform(-0.015, 0.015);
+        particle.position = p;
+        particle.startDate = now;
+        particle.vx = m_random.uniform(-0.07, 0.07);
+        particle.vy = m_random.uniform(0.04, 0.35);
+        particle.lifetime = m_random.uniform(0.5, 1.6);
+        particle.hueOffset = m_random.uniform(-25.0, 25.0);
+        particle.size = m_random.uniform(1.5, 4.2);
+        particle.intensity = intensity * m_random.uniform(0.5, 1.0);
+        m_particles.push_back(particle);
+        emit particlesChanged();
+    }
+}
+
+void EqualizerModel::addBubbles(int count, double p, double now, double intensity) {
+    for (int i = 0; i < count; ++i) {
+        if (!hasRoom(m_bubbles, maxBubbles)) {
+            continue;
+        }
+        Bubble bubble{};
+        bubble.startX = std::clamp(p + m_random.uniform(-0.06, 0.06), 0.02, 0.98);
+        bubble.startDate = now;
+        bubble.normRadius = m_random.uniform(0.024, 0.068);
+        bubble.normSpeed = m_random.uniform(0.16, 0.38);
+        bubble.wobblePhase = m_random.uniform(0.0, 2.0 * std::numbers::pi);
+        bubble.wobbleFreq = m_random.uniform(1.8, 3.8);
+        bubble.normWobbleAmp = m_random.uniform(0.028, 0.075);
+        bubble.hueShift = m_random.uniform(0.48, 0.68);
+        bubble.lifetime = m_random.uniform(bubbleLifetimeMin, bubbleLifetimeMax);
+        bubble.intensity = intensity * m_random.uniform(0.6, 1.0);
+        m_bubbles.push_back(bubble);
+        emit bubblesChanged();
+    }
+}
+
+void EqualizerModel::markActive() {
+    setActive(true);
+    // Restarting pushes the idle moment back: the model goes quiet 3.2 s after the last press.
+    m_idleWork.start();
+}
+
+void EqualizerModel::setActive(bool active) {
+    if (m_isActive == active) {
+        return;
+    }
+    m_isActive = active;
+    emit isActiveChanged(active);
+}
+
+void EqualizerModel::prune() {
+    const double now = this->now();
+    removeIf(m_events, [now](const KeyEvent& e) { return now - e.date > eventKeep; });
+    emit eventsChanged();
+    removeIf(m_waves, [now](const Wave& w) { return now - w.startDate >= w.lifetime; });
+    emit wavesChanged();
+    removeIf(m_particles, [now](const Particle& p) { return now - p.startDate >= p.lifetime; });
+    emit particlesChanged();
+    removeIf(m_blossoms, [now](const Blossom& b) { return now - b.startDate >= b.lifetime; });
+    emit blossomsChanged();
+    removeIf(m_saplings, [now](const Sapling& s) { return now - s.startDate >= s.lifetime; });
+    emit saplingsChanged();
+    removeIf(m_bubbles, [now](const Bubble& b) { return now - b.startDate >= b.lifetime; });
+    emit bubblesChanged();
+    removeIf(m_catpaws, [now](const CatPaw& c) { return now - c.startDate >= c.lifetime; });
+    emit catpawsChanged();
+    m_groove.prune(now);
+}
+
+std::vector<double> EqualizerModel::computeBarHeights(int count, double time) const {
+    if (count <= 0) {
+        return {};
+    }
+    const int n = count;
+    std::vector<double> h(static_cast<std::size_t>(n), 0.0);
+    const double now = this->now();
+
+    if (!m_events.empty()) {
+        const int sigma = n < 28 ? 2 : n / 14;
+        const int reach = 3 * sigma;
+        for (const KeyEvent& event : m_events) {
+            const double age = now - event.date;
+            if (!(age < eventLifetime)) {
+                continue;
+            }
+            const double t = age / 2.0;
+            const double envelope = t < 0.04 ? t / 0.04 : std::pow(1.0 - (t - 0.04) / 0.96, 2.4);
+            const int c = static_cast<int>(event.position * (n - 1));
+            const int lo = std::max(c - reach, 0);
+            const int hi = std::min(c + reach, n - 1);
+            const double a = envelope * event.intensity;
+            for (int j = lo; j <= hi; ++j) {
+                const double d = std::abs(j - c);
+                const double ratio = d / sigma;
+                h[j] = std::min(1.0, h[j] + std::exp(-0.5 * ratio * ratio) * a);
+            }
+        }
+    }
+
+    for (int i = 0; i < n; ++i) {
+        const double x = static_cast<double>(i) / n;
+        const double w = 0.4 * std::sin(6.283 * x + 0.71 * time) +
+                         0.35 * std::sin(15.71 * x + 1.37 * time) +
+                         0.25 * std::sin(37.7 * x + 2.53 * time);
+        h[i] = std::clamp(h[i] + 0.06 * h[i] * w + 0.018 * (0.5 * w + 0.5), 0.0, 1.0);
+    }
+    return h;
+}

@@ -1,0 +1,161 @@
+#pragma once
+
+#include <QObject>
+#include <QTimer>
+#include <vector>
+
+#include "animation/AnimClock.h"
+#include "animation/AnimationStyle.h"
+#include "animation/GrooveState.h"
+#include "platform/Clock.h"
+#include "platform/UniformRandom.h"
+
+// Turns key presses into short-lived visual items held in bounded arrays, drops them when they
+// expire, and says whether anything is happening (isActive) so the overlay only redraws then.
+// It draws nothing: the canvas reads the arrays every frame. Main thread only.
+class EqualizerModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(bool isActive READ isActive NOTIFY isActiveChanged)
+
+  public:
+    struct KeyEvent {
+        double date;
+        double position;
+        double intensity;
+    };
+    struct Wave {
+        double centerX;
+        double startDate;
+        double position;
+        double speed;
+        double lifetime;
+    };
+    struct Particle {
+        double originX;
+        double position;
+        double startDate;
+        double vx;
+        double vy;
+        double lifetime;
+        double hueOffset;  // degrees
+        double size;
+        double intensity;
+    };
+    struct Blossom {
+        double centerX;
+        double startDate;
+        double intensity;
+        int petalCount;
+        double angularOffset;
+        int season;
+        double spinRate;
+        double lifetime;
+    };
+    struct Bubble {
+        double startX;
+        double startDate;
+        double normRadius;
+        double normSpeed;
+        double wobblePhase;
+        double wobbleFreq;
+        double normWobbleAmp;
+        double hueShift;  // fraction of the colour circle
+        double lifetime;
+        double intensity;
+    };
+    struct CatPaw {
+        double centerX;
+        double startDate;
+        double intensity;
+        double rotation;
+        double position;
+        double lifetime;
+        double sizeScale;
+        double heightOff;
+    };
+    struct Sapling {
+        double centerX;
+        double startDate;
+        double intensity;
+        double lifetime;
+        double lean;
+        double branchSpread;
+        double leafHue;  // fraction of the colour circle
+    };
+
+    static constexpr double eventLifetime = 2.0;
+    static constexpr double waveLifetime = 0.7;
+    static constexpr double particleLifetime = 1.6;
+    static constexpr double blossomLifetime = 1.8;
+    static constexpr double saplingLifetime = 2.2;
+    static constexpr double bubbleLifetimeMin = 1.4;
+    static constexpr double bubbleLifetimeMax = 2.8;
+    static constexpr double catpawLifetime = 1.6;
+    static constexpr double idleDelay = 3.2;
+    static constexpr double cleanupInterval = 1.5;
+    // Events stay a little longer than their drawn life so the last frame of a fade has them.
+    static constexpr double eventKeep = 2.1;
+
+    static constexpr int maxEvents = 20;
+    static constexpr int maxWaves = 16;
+    static constexpr int maxParticles = 60;
+    static constexpr int maxBlossoms = 10;
+    static constexpr int maxSaplings = 6;
+    static constexpr int maxBubbles = 35;
+    static constexpr int maxCatpaws = 8;
+
+    explicit EqualizerModel(QObject* parent = nullptr);
+    EqualizerModel(const Clock& clock, UniformRandom& random, QObject* parent = nullptr);
+
+    // position is a fraction 0...1 of the overlay's width (clamped); isSpace matters to the
+    // groove style only.
+    void keyPressed(double position, AnimationStyle style, bool isSpace);
+    // count bar heights in 0...1 for the equalizer style; time only moves the rest shimmer.
+    std::vector<double> computeBarHeights(int count, double time) const;
+    void prune();
+
+    bool isActive() const { return m_isActive; }
+    // The current animation time as the model sees it (the override, else its clock).
+    double now() const { return AnimClock::now(m_clock); }
+
+    const std::vector<KeyEvent>& events() const { return m_events; }
+    const std::vector<Wave>& waves() const { return m_waves; }
+    const std::vector<Particle>& particles() const { return m_particles; }
+    const std::vector<Blossom>& blossoms() const { return m_blossoms; }
+    const std::vector<Bubble>& bubbles() const { return m_bubbles; }
+    const std::vector<CatPaw>& catpaws() const { return m_catpaws; }
+    const std::vector<Sapling>& saplings() const { return m_saplings; }
+    const GrooveState& groove() const { return m_groove; }
+
+  signals:
+    void isActiveChanged(bool active);
+    // Emitted on every append and on every prune pass, even one that removes nothing.
+    void eventsChanged();
+    void wavesChanged();
+    void particlesChanged();
+    void blossomsChanged();
+    void bubblesChanged();
+    void catpawsChanged();
+    void saplingsChanged();
+
+  private:
+    void markActive();
+    void setActive(bool active);
+    void addEqualizer(double p, double now, double intensity);
+    void addParticles(int count, double p, double now, double intensity);
+    void addBubbles(int count, double p, double now, double intensity);
+
+    const Clock& m_clock;
+    UniformRandom& m_random;
+    std::vector<KeyEvent> m_events;
+    std::vector<Wave> m_waves;
+    std::vector<Particle> m_particles;
+    std::vector<Blossom> m_blossoms;
+    std::vector<Bubble> m_bubbles;
+    std::vector<CatPaw> m_catpaws;
+    GrooveState m_groove;
+    std::vector<Sapling> m_saplings;
+    bool m_isActive = false;
+    QTimer m_idleWork;
+    QTimer m_cleanupTimer;
+};
