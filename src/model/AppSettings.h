@@ -1,0 +1,135 @@
+#pragma once
+
+#include <QObject>
+
+#include "animation/AnimationStyle.h"
+#include "model/BarPosition.h"
+#include "model/Theme.h"
+#include "platform/DefaultsStore.h"
+#include "sound/SoundStyle.h"
+
+class ThemeStore;
+
+// Every user setting. Loaded once at creation; nothing is written until someone calls save(),
+// which writes all of them. Setters signal only a real change. A second instance (the share
+// poster's) loads the same values and is simply never saved.
+class AppSettings : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(Theme theme READ theme WRITE setTheme NOTIFY themeChanged)
+    Q_PROPERTY(AnimationStyle animationStyle READ animationStyle WRITE setAnimationStyle NOTIFY
+                   animationStyleChanged)
+    Q_PROPERTY(
+        BarPosition barPosition READ barPosition WRITE setBarPosition NOTIFY barPositionChanged)
+    Q_PROPERTY(double heightScale READ heightScale WRITE setHeightScale NOTIFY heightScaleChanged)
+    Q_PROPERTY(
+        double glowIntensity READ glowIntensity WRITE setGlowIntensity NOTIFY glowIntensityChanged)
+    Q_PROPERTY(
+        double keyboardWidth READ keyboardWidth WRITE setKeyboardWidth NOTIFY keyboardWidthChanged)
+    Q_PROPERTY(double keyboardOffset READ keyboardOffset WRITE setKeyboardOffset NOTIFY
+                   keyboardOffsetChanged)
+    Q_PROPERTY(SoundStyle soundStyle READ soundStyle WRITE setSoundStyle NOTIFY soundStyleChanged)
+    Q_PROPERTY(double soundVolume READ soundVolume WRITE setSoundVolume NOTIFY soundVolumeChanged)
+    Q_PROPERTY(bool isPaused READ isPaused WRITE setIsPaused NOTIFY isPausedChanged)
+    Q_PROPERTY(bool showStatsInMenuBar READ showStatsInMenuBar WRITE setShowStatsInMenuBar NOTIFY
+                   showStatsInMenuBarChanged)
+    Q_PROPERTY(bool hideInFullScreen READ hideInFullScreen WRITE setHideInFullScreen NOTIFY
+                   hideInFullScreenChanged)
+    Q_PROPERTY(bool didShowIntro READ didShowIntro WRITE setDidShowIntro NOTIFY didShowIntroChanged)
+    Q_PROPERTY(bool showPanelOnLaunch READ showPanelOnLaunch WRITE setShowPanelOnLaunch NOTIFY
+                   showPanelOnLaunchChanged)
+    Q_PROPERTY(AnimationStyle activeStyle READ activeStyle NOTIFY animationStyleChanged)
+    Q_PROPERTY(SoundStyle activeSound READ activeSound NOTIFY soundStyleChanged)
+
+  public:
+    // `catalogue` is where stored catalogue theme ids are looked up; null means the shared one.
+    explicit AppSettings(DefaultsStore& store = DefaultsStore::standard(),
+                         ThemeStore* catalogue = nullptr, QObject* parent = nullptr);
+
+    // Writes all fourteen settings, changed or not.
+    void save();
+
+    const Theme& theme() const { return m_theme; }
+    AnimationStyle animationStyle() const { return m_animationStyle; }
+    BarPosition barPosition() const { return m_barPosition; }
+    double heightScale() const { return m_heightScale; }
+    double glowIntensity() const { return m_glowIntensity; }
+    double keyboardWidth() const { return m_keyboardWidth; }
+    double keyboardOffset() const { return m_keyboardOffset; }
+    SoundStyle soundStyle() const { return m_soundStyle; }
+    double soundVolume() const { return m_soundVolume; }
+    bool isPaused() const { return m_isPaused; }
+    bool showStatsInMenuBar() const { return m_showStatsInMenuBar; }
+    bool hideInFullScreen() const { return m_hideInFullScreen; }
+    bool didShowIntro() const { return m_didShowIntro; }
+    bool showPanelOnLaunch() const { return m_showPanelOnLaunch; }
+
+    // The style and sound in effect: always the chosen ones.
+    AnimationStyle activeStyle() const { return m_animationStyle; }
+    SoundStyle activeSound() const { return m_soundStyle; }
+
+    void setTheme(const Theme& theme);
+    void setAnimationStyle(AnimationStyle style);
+    void setBarPosition(BarPosition position);
+    void setHeightScale(double value);
+    void setGlowIntensity(double value);
+    void setKeyboardWidth(double value);
+    void setKeyboardOffset(double value);
+    void setSoundStyle(SoundStyle style);
+    void setSoundVolume(double value);
+    void setIsPaused(bool value);
+    void setShowStatsInMenuBar(bool value);
+    void setHideInFullScreen(bool value);
+    void setDidShowIntro(bool value);
+    void setShowPanelOnLaunch(bool value);
+
+    // The stored keys, in the order save() writes them.
+    static constexpr auto themeKey = "clackwave.theme";
+    static constexpr auto animationStyleKey = "clackwave.animationStyle";
+    static constexpr auto barPositionKey = "clackwave.barPosition";
+    static constexpr auto heightScaleKey = "clackwave.heightScale";
+    static constexpr auto glowIntensityKey = "clackwave.glowIntensity";
+    static constexpr auto keyboardWidthKey = "clackwave.keyboardWidth";
+    static constexpr auto keyboardOffsetKey = "clackwave.keyboardOffset";
+    static constexpr auto soundStyleKey = "clackwave.soundStyle";
+    static constexpr auto soundVolumeKey = "clackwave.soundVolume";
+    static constexpr auto isPausedKey = "clackwave.isPaused";
+    static constexpr auto showStatsInMenuBarKey = "clackwave.showStatsInMenuBar";
+    static constexpr auto hideInFullScreenKey = "clackwave.hideInFullScreen";
+    static constexpr auto didShowIntroKey = "clackwave.didShowIntro";
+    static constexpr auto showPanelOnLaunchKey = "clackwave.showPanelOnLaunch";
+
+  signals:
+    void themeChanged();
+    void animationStyleChanged();
+    void barPositionChanged();
+    void heightScaleChanged();
+    void glowIntensityChanged();
+    void keyboardWidthChanged();
+    void keyboardOffsetChanged();
+    void soundStyleChanged();
+    void soundVolumeChanged();
+    void isPausedChanged();
+    void showStatsInMenuBarChanged();
+    void hideInFullScreenChanged();
+    void didShowIntroChanged();
+    void showPanelOnLaunchChanged();
+
+  private:
+    void load(ThemeStore* catalogue);
+
+    DefaultsStore& m_store;
+    Theme m_theme = Theme::builtIn().front();
+    AnimationStyle m_animationStyle = AnimationStyle::equalizer;
+    BarPosition m_barPosition = BarPosition::bottom;
+    double m_heightScale = 0.7;
+    double m_glowIntensity = 0.7;
+    double m_keyboardWidth = 0.85;
+    double m_keyboardOffset = 0;
+    SoundStyle m_soundStyle = SoundStyle::off;
+    double m_soundVolume = 0.5;
+    bool m_isPaused = false;
+    bool m_showStatsInMenuBar = true;
+    bool m_hideInFullScreen = false;
+    bool m_didShowIntro = false;
+    bool m_showPanelOnLaunch = true;
+};

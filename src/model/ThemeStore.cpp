@@ -1,0 +1,296 @@
+#include "model/ThemeStore.h"
+
+#include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonValue>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTextBoundaryFinder>
+#include <cmath>
+#include <memory>
+
+#include "BuildConfig.h"
+
+namespace {
+
+// English names of the built-in themes: a catalogue may not dress up as one of them.
+const QSet<QString>& reservedIds() {
+    static const QSet<QString> ids = {"spectral", "fire",   "aurora",    "ocean",
+                                      "sakura",   "matrix", "moonlight", "neon"};
+    return ids;
+}
+
+bool isValidId(const QString& id) {
+    // Anchored for real: "$" alone would also accept a trailing newline.
+    static const QRegularExpression pattern(
+        QRegularExpression::anchoredPattern(QStringLiteral("[a-z0-9_-]{1,32}")));
+    return pattern.match(id).hasMatch();
+}
+
+// How many regional indicators (flag halves) the segment holds, when it holds nothing else.
+int regionalIndicatorsOnly(QStringView segment) {
+    int count = 0;
+    for (qsizetype i = 0; i + 1 < segment.size(); i += 2) {
+        if (!segment[i].isHighSurrogate() || !segment[i + 1].isLowSurrogate()) {
+            return 0;
+        }
+        const char32_t code = QChar::surrogateToUcs4(segment[i], segment[i + 1]);
+        if (code < 0x1F1E6 || code > 0x1F1FF) {
+            return 0;
+        }
+        ++count;
+    }
+    return segment.size() == 2 * count ? count : 0;
+}
+
+// Counts what a reader sees as characters: an emoji with its modifiers is one. Qt's finder
+// pairs flag halves wrongly after some emoji sequences, so a run of them is re-paired here:
+// every two halves make one flag.
+int graphemeCount(const QString& text) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
+    int count = 0;
+    int indicatorRun = 0;
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        const int indicators = regionalIndicatorsOnly(QStringView(text).mid(start, end - start));
+        start = end;
+        if (indicators > 0) {
+            indicatorRun += indicators;
+            continue;
+        }
+        count += (indicatorRun + 1) / 2 + 1;
+        indicatorRun = 0;
+    }
+    return count + (indicatorRun + 1) / 2;
+}
+
+// A JSON number (never a string or a Boolean), finite, inside [low, high].
+std::optional<double> num(const QJsonObject& entry, const char* member, double low, double high) {
+    const QJsonValue value = entry.value(QLatin1String(member));
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const double number = value.toDouble();
+    if (!std::isfinite(number) || number < low || number > high) {
+        return std::nullopt;
+    }
+    return number;
+}
+
+std::optional<Theme> themeFrom(const QJsonObject& entry) {
+    const QJsonValue id = entry.value(QLatin1String("id"));
+    if (!id.isString() || !isValidId(id.toString())) {
+        return std::nullopt;
+    }
+    const QJsonValue name = entry.value(QLatin1String("name"));
+    if (!name.isString()) {
+        return std::nullopt;
+    }
+    const int length = graphemeCount(name.toString());
+    if (length < 1 || length > 6) {
+        return std::nullopt;
+    }
+    const auto hueBase = num(entry, "hueBase", -360, 720);
+    const auto hueSpan = num(entry, "hueSpan", -720, 720);
+    const auto saturation = num(entry, "sat", 0, 1);
+    const auto glow = num(entry, "glow", 0.2, 2.5);
+    if (!hueBase || !hueSpan || !saturation || !glow) {
+        return std::nullopt;
+    }
+    return Theme{id.toString(), name.toString(), name.toString(), *hueBase, *hueSpan, *saturation,
+                 *glow};
+}
+
+}  // namespace
+
+ThemeStore::ThemeStore(DefaultsStore& store, QObject* parent)
+    : QObject(parent), m_store(store), m_feedURL(feedURL()) {
+    loadCache();
+}
+
+ThemeStore::~ThemeStore() = default;
+
+ThemeStore& ThemeStore::shared() {
+    // Owned by the application object, so that its network manager goes before Qt shuts down.
+    static ThemeStore* const store = [] {
+        auto* made = new ThemeStore(DefaultsStore::standard(), QCoreApplication::instance());
+        return made;
+    }();
+    return *store;
+}
+
+QUrl ThemeStore::feedURL() {
+    static const QUrl url = [] {
+        QString host = QString::fromUtf8(BuildConfig::serviceHost);
+        while (host.endsWith('/')) {
+            host.chop(1);
+        }
+        return QUrl(host + QStringLiteral("/themes.json"));
+    }();
+    return url;
+}
+
+void ThemeStore::loadCache() {
+    const auto cache = m_store.dictionary(QString::fromLatin1(cacheKey));
+    if (!cache) {
+        return;
+    }
+    const QVariant themes = cache->value(QStringLiteral("themes"));
+    if (themes.metaType().id() != QMetaType::QVariantList) {
+        return;
+    }
+    const QVariantList entries = themes.toList();
+    for (const QVariant& entry : entries) {
+        if (entry.metaType().id() != QMetaType::QVariantMap) {
+            return;
+        }
+    }
+    m_remote = validated(QJsonArray::fromVariantList(entries), maxThemes);
+}
+
+qint64 ThemeStore::cachedVersion() const {
+    const auto cache = m_store.dictionary(QString::fromLatin1(cacheKey));
+    if (!cache) {
+        return -1;
+    }
+    const QVariant version = cache->value(QStringLiteral("version"));
+    switch (version.metaType().id()) {
+        case QMetaType::LongLong:
+        case QMetaType::Int:
+            return version.toLongLong();
+        default:
+            return -1;
+    }
+}
+
+void ThemeStore::start() {
+    refresh(m_feedURL, sharedSession());
+    if (m_timer == nullptr) {
+        m_timer = new QTimer(this);
+        connect(m_timer, &QTimer::timeout, this, [this] { refresh(m_feedURL, sharedSession()); });
+    }
+    m_timer->stop();
+    m_timer->start(m_refreshInterval);
+}
+
+QNetworkAccessManager& ThemeStore::sharedSession() {
+    if (m_session == nullptr) {
+        m_session = new QNetworkAccessManager(this);
+    }
+    return *m_session;
+}
+
+void ThemeStore::refresh(const QUrl& url, QNetworkAccessManager& session,
+                         std::function<void(RefreshResult)> done) {
+    QNetworkRequest request(url);
+    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
+                         QNetworkRequest::AlwaysNetwork);
+    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+    // Idle time-out: a server that stops sending for this long gives up the request.
+    request.setTransferTimeout(static_cast<int>(m_requestTimeout.count()));
+
+    QNetworkReply* reply = session.get(request);
+    auto tooLarge = std::make_shared<bool>(false);
+    connect(reply, &QNetworkReply::downloadProgress, reply,
+            [reply, tooLarge](qint64 received, qint64 total) {
+                if (received > maxBodyBytes || total > maxBodyBytes) {
+                    *tooLarge = true;
+                    reply->abort();
+                }
+            });
+    // The reply is the context, so it is always cleaned up; a store that is gone by then is
+    // told nothing.
+    connect(reply, &QNetworkReply::finished, reply,
+            [self = QPointer<ThemeStore>(this), reply, tooLarge, done = std::move(done)] {
+                reply->deleteLater();
+                if (self == nullptr) {
+                    return;
+                }
+                RefreshResult result = RefreshResult::failed;
+                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+                if (!*tooLarge && reply->error() == QNetworkReply::NoError && status.isValid() &&
+                    status.toInt() == 200) {
+                    result = self->apply(reply->readAll());
+                }
+                if (done) {
+                    done(result);
+                }
+                if (self != nullptr) {
+                    emit self->refreshFinished(result);
+                }
+            });
+}
+
+ThemeStore::RefreshResult ThemeStore::apply(const QByteArray& body) {
+    const auto document = parse(body);
+    if (!document) {
+        return RefreshResult::failed;
+    }
+    if (document->version == cachedVersion()) {
+        return RefreshResult::same;
+    }
+    m_store.set(QString::fromLatin1(cacheKey),
+                QVariantMap{{QStringLiteral("version"), document->version},
+                            {QStringLiteral("themes"), document->themes.toVariantList()}});
+    setRemote(document->valid);
+    return RefreshResult::updated;
+}
+
+void ThemeStore::setRemote(const QList<Theme>& themes) {
+    if (themes == m_remote) {
+        return;
+    }
+    m_remote = themes;
+    emit remoteChanged();
+}
+
+std::optional<ThemeStore::Document> ThemeStore::parse(const QByteArray& bytes) {
+    QJsonParseError error{};
+    const QJsonDocument json = QJsonDocument::fromJson(bytes, &error);
+    if (error.error != QJsonParseError::NoError || !json.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject root = json.object();
+    const QJsonValue version = root.value(QLatin1String("version"));
+    const QJsonValue themes = root.value(QLatin1String("themes"));
+    if (!version.isDouble() || !themes.isArray()) {
+        return std::nullopt;
+    }
+    // Only a whole number that fits in 64 bits is a version; 2.5 or 1e30 are not.
+    constexpr qint64 notInteger = -1;
+    const qint64 number = version.toInteger(notInteger);
+    if (number < 0) {
+        return std::nullopt;
+    }
+    const QJsonArray entries = themes.toArray();
+    for (const QJsonValue& entry : entries) {
+        if (!entry.isObject()) {
+            return std::nullopt;
+        }
+    }
+    return Document{number, entries, validated(entries, maxThemes)};
+}
+
+QList<Theme> ThemeStore::validated(const QJsonArray& entries, int maxCount) {
+    QList<Theme> themes;
+    QSet<QString> taken;
+    for (const QJsonValue& entry : entries) {
+        if (themes.size() >= maxCount) {
+            break;
+        }
+        if (!entry.isObject()) {
+            continue;
+        }
+        const auto theme = themeFrom(entry.toObject());
+        if (!theme || reservedIds().contains(theme->id) || taken.contains(theme->id)) {
+            continue;
+        }
+        taken.insert(theme->id);
+        themes.append(*theme);
+    }
+    return themes;
+}

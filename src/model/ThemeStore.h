@@ -1,0 +1,96 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QTimer>
+#include <QUrl>
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include "model/Theme.h"
+#include "platform/DefaultsStore.h"
+
+class QNetworkAccessManager;
+
+// The remote theme catalogue: fetched from our web service at launch and every hour, validated,
+// cached in the defaults store so the themes are there at the next start before any answer, and
+// published as `remote`. The request carries nothing about the user.
+class ThemeStore : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<Theme> remote READ remote NOTIFY remoteChanged)
+
+  public:
+    enum class RefreshResult { updated, same, failed };
+
+    // A parsed catalogue: its version, the "themes" list exactly as received, and the valid
+    // themes made from it.
+    struct Document {
+        qint64 version = 0;
+        QJsonArray themes;
+        QList<Theme> valid;
+    };
+
+    static constexpr int maxThemes = 64;
+    static constexpr std::chrono::milliseconds defaultRequestTimeout{15'000};
+    static constexpr std::chrono::milliseconds defaultRefreshInterval{3'600'000};
+    // Far above any real catalogue (64 themes are a few kilobytes); a server that sends more is
+    // not allowed to fill our memory.
+    static constexpr qint64 maxBodyBytes = 1 << 20;
+
+    static constexpr auto cacheKey = "clackwave.themes.cache";
+
+    // Loads the cached catalogue at once.
+    explicit ThemeStore(DefaultsStore& store = DefaultsStore::standard(),
+                        QObject* parent = nullptr);
+    ~ThemeStore() override;
+
+    // The application's catalogue over the user's store, made on first use.
+    static ThemeStore& shared();
+    // Our service's catalogue address.
+    static QUrl feedURL();
+
+    // One refresh now, then one every hour.
+    void start();
+
+    // Fetches and, when the version is new, caches and publishes the catalogue. `done` (optional)
+    // gets the result unless this store is gone by then.
+    void refresh(const QUrl& url, QNetworkAccessManager& session,
+                 std::function<void(RefreshResult)> done = {});
+
+    const QList<Theme>& remote() const { return m_remote; }
+
+    static std::optional<Document> parse(const QByteArray& bytes);
+    static QList<Theme> validated(const QJsonArray& entries, int maxCount);
+
+    // Seams for tests: where start() and the timer fetch from, the idle time-out of one request
+    // and the interval of the timer.
+    void setFeedURL(const QUrl& url) { m_feedURL = url; }
+    QUrl currentFeedURL() const { return m_feedURL; }
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+    void setRefreshInterval(std::chrono::milliseconds interval) { m_refreshInterval = interval; }
+    bool isTimerActive() const { return m_timer != nullptr && m_timer->isActive(); }
+
+  signals:
+    void remoteChanged();
+    // Every finished refresh, whatever its result.
+    void refreshFinished(ThemeStore::RefreshResult result);
+
+  private:
+    void loadCache();
+    qint64 cachedVersion() const;
+    RefreshResult apply(const QByteArray& body);
+    void setRemote(const QList<Theme>& themes);
+    QNetworkAccessManager& sharedSession();
+
+    DefaultsStore& m_store;
+    QList<Theme> m_remote;
+    QTimer* m_timer = nullptr;                   // owned through the QObject parent
+    QNetworkAccessManager* m_session = nullptr;  // ditto, made when start() first needs it
+    QUrl m_feedURL;
+    std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
+    std::chrono::milliseconds m_refreshInterval = defaultRefreshInterval;
+};

@@ -1,0 +1,335 @@
+#include <gtest/gtest.h>
+
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QMetaMethod>
+#include <QSignalSpy>
+#include <cmath>
+#include <functional>
+#include <map>
+#include <memory>
+
+#include "model/AppSettings.h"
+#include "model/ThemeStore.h"
+#include "support/TempConfig.h"
+
+namespace {
+
+// Records which change signals fired, by signal name.
+class SignalLog {
+  public:
+    explicit SignalLog(AppSettings& settings) {
+        const QMetaObject* meta = settings.metaObject();
+        for (int i = meta->methodOffset(); i < meta->methodCount(); ++i) {
+            const QMetaMethod method = meta->method(i);
+            if (method.methodType() == QMetaMethod::Signal) {
+                m_spies.emplace(method.name().toStdString(),
+                                std::make_unique<QSignalSpy>(&settings, method));
+            }
+        }
+    }
+    std::vector<std::string> fired() const {
+        std::vector<std::string> names;
+        for (const auto& [name, spy] : m_spies) {
+            for (int i = 0; i < spy->count(); ++i) {
+                names.push_back(name);
+            }
+        }
+        return names;
+    }
+    void clear() {
+        for (auto& [name, spy] : m_spies) {
+            spy->clear();
+        }
+    }
+
+  private:
+    std::map<std::string, std::unique_ptr<QSignalSpy>> m_spies;
+};
+
+const Theme& spectral() {
+    return Theme::builtIn()[0];
+}
+
+}  // namespace
+
+TEST(AppSettings, EmptyStoreGivesTheDefaultsAndSaveWritesAllFourteenKeys) {
+    TempConfig config;
+    AppSettings settings(config.store());
+    EXPECT_EQ(settings.theme(), spectral());
+    EXPECT_EQ(settings.animationStyle(), AnimationStyle::equalizer);
+    EXPECT_EQ(settings.activeStyle(), AnimationStyle::equalizer);
+    EXPECT_EQ(settings.barPosition(), BarPosition::bottom);
+    EXPECT_EQ(settings.heightScale(), 0.7);
+    EXPECT_EQ(settings.glowIntensity(), 0.7);
+    EXPECT_EQ(settings.keyboardWidth(), 0.85);
+    EXPECT_EQ(settings.keyboardOffset(), 0.0);
+    EXPECT_EQ(settings.soundStyle(), SoundStyle::off);
+    EXPECT_EQ(settings.activeSound(), SoundStyle::off);
+    EXPECT_EQ(settings.soundVolume(), 0.5);
+    EXPECT_FALSE(settings.isPaused());
+    EXPECT_TRUE(settings.showStatsInMenuBar());
+    EXPECT_FALSE(settings.hideInFullScreen());
+    EXPECT_FALSE(settings.didShowIntro());
+    EXPECT_TRUE(settings.showPanelOnLaunch());
+
+    settings.save();
+    const auto stored = config.reopen();
+    const std::vector<std::pair<const char*, QVariant>> expected = {
+        {"clackwave.theme", QString::fromUtf8("光谱")},
+        {"clackwave.animationStyle", QString::fromUtf8("均衡器")},
+        {"clackwave.barPosition", QStringLiteral("bottom")},
+        {"clackwave.heightScale", 0.7},
+        {"clackwave.glowIntensity", 0.7},
+        {"clackwave.keyboardWidth", 0.85},
+        {"clackwave.keyboardOffset", 0.0},
+        {"clackwave.soundStyle", QString::fromUtf8("关闭")},
+        {"clackwave.soundVolume", 0.5},
+        {"clackwave.isPaused", false},
+        {"clackwave.showStatsInMenuBar", true},
+        {"clackwave.hideInFullScreen", false},
+        {"clackwave.didShowIntro", false},
+        {"clackwave.showPanelOnLaunch", true},
+    };
+    for (const auto& [key, value] : expected) {
+        const QVariant actual = stored->object(key);
+        EXPECT_EQ(actual.metaType(), value.metaType()) << key;
+        EXPECT_EQ(actual, value) << key;
+    }
+}
+
+TEST(AppSettings, LoadingRules) {
+    using Check = std::function<void(const AppSettings&)>;
+    struct Case {
+        const char* name;
+        const char* key;
+        QVariant stored;
+        Check check;
+    };
+    const std::vector<Case> cases = {
+        {"theme by id", "clackwave.theme", QString::fromUtf8("霓虹"),
+         [](const AppSettings& s) { EXPECT_EQ(s.theme().enName, "Neon"); }},
+        {"unknown theme id", "clackwave.theme", QStringLiteral("Spectral"),
+         [](const AppSettings& s) { EXPECT_EQ(s.theme(), spectral()); }},
+        {"theme id not a string", "clackwave.theme", 3.0,
+         [](const AppSettings& s) { EXPECT_EQ(s.theme(), spectral()); }},
+        {"style", "clackwave.animationStyle", QString::fromUtf8("猫爪"),
+         [](const AppSettings& s) { EXPECT_EQ(s.activeStyle(), AnimationStyle::catpaw); }},
+        {"unknown style", "clackwave.animationStyle", QStringLiteral("equalizer"),
+         [](const AppSettings& s) { EXPECT_EQ(s.animationStyle(), AnimationStyle::equalizer); }},
+        {"top", "clackwave.barPosition", QStringLiteral("top"),
+         [](const AppSettings& s) { EXPECT_EQ(s.barPosition(), BarPosition::top); }},
+        {"Top", "clackwave.barPosition", QStringLiteral("Top"),
+         [](const AppSettings& s) { EXPECT_EQ(s.barPosition(), BarPosition::bottom); }},
+        {"left", "clackwave.barPosition", QStringLiteral("left"),
+         [](const AppSettings& s) { EXPECT_EQ(s.barPosition(), BarPosition::bottom); }},
+        {"height", "clackwave.heightScale", 1.3,
+         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 1.3); }},
+        {"height as integer", "clackwave.heightScale", qint64(2),
+         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 2.0); }},
+        {"height 0", "clackwave.heightScale", 0.0,
+         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 0.7); }},
+        {"height negative", "clackwave.heightScale", -0.5,
+         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 0.7); }},
+        {"glow 0", "clackwave.glowIntensity", 0.0,
+         [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), 0.0); }},
+        {"glow negative", "clackwave.glowIntensity", -2.0,
+         [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), -2.0); }},
+        {"glow as integer", "clackwave.glowIntensity", qint64(1),
+         [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), 1.0); }},
+        {"glow as string", "clackwave.glowIntensity", QStringLiteral("0.3"),
+         [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), 0.7); }},
+        {"glow as Boolean", "clackwave.glowIntensity", false,
+         [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), 0.7); }},
+        {"width", "clackwave.keyboardWidth", 0.6,
+         [](const AppSettings& s) { EXPECT_EQ(s.keyboardWidth(), 0.6); }},
+        {"width 0", "clackwave.keyboardWidth", 0.0,
+         [](const AppSettings& s) { EXPECT_EQ(s.keyboardWidth(), 0.85); }},
+        {"width negative", "clackwave.keyboardWidth", -1.0,
+         [](const AppSettings& s) { EXPECT_EQ(s.keyboardWidth(), 0.85); }},
+        {"offset negative", "clackwave.keyboardOffset", -0.15,
+         [](const AppSettings& s) { EXPECT_EQ(s.keyboardOffset(), -0.15); }},
+        {"offset as string", "clackwave.keyboardOffset", QStringLiteral("-0.15"),
+         [](const AppSettings& s) { EXPECT_EQ(s.keyboardOffset(), 0.0); }},
+        {"sound", "clackwave.soundStyle", QString::fromUtf8("木鱼"),
+         [](const AppSettings& s) { EXPECT_EQ(s.activeSound(), SoundStyle::wood); }},
+        {"unknown sound", "clackwave.soundStyle", QStringLiteral("wood"),
+         [](const AppSettings& s) { EXPECT_EQ(s.soundStyle(), SoundStyle::off); }},
+        {"volume", "clackwave.soundVolume", 0.9,
+         [](const AppSettings& s) { EXPECT_EQ(s.soundVolume(), 0.9); }},
+        {"volume 0", "clackwave.soundVolume", 0.0,
+         [](const AppSettings& s) { EXPECT_EQ(s.soundVolume(), 0.5); }},
+        {"volume negative", "clackwave.soundVolume", -0.1,
+         [](const AppSettings& s) { EXPECT_EQ(s.soundVolume(), 0.5); }},
+        {"paused", "clackwave.isPaused", true,
+         [](const AppSettings& s) { EXPECT_TRUE(s.isPaused()); }},
+        {"paused as number", "clackwave.isPaused", qint64(1),
+         [](const AppSettings& s) { EXPECT_TRUE(s.isPaused()); }},
+        {"show stats false", "clackwave.showStatsInMenuBar", false,
+         [](const AppSettings& s) { EXPECT_FALSE(s.showStatsInMenuBar()); }},
+        {"show stats as string", "clackwave.showStatsInMenuBar", QStringLiteral("false"),
+         [](const AppSettings& s) { EXPECT_TRUE(s.showStatsInMenuBar()); }},
+        {"show stats as number", "clackwave.showStatsInMenuBar", qint64(0),
+         [](const AppSettings& s) { EXPECT_TRUE(s.showStatsInMenuBar()); }},
+        {"hide in full screen", "clackwave.hideInFullScreen", true,
+         [](const AppSettings& s) { EXPECT_TRUE(s.hideInFullScreen()); }},
+        {"intro shown", "clackwave.didShowIntro", true,
+         [](const AppSettings& s) { EXPECT_TRUE(s.didShowIntro()); }},
+        {"show panel false", "clackwave.showPanelOnLaunch", false,
+         [](const AppSettings& s) { EXPECT_FALSE(s.showPanelOnLaunch()); }},
+        {"show panel as string", "clackwave.showPanelOnLaunch", QStringLiteral("no"),
+         [](const AppSettings& s) { EXPECT_TRUE(s.showPanelOnLaunch()); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        config.store().set(c.key, c.stored);
+        ThemeStore catalogue(config.store());
+        AppSettings settings(*config.reopen(), &catalogue);
+        c.check(settings);
+    }
+}
+
+TEST(AppSettings, OneBadValueLeavesTheOthersLoaded) {
+    TempConfig config;
+    config.store().set("clackwave.heightScale", -1.0);
+    config.store().set("clackwave.barPosition", QStringLiteral("top"));
+    config.store().set("clackwave.soundVolume", 0.25);
+    ThemeStore catalogue(config.store());
+    AppSettings settings(config.store(), &catalogue);
+    EXPECT_EQ(settings.heightScale(), 0.7);
+    EXPECT_EQ(settings.barPosition(), BarPosition::top);
+    EXPECT_EQ(settings.soundVolume(), 0.25);
+}
+
+TEST(AppSettings, CatalogueThemeLoadsFromTheCachedCatalogue) {
+    TempConfig config;
+    const QJsonObject dusk{{"id", "dusk"},  {"name", "Dusk"}, {"hueBase", 20},
+                           {"hueSpan", 40}, {"sat", 0.5},     {"glow", 1.3}};
+    config.store().set(
+        ThemeStore::cacheKey,
+        QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{dusk}.toVariantList()}});
+    config.store().setString("clackwave.theme", "dusk");
+    ThemeStore catalogue(config.store());
+    AppSettings settings(config.store(), &catalogue);
+    EXPECT_EQ(settings.theme(), (Theme{"dusk", "Dusk", "Dusk", 20, 40, 0.5, 1.3}));
+
+    // A catalogue that no longer knows it: the default theme.
+    config.store().remove(ThemeStore::cacheKey);
+    ThemeStore emptied(config.store());
+    AppSettings later(config.store(), &emptied);
+    EXPECT_EQ(later.theme(), spectral());
+}
+
+TEST(AppSettings, SettersSignalOnlyARealChange) {
+    TempConfig config;
+    AppSettings settings(config.store());
+    SignalLog log(settings);
+    using Step = std::function<void(AppSettings&)>;
+    struct Case {
+        const char* name;
+        Step step;
+        std::vector<std::string> expected;
+    };
+    Theme brighter = spectral();
+    brighter.glowMultiplier = 1.2;
+    const std::vector<Case> cases = {
+        {"paused unchanged", [](AppSettings& s) { s.setIsPaused(false); }, {}},
+        {"height unchanged", [](AppSettings& s) { s.setHeightScale(0.7); }, {}},
+        {"height changed", [](AppSettings& s) { s.setHeightScale(0.75); }, {"heightScaleChanged"}},
+        {"offset -0 over 0", [](AppSettings& s) { s.setKeyboardOffset(-0.0); }, {}},
+        {"volume NaN",
+         [](AppSettings& s) { s.setSoundVolume(std::nan("")); },
+         {"soundVolumeChanged"}},
+        {"volume NaN again",
+         [](AppSettings& s) { s.setSoundVolume(std::nan("")); },
+         {"soundVolumeChanged"}},
+        {"volume back", [](AppSettings& s) { s.setSoundVolume(0.5); }, {"soundVolumeChanged"}},
+        {"same theme", [](AppSettings& s) { s.setTheme(spectral()); }, {}},
+        {"same id, other glow",
+         [brighter](AppSettings& s) { s.setTheme(brighter); },
+         {"themeChanged"}},
+        {"style unchanged",
+         [](AppSettings& s) { s.setAnimationStyle(AnimationStyle::equalizer); },
+         {}},
+        {"style",
+         [](AppSettings& s) { s.setAnimationStyle(AnimationStyle::ripple); },
+         {"animationStyleChanged"}},
+        {"sound", [](AppSettings& s) { s.setSoundStyle(SoundStyle::bell); }, {"soundStyleChanged"}},
+        {"edge",
+         [](AppSettings& s) { s.setBarPosition(BarPosition::top); },
+         {"barPositionChanged"}},
+        {"edge unchanged", [](AppSettings& s) { s.setBarPosition(BarPosition::top); }, {}},
+        {"switches",
+         [](AppSettings& s) {
+             s.setShowStatsInMenuBar(false);
+             s.setShowStatsInMenuBar(false);
+             s.setHideInFullScreen(true);
+             s.setDidShowIntro(true);
+             s.setShowPanelOnLaunch(true);
+             s.setIsPaused(true);
+         },
+         {"didShowIntroChanged", "hideInFullScreenChanged", "isPausedChanged",
+          "showStatsInMenuBarChanged"}},
+        {"glow and width",
+         [](AppSettings& s) {
+             s.setGlowIntensity(0.0);
+             s.setKeyboardWidth(0.85);
+         },
+         {"glowIntensityChanged"}},
+        {"save changes nothing", [](AppSettings& s) { s.save(); }, {}},
+    };
+    for (const Case& c : cases) {
+        log.clear();
+        c.step(settings);
+        EXPECT_EQ(log.fired(), c.expected) << c.name;
+    }
+}
+
+TEST(AppSettings, UnsavedChangesAreLostAndSavedOnesKept) {
+    TempConfig config;
+    {
+        AppSettings settings(config.store());
+        settings.setAnimationStyle(AnimationStyle::meteor);
+        settings.setKeyboardOffset(-0.15);
+        settings.save();
+        settings.setAnimationStyle(AnimationStyle::sapling);
+        settings.setIsPaused(true);
+    }
+    auto restarted = config.reopen();
+    AppSettings settings(*restarted);
+    EXPECT_EQ(settings.animationStyle(), AnimationStyle::meteor);
+    EXPECT_EQ(settings.keyboardOffset(), -0.15);
+    EXPECT_FALSE(settings.isPaused());
+}
+
+TEST(AppSettings, ATemporarySecondInstanceLeavesTheMainOneAlone) {
+    TempConfig config;
+    AppSettings main(config.store());
+    main.setSoundStyle(SoundStyle::wood);
+    main.save();
+    main.setHeightScale(1.5);  // not saved
+
+    {
+        AppSettings poster(config.store());
+        EXPECT_EQ(poster.soundStyle(), SoundStyle::wood);
+        EXPECT_EQ(poster.heightScale(), 0.7);
+        poster.setAnimationStyle(AnimationStyle::blossom);
+        poster.setTheme(Theme::builtIn()[4]);
+    }
+    EXPECT_EQ(main.animationStyle(), AnimationStyle::equalizer);
+    EXPECT_EQ(main.theme(), spectral());
+    EXPECT_EQ(main.heightScale(), 1.5);
+    EXPECT_EQ(config.reopen()->object("clackwave.animationStyle"),
+              QVariant(QString::fromUtf8("均衡器")));
+}
+
+TEST(BarPosition, RawValuesAreExact) {
+    EXPECT_EQ(rawValue(BarPosition::top), "top");
+    EXPECT_EQ(rawValue(BarPosition::bottom), "bottom");
+    EXPECT_EQ(barPositionFromRawValue("top"), BarPosition::top);
+    EXPECT_EQ(barPositionFromRawValue("bottom"), BarPosition::bottom);
+    for (const char* other : {"Top", "BOTTOM", " top", "", "left"}) {
+        EXPECT_FALSE(barPositionFromRawValue(other).has_value()) << other;
+    }
+}
