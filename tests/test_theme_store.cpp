@@ -1,0 +1,415 @@
+#include <gtest/gtest.h>
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QSignalSpy>
+#include <QTest>
+
+#include "model/ThemeStore.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempConfig.h"
+
+using namespace std::chrono_literals;
+using Result = ThemeStore::RefreshResult;
+
+namespace {
+
+QJsonObject entry(const QString& id, const QString& name = QStringLiteral("Mint")) {
+    return QJsonObject{{"id", id},      {"name", name}, {"hueBase", 150},
+                       {"hueSpan", 30}, {"sat", 0.6},   {"glow", 1.1}};
+}
+
+QJsonObject with(QJsonObject object, const QString& member, const QJsonValue& value) {
+    object.insert(member, value);
+    return object;
+}
+
+QJsonObject without(QJsonObject object, const QString& member) {
+    object.remove(member);
+    return object;
+}
+
+QByteArray document(qint64 version, const QJsonArray& themes) {
+    return QJsonDocument(QJsonObject{{"version", version}, {"themes", themes}}).toJson();
+}
+
+QStringList ids(const QList<Theme>& themes) {
+    QStringList result;
+    for (const Theme& theme : themes) {
+        result.append(theme.id);
+    }
+    return result;
+}
+
+QJsonArray distinctEntries(int count) {
+    QJsonArray entries;
+    for (int i = 0; i < count; ++i) {
+        entries.append(entry(QStringLiteral("t%1").arg(i)));
+    }
+    return entries;
+}
+
+}  // namespace
+
+// ---- parsing and validation -------------------------------------------------------------
+
+TEST(ThemeStoreParse, AcceptsOnlyAWellFormedDocument) {
+    struct Case {
+        const char* name;
+        QByteArray body;
+        std::optional<qint64> version;
+    };
+    const QByteArray themes =
+        R"("themes": [{"id": "a", "name": "A", "hueBase": 1, "hueSpan": 2, "sat": 0.5, "glow": 1}])";
+    const std::vector<Case> cases = {
+        {"valid", "{\"version\": 3, " + themes + "}", 3},
+        {"version zero", "{\"version\": 0, \"themes\": []}", 0},
+        {"whole number written with a fraction", "{\"version\": 4.0, \"themes\": []}", 4},
+        {"other members ignored", "{\"x\": null, \"version\": 1, \"themes\": []}", 1},
+        {"negative version", "{\"version\": -1, \"themes\": []}", std::nullopt},
+        {"fractional version", "{\"version\": 2.5, \"themes\": []}", std::nullopt},
+        {"huge version", "{\"version\": 1e30, \"themes\": []}", std::nullopt},
+        {"version as string", "{\"version\": \"3\", \"themes\": []}", std::nullopt},
+        {"version as Boolean", "{\"version\": true, \"themes\": []}", std::nullopt},
+        {"no version", "{\"themes\": []}", std::nullopt},
+        {"no themes", "{\"version\": 1}", std::nullopt},
+        {"themes not an array", "{\"version\": 1, \"themes\": {}}", std::nullopt},
+        {"a theme that is not an object", "{\"version\": 1, \"themes\": [1]}", std::nullopt},
+        {"a null theme", "{\"version\": 1, \"themes\": [null]}", std::nullopt},
+        {"top-level array", "[{\"version\": 1, \"themes\": []}]", std::nullopt},
+        {"top-level number", "3", std::nullopt},
+        {"garbage", "<html>oops</html>", std::nullopt},
+        {"truncated", "{\"version\": 1, \"themes\": [", std::nullopt},
+        {"NaN literal", "{\"version\": 1, \"themes\": [{\"hueBase\": NaN}]}", std::nullopt},
+        {"empty", "", std::nullopt},
+        {"deep nesting", QByteArray(5000, '[') + QByteArray(5000, ']'), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        const auto parsed = ThemeStore::parse(c.body);
+        ASSERT_EQ(parsed.has_value(), c.version.has_value()) << c.name;
+        if (parsed) {
+            EXPECT_EQ(parsed->version, *c.version) << c.name;
+        }
+    }
+    const auto parsed = ThemeStore::parse("{\"version\": 3, " + themes + "}");
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->themes.size(), 1);
+    EXPECT_EQ(ids(parsed->valid), QStringList{"a"});
+}
+
+TEST(ThemeStoreParse, SkipsEachInvalidEntryAndKeepsTheOthers) {
+    const QJsonObject good = entry("good");
+    struct Case {
+        const char* name;
+        QJsonObject entry;
+        bool accepted;
+    };
+    const std::vector<Case> cases = {
+        {"plain", entry("plain"), true},
+        {"id with capital", entry("Mint"), false},
+        {"id of 32", entry(QString(32, 'a')), true},
+        {"id of 33", entry(QString(33, 'a')), false},
+        {"id with space", entry("a b"), false},
+        {"id with dot", entry("a.b"), false},
+        {"id with trailing newline", entry("ab\n"), false},
+        {"id with non-ASCII letter", entry(QString::fromUtf8("café")), false},
+        {"id with - and _", entry("a-b_9"), true},
+        {"empty id", entry(""), false},
+        {"id as number", with(entry("x"), "id", 5), false},
+        {"reserved id", entry("ocean"), false},
+        {"reserved id neon", entry("neon"), false},
+        {"no name", without(entry("x"), "name"), false},
+        {"empty name", entry("x", ""), false},
+        {"name of 6", entry("x", "abcdef"), true},
+        {"name of 7", entry("x", "abcdefg"), false},
+        {"six Chinese characters", entry("x", QString::fromUtf8("一二三四五六")), true},
+        {"seven Chinese characters", entry("x", QString::fromUtf8("一二三四五六七")), false},
+        {"six emoji", entry("x", QString::fromUtf8("🍓🍋🍇🍉🍒🍑")), true},
+        {"flags after a family",
+         entry("x", QString::fromUtf8(
+                        "👩‍👩‍👧‍👦🇨🇳🇨🇳🇨🇳🇨🇳🇨🇳")),
+         true},
+        {"seven flags", entry("x", QString::fromUtf8("🇨🇳🇨🇳🇨🇳🇨🇳🇨🇳🇨🇳🇨🇳")), false},
+        {"six emoji sequences",
+         entry("x",
+               QString::fromUtf8(
+                   "👩‍👩‍👧‍👦🇨🇳👍🏽❤️‍🔥🏳️‍🌈1️⃣")),
+         true},
+        {"name as number", with(entry("x"), "name", 3), false},
+        {"hueBase 720", with(entry("x"), "hueBase", 720), true},
+        {"hueBase -360", with(entry("x"), "hueBase", -360), true},
+        {"hueBase 720.5", with(entry("x"), "hueBase", 720.5), false},
+        {"hueBase -360.5", with(entry("x"), "hueBase", -360.5), false},
+        {"hueSpan -720", with(entry("x"), "hueSpan", -720), true},
+        {"hueSpan 721", with(entry("x"), "hueSpan", 721), false},
+        {"sat 0", with(entry("x"), "sat", 0), true},
+        {"sat 1", with(entry("x"), "sat", 1), true},
+        {"sat 1.01", with(entry("x"), "sat", 1.01), false},
+        {"sat as string", with(entry("x"), "sat", "0.5"), false},
+        {"sat true", with(entry("x"), "sat", true), false},
+        {"sat null", with(entry("x"), "sat", QJsonValue::Null), false},
+        {"no sat", without(entry("x"), "sat"), false},
+        {"glow 0.2", with(entry("x"), "glow", 0.2), true},
+        {"glow 2.5", with(entry("x"), "glow", 2.5), true},
+        {"glow 1", with(entry("x"), "glow", 1), true},
+        {"glow 0.19", with(entry("x"), "glow", 0.19), false},
+        {"glow huge", with(entry("x"), "glow", 1e308), false},
+        {"glow as array", with(entry("x"), "glow", QJsonArray{1}), false},
+    };
+    for (const Case& c : cases) {
+        const auto themes = ThemeStore::validated(QJsonArray{c.entry, good}, 64);
+        const QString id = c.entry.value("id").toString();
+        const QStringList expected = c.accepted ? QStringList{id, "good"} : QStringList{"good"};
+        EXPECT_EQ(ids(themes), expected) << c.name;
+    }
+}
+
+TEST(ThemeStoreParse, NamesAndNumbersBecomeTheTheme) {
+    const auto themes =
+        ThemeStore::validated(QJsonArray{QJsonObject{{"id", "dusk"},
+                                                     {"name", QString::fromUtf8("黄昏")},
+                                                     {"hueBase", -20.5},
+                                                     {"hueSpan", 40},
+                                                     {"sat", 0.7},
+                                                     {"glow", 2}}},
+                              64);
+    ASSERT_EQ(themes.size(), 1);
+    EXPECT_EQ(themes[0], (Theme{"dusk", QString::fromUtf8("黄昏"), QString::fromUtf8("黄昏"), -20.5,
+                                40, 0.7, 2}));
+}
+
+TEST(ThemeStoreParse, FirstValidOccurrenceOfAnIdWinsAndTheLimitHolds) {
+    // An invalid entry does not claim its id.
+    const auto themes = ThemeStore::validated(
+        QJsonArray{with(entry("a"), "glow", 9), entry("a", "First"), entry("a", "Second")}, 64);
+    ASSERT_EQ(themes.size(), 1);
+    EXPECT_EQ(themes[0].zhName, "First");
+
+    const auto capped = ThemeStore::validated(distinctEntries(70), 64);
+    ASSERT_EQ(capped.size(), 64);
+    EXPECT_EQ(capped.front().id, "t0");
+    EXPECT_EQ(capped.back().id, "t63");
+
+    const auto parsed = ThemeStore::parse(document(1, distinctEntries(70)));
+    ASSERT_TRUE(parsed);
+    EXPECT_EQ(parsed->valid.size(), 64);
+    EXPECT_EQ(parsed->themes.size(), 70);
+}
+
+// ---- the cache ---------------------------------------------------------------------------
+
+TEST(ThemeStoreCache, LoadsValidThemesFromTheCache) {
+    struct Case {
+        const char* name;
+        QVariant cache;
+        qsizetype expectedCount;
+    };
+    QJsonArray withNull = distinctEntries(2);
+    withNull.append(QJsonValue::Null);
+    const std::vector<Case> cases = {
+        {"nothing", QVariant(), 0},
+        {"not a dictionary", QVariant(QStringLiteral("x")), 0},
+        {"no themes", QVariantMap{{"version", qint64(1)}}, 0},
+        {"themes not a list", QVariantMap{{"themes", QStringLiteral("x")}}, 0},
+        {"list holding a non-map", QVariantMap{{"themes", withNull.toVariantList()}}, 0},
+        {"three", QVariantMap{{"themes", distinctEntries(3).toVariantList()}}, 3},
+        {"hundred", QVariantMap{{"themes", distinctEntries(100).toVariantList()}}, 64},
+        {"invalid entries skipped",
+         QVariantMap{
+             {"themes", QJsonArray{entry("ocean"), with(entry("ok"), "sat", "1"), entry("b")}
+                            .toVariantList()}},
+         1},
+    };
+    for (const Case& c : cases) {
+        TempConfig config;
+        config.store().set(ThemeStore::cacheKey, c.cache);
+        ThemeStore store(*config.reopen());
+        EXPECT_EQ(store.remote().size(), c.expectedCount) << c.name;
+    }
+}
+
+// ---- refresh against a loopback server --------------------------------------------------
+
+class ThemeStoreRefresh : public ::testing::Test {
+  protected:
+    Result refresh(ThemeStore& store, const QUrl& url) {
+        std::optional<Result> result;
+        store.refresh(url, m_session, [&](Result r) { result = r; });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10'000));
+        return result.value_or(Result::failed);
+    }
+    Result refresh(ThemeStore& store) { return refresh(store, m_server.url("/themes.json")); }
+
+    QVariant cache() { return m_config.store().object(ThemeStore::cacheKey); }
+
+    TempConfig m_config;
+    LoopbackHttpServer m_server;
+    QNetworkAccessManager m_session;
+};
+
+TEST_F(ThemeStoreRefresh, NewVersionIsCachedAndPublished) {
+    ThemeStore store(m_config.store());
+    QSignalSpy changed(&store, &ThemeStore::remoteChanged);
+    const QJsonArray themes{entry("mint"), entry("Bad"),
+                            QJsonObject{{"id", "n"}, {"x", QJsonValue::Null}},
+                            entry("rose", QString::fromUtf8("玫瑰"))};
+    m_server.respondWith({200, document(3, themes)});
+
+    EXPECT_EQ(refresh(store), Result::updated);
+    EXPECT_EQ(ids(store.remote()), (QStringList{"mint", "rose"}));
+    EXPECT_EQ(changed.count(), 1);
+    const QVariantMap cached = cache().toMap();
+    EXPECT_EQ(cached.value("version"), QVariant(qint64(3)));
+    EXPECT_EQ(QJsonArray::fromVariantList(cached.value("themes").toList()), themes);
+
+    // The request says nothing about the user.
+    ASSERT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(m_server.requests()[0].method, "GET");
+    EXPECT_EQ(m_server.requests()[0].target, "/themes.json");
+    EXPECT_TRUE(m_server.requests()[0].header("Cookie").isEmpty());
+
+    // The same version again: nothing is written or announced, even when its themes differ.
+    const QDateTime written = QFileInfo(m_config.store().filePath()).lastModified();
+    m_server.respondWith({200, document(3, QJsonArray{entry("other")})});
+    EXPECT_EQ(refresh(store), Result::same);
+    EXPECT_EQ(ids(store.remote()), (QStringList{"mint", "rose"}));
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(QFileInfo(m_config.store().filePath()).lastModified(), written);
+
+    // The cache survives a restart.
+    auto reopened = m_config.reopen();
+    ThemeStore restarted(*reopened);
+    EXPECT_EQ(restarted.remote(), store.remote());
+
+    // A new version that drops a theme: lookups stop finding it.
+    ASSERT_TRUE(Theme::fromRawValue("rose", store));
+    m_server.respondWith({200, document(4, QJsonArray{entry("mint")})});
+    EXPECT_EQ(refresh(store), Result::updated);
+    EXPECT_EQ(ids(store.remote()), QStringList{"mint"});
+    EXPECT_FALSE(Theme::fromRawValue("rose", store));
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(ThemeStoreRefresh, NewVersionWithTheSameThemesAnnouncesNothing) {
+    ThemeStore store(m_config.store());
+    QSignalSpy changed(&store, &ThemeStore::remoteChanged);
+    m_server.respondWith({200, document(1, QJsonArray{entry("mint")})});
+    EXPECT_EQ(refresh(store), Result::updated);
+    m_server.respondWith({200, document(2, QJsonArray{entry("mint"), entry("Bad")})});
+    EXPECT_EQ(refresh(store), Result::updated);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(cache().toMap().value("version"), QVariant(qint64(2)));
+
+    // A valid catalogue with no valid theme empties the list.
+    m_server.respondWith({200, document(3, QJsonArray{entry("Bad")})});
+    EXPECT_EQ(refresh(store), Result::updated);
+    EXPECT_TRUE(store.remote().isEmpty());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(ThemeStoreRefresh, BadAnswersKeepThePreviousState) {
+    const QByteArray valid = document(9, QJsonArray{entry("new")});
+    QByteArray huge = "{\"version\": 9, \"themes\": [], \"pad\": \"" +
+                      QByteArray(ThemeStore::maxBodyBytes + 10, 'x') + "\"}";
+    struct Case {
+        const char* name;
+        LoopbackHttpServer::Response response;
+    };
+    const std::vector<Case> cases = {
+        {"304", {304, {}}},
+        {"500 with a valid body", {500, valid}},
+        {"404", {404, valid}},
+        {"garbage", {200, "\x00\xff garbage"}},
+        {"top-level array", {200, "[" + valid + "]"}},
+        {"version -1", {200, document(-1, {})}},
+        {"version 2.5", {200, "{\"version\": 2.5, \"themes\": []}"}},
+        {"huge numbers", {200, "{\"version\": 1e999, \"themes\": []}"}},
+        {"too large", {200, huge}},
+        {"closed without answer", {200, valid, "application/json", 0, true}},
+        {"slower than the time-out", {200, valid, "application/json", 1500, false}},
+        {"never answers", {200, valid, "application/json", -1, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        config.store().set(ThemeStore::cacheKey,
+                           QVariantMap{{"version", qint64(2)},
+                                       {"themes", QJsonArray{entry("old")}.toVariantList()}});
+        const QVariant before = config.store().object(ThemeStore::cacheKey);
+        ThemeStore store(config.store());
+        store.setRequestTimeout(300ms);
+        QSignalSpy changed(&store, &ThemeStore::remoteChanged);
+        m_server.respondWith(c.response);
+
+        EXPECT_EQ(refresh(store), Result::failed);
+        EXPECT_EQ(ids(store.remote()), QStringList{"old"});
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(config.store().object(ThemeStore::cacheKey), before);
+    }
+}
+
+TEST_F(ThemeStoreRefresh, UnreachableServerFails) {
+    ThemeStore store(m_config.store());
+    QUrl closed = m_server.url("/themes.json");
+    closed.setPort(1);  // nothing listens there
+    EXPECT_EQ(refresh(store, closed), Result::failed);
+    EXPECT_FALSE(cache().isValid());
+}
+
+TEST_F(ThemeStoreRefresh, CatalogueWithNullsIsCachedAndReloaded) {
+    ThemeStore store(m_config.store());
+    const QJsonArray themes{with(entry("mint"), "note", QJsonValue::Null),
+                            with(entry("bad"), "sat", QJsonValue::Null)};
+    m_server.respondWith({200, document(5, themes)});
+    EXPECT_EQ(refresh(store), Result::updated);
+
+    auto reopened = m_config.reopen();
+    EXPECT_TRUE(reopened->damagedFileBackup().isEmpty());
+    ThemeStore restarted(*reopened);
+    EXPECT_EQ(ids(restarted.remote()), QStringList{"mint"});
+    // The stored copy is the list as received, nulls included.
+    EXPECT_EQ(QJsonArray::fromVariantList(
+                  reopened->dictionary(ThemeStore::cacheKey)->value("themes").toList()),
+              themes);
+}
+
+TEST_F(ThemeStoreRefresh, StartFetchesAtOnceAndThenOnTheTimer) {
+    ThemeStore store(m_config.store());
+    store.setFeedURL(m_server.url("/themes.json"));
+    store.setRefreshInterval(150ms);
+    m_server.respondWith({200, document(1, QJsonArray{entry("mint")})});
+    QSignalSpy finished(&store, &ThemeStore::refreshFinished);
+
+    store.start();
+    EXPECT_TRUE(store.isTimerActive());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
+    EXPECT_EQ(ids(store.remote()), QStringList{"mint"});
+    // At once, not after the first interval.
+    EXPECT_LE(m_server.requests().size(), 2);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 3; }, 5000));
+    EXPECT_EQ(finished.at(0).at(0).value<Result>(), Result::updated);
+    EXPECT_EQ(finished.at(2).at(0).value<Result>(), Result::same);
+
+    // A second start replaces the timer rather than adding one.
+    store.start();
+    const qsizetype before = m_server.requests().size();
+    QTest::qWait(400);
+    EXPECT_LE(m_server.requests().size() - before, 5);
+}
+
+TEST(ThemeStoreFeed, PointsAtTheServiceCatalogue) {
+    const QUrl url = ThemeStore::feedURL();
+    EXPECT_EQ(url.scheme(), "https");
+    EXPECT_EQ(url.path(), "/themes.json");
+    EXPECT_TRUE(url.query().isEmpty());
+}
+
+TEST_F(ThemeStoreRefresh, ASlowAnswerWithinTheTimeOutIsTaken) {
+    ThemeStore store(m_config.store());
+    store.setRequestTimeout(2000ms);
+    m_server.respondWith({200, document(1, QJsonArray{entry("mint")}), "application/json", 300});
+    EXPECT_EQ(refresh(store), Result::updated);
+}
