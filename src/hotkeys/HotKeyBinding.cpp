@@ -1,0 +1,99 @@
+#include "hotkeys/HotKeyBinding.h"
+
+#include <QHash>
+#include <cmath>
+
+#include "platform/KeyboardLayout.h"
+
+namespace {
+
+const QHash<quint32, QString>& specialKeys() {
+    static const QHash<quint32, QString> names = {
+        {49, QStringLiteral("Space")}, {36, QStringLiteral("↩")},    {48, QStringLiteral("⇥")},
+        {53, QStringLiteral("⎋")},     {51, QStringLiteral("⌫")},    {123, QStringLiteral("←")},
+        {124, QStringLiteral("→")},    {126, QStringLiteral("↑")},   {125, QStringLiteral("↓")},
+        {122, QStringLiteral("F1")},   {120, QStringLiteral("F2")},  {99, QStringLiteral("F3")},
+        {118, QStringLiteral("F4")},   {96, QStringLiteral("F5")},   {97, QStringLiteral("F6")},
+        {98, QStringLiteral("F7")},    {100, QStringLiteral("F8")},  {101, QStringLiteral("F9")},
+        {109, QStringLiteral("F10")},  {103, QStringLiteral("F11")}, {111, QStringLiteral("F12")},
+        {43, QStringLiteral(",")},     {47, QStringLiteral(".")},    {44, QStringLiteral("/")},
+        {41, QStringLiteral(";")},     {39, QStringLiteral("'")},    {33, QStringLiteral("[")},
+        {30, QStringLiteral("]")},     {42, QStringLiteral("\\")},   {27, QStringLiteral("-")},
+        {24, QStringLiteral("=")},     {50, QStringLiteral("`")},
+    };
+    return names;
+}
+
+std::optional<quint32> uint32Field(const QJsonObject& object, const QString& key) {
+    const QJsonValue value = object.value(key);
+    if (!value.isDouble()) {
+        return std::nullopt;
+    }
+    const double number = value.toDouble();
+    if (!(number >= 0.0) || number > 4294967295.0 || std::floor(number) != number) {
+        return std::nullopt;
+    }
+    return static_cast<quint32>(number);
+}
+
+}  // namespace
+
+std::set<ModifierKey> HotKeyBinding::modifiers() const {
+    std::set<ModifierKey> present;
+    for (ModifierKey key : ModifierKeys::allCases) {
+        if ((carbonModifiers & carbonMask(key)) != 0) {
+            present.insert(key);
+        }
+    }
+    return present;
+}
+
+QString HotKeyBinding::display() const {
+    QString text;
+    if (carbonModifiers & ModifierKeys::kControlMask) {
+        text += QStringLiteral("⌃");
+    }
+    if (carbonModifiers & ModifierKeys::kOptionMask) {
+        text += QStringLiteral("⌥");
+    }
+    if (carbonModifiers & ModifierKeys::kShiftMask) {
+        text += QStringLiteral("⇧");
+    }
+    if (carbonModifiers & ModifierKeys::kCommandMask) {
+        text += QStringLiteral("⌘");
+    }
+    return text + keyName(keyCode);
+}
+
+QString HotKeyBinding::keyName(quint32 keyCode) {
+    const auto special = specialKeys().constFind(keyCode);
+    if (special != specialKeys().cend()) {
+        return special.value();
+    }
+    if (keyCode <= 0xFFFF) {
+        if (const auto character = KeyboardLayout::character(static_cast<int>(keyCode))) {
+            if (!character->isEmpty()) {
+                return character->toUpper();
+            }
+        }
+    }
+    return QStringLiteral("?");
+}
+
+QJsonObject HotKeyBinding::toJson() const {
+    return QJsonObject{{QStringLiteral("keyCode"), static_cast<qint64>(keyCode)},
+                       {QStringLiteral("carbonModifiers"), static_cast<qint64>(carbonModifiers)}};
+}
+
+std::optional<HotKeyBinding> HotKeyBinding::fromJson(const QJsonValue& value) {
+    if (!value.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject object = value.toObject();
+    const auto keyCode = uint32Field(object, QStringLiteral("keyCode"));
+    const auto modifiers = uint32Field(object, QStringLiteral("carbonModifiers"));
+    if (!keyCode || !modifiers) {
+        return std::nullopt;
+    }
+    return HotKeyBinding{*keyCode, *modifiers};
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QString>
+#include <QtGlobal>
+#include <optional>
+#include <set>
+
+#include "hotkeys/ModifierKey.h"
+
+// A key combination: a virtual key code and a modifier mask (command 0x100, shift 0x200,
+// option 0x800, control 0x1000; other bits are carried along and mean nothing).
+struct HotKeyBinding {
+    quint32 keyCode = 0;
+    quint32 carbonModifiers = 0;
+
+    bool operator==(const HotKeyBinding&) const = default;
+
+    std::set<ModifierKey> modifiers() const;
+    bool hasAnyModifier() const { return (carbonModifiers & ModifierKeys::kAnyModifierMask) != 0; }
+
+    // "⌃⌥⇧⌘" in that fixed order for the modifiers present, then the key's name.
+    QString display() const;
+
+    // {"keyCode": …, "carbonModifiers": …}; both required, each an integer that fits 32 bits.
+    QJsonObject toJson() const;
+    static std::optional<HotKeyBinding> fromJson(const QJsonValue& value);
+
+    // The name of a key: a symbol or fixed name for the keys that have one, else what the current
+    // keyboard layout prints for it, upper-cased, else "?".
+    static QString keyName(quint32 keyCode);
+};

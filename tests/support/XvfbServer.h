@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <memory>
+
+// A private X server for one test: Xvfb on a display number it picks itself, stopped (by its
+// own process, never by name) when the fixture goes away.
+class XvfbServer {
+  public:
+    XvfbServer();
+    ~XvfbServer();
+    XvfbServer(const XvfbServer&) = delete;
+    XvfbServer& operator=(const XvfbServer&) = delete;
+
+    bool isRunning() const { return !m_display.isEmpty(); }
+    // ":N", empty when the server did not come up.
+    QString display() const { return m_display; }
+    QString error() const { return m_error; }
+
+    // Runs an X client (xdotool, setxkbmap ...) against this server and waits for it; the exit
+    // code, or -1 when it could not run or timed out.
+    int run(const QString& program, const QStringList& arguments, int timeoutMs = 10'000) const;
+    // Starts an X client that lives until stopped or until the server goes away.
+    std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments) const;
+
+  private:
+    QProcess m_server;
+    QString m_display;
+    QString m_error;
+};
