@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QTimer>
+#include <QWidget>
+
+#include "animation/ResonanceCanvas.h"
+#include "platform/Clock.h"
+#include "platform/PowerSaver.h"
+
+class AppSettings;
+class EqualizerModel;
+
+// The overlay's root widget. While the model is active a timer asks for a frame at most every
+// 1/60 s (1/30 s in power-saver mode); while it is idle no timer runs at all, and what is on
+// screen stands still until the next press or settings change.
+class EqualizerView : public QWidget {
+    Q_OBJECT
+
+public:
+    EqualizerView(EqualizerModel& model, AppSettings& settings,
+                  const PowerSaver& powerSaver = NoPowerSaver::instance(),
+                  const Clock& clock = SystemClock::instance(), QWidget* parent = nullptr);
+
+    static constexpr int frameIntervalMs = 17;           // at most 60 frames a second
+    static constexpr int powerSaverFrameIntervalMs = 34;  // at most 30
+
+    bool isAnimating() const { return m_frameTimer.isActive(); }
+    int frameInterval() const { return m_frameTimer.interval(); }
+    // Frames painted so far; lets tests see that an idle overlay costs nothing.
+    int paintedFrames() const { return m_paintedFrames; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void updateTimeline();
+
+    EqualizerModel& m_model;
+    AppSettings& m_settings;
+    const PowerSaver& m_powerSaver;
+    const Clock& m_clock;
+    ResonanceCanvas m_canvas;
+    QTimer m_frameTimer;
+    int m_paintedFrames = 0;
+};

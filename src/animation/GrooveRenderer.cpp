@@ -1,0 +1,10 @@
+#include "animation/GrooveRenderer.h"
+
+namespace GrooveRenderer {
+
+void draw(const GrooveState& state, RenderFrame& frame) {
+    (void)state;
+    (void)frame;
+}
+
+}  // namespace GrooveRenderer

@@ -1,0 +1,191 @@
+#include "animation/LayerCompositor.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "animation/BoxBlur.h"
+
+namespace {
+
+// The blur runs on an image reduced until the deviation is about this many pixels: smaller
+// reductions cost more, larger ones start to show the coarse grid.
+constexpr double targetSigmaPixels = 2.5;
+constexpr int maxReduction = 16;
+constexpr std::size_t maxCachedBuckets = 48;
+
+QImage transparentImage(int width, int height) {
+    QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+}  // namespace
+
+struct LayerCompositor::Bucket {
+    BucketKey key;
+    QImage image;
+    QPainter painter;
+    int margin = 0;      // pixels of room around the frame for light to spread into
+    double scale = 1.0;  // bucket pixels per logical point
+    bool inUse = false;
+    bool usedThisFrame = false;
+};
+
+LayerCompositor::LayerCompositor() = default;
+
+LayerCompositor::~LayerCompositor() {
+    if (m_crispPainter.isActive()) {
+        m_crispPainter.end();
+    }
+    for (auto& [key, bucket] : m_buckets) {
+        if (bucket->painter.isActive()) {
+            bucket->painter.end();
+        }
+    }
+}
+
+void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
+    m_target = &target;
+    m_size = size;
+    // Pixel density: the device's ratio times whatever scale the caller has already applied.
+    const QTransform& world = target.worldTransform();
+    const double transformScale = std::hypot(world.m11(), world.m12());
+    const double deviceRatio = target.device() ? target.device()->devicePixelRatioF() : 1.0;
+    m_pixelScale = std::max(deviceRatio * (transformScale > 0 ? transformScale : 1.0), 0.01);
+
+    const int width = static_cast<int>(std::ceil(size.width() * m_pixelScale));
+    const int height = static_cast<int>(std::ceil(size.height() * m_pixelScale));
+    if (m_crisp.width() != std::max(width, 1) || m_crisp.height() != std::max(height, 1)) {
+        m_crisp = transparentImage(width, height);
+        // A new frame size invalidates every bucket image.
+        m_buckets.clear();
+    } else {
+        m_crisp.fill(Qt::transparent);
+    }
+    m_crispPainter.begin(&m_crisp);
+    m_crispPainter.setRenderHint(QPainter::Antialiasing);
+    m_crispPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_crispPainter.scale(m_pixelScale, m_pixelScale);
+    if (flipEdge) {
+        m_crispPainter.translate(0, size.height());
+        m_crispPainter.scale(1, -1);
+    }
+    m_crispPainter.save();
+    m_crispDirty = false;
+    m_used.clear();
+    for (auto& [key, bucket] : m_buckets) {
+        bucket->usedThisFrame = false;
+    }
+}
+
+LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
+    const double sigma = std::max(blur, 0.0) * m_pixelScale;
+    const int reduction =
+        std::clamp(static_cast<int>(std::floor(sigma / targetSigmaPixels)), 1, maxReduction);
+    const BucketKey key{reduction, BoxBlur::boxesForSigma(sigma / reduction)};
+    auto found = m_buckets.find(key);
+    if (found == m_buckets.end()) {
+        auto bucket = std::make_unique<Bucket>();
+        bucket->key = key;
+        bucket->margin = BoxBlur::reach(key.boxes) + 1;
+        bucket->scale = m_pixelScale / reduction;
+        const int width = static_cast<int>(std::ceil(m_size.width() * bucket->scale));
+        const int height = static_cast<int>(std::ceil(m_size.height() * bucket->scale));
+        bucket->image = transparentImage(width + 2 * bucket->margin, height + 2 * bucket->margin);
+        found = m_buckets.emplace(key, std::move(bucket)).first;
+    }
+    Bucket& bucket = *found->second;
+    if (!bucket.inUse) {
+        bucket.inUse = true;
+        bucket.usedThisFrame = true;
+        bucket.painter.begin(&bucket.image);
+        bucket.painter.setRenderHint(QPainter::Antialiasing);
+        m_used.push_back(&bucket);
+    }
+    return bucket;
+}
+
+GlowLayer LayerCompositor::glowLayer(double blur, double opacity) {
+    Bucket& bucket = bucketFor(blur);
+    QPainter& painter = bucket.painter;
+    painter.save();
+    // Logical points -> crisp frame (edge flip and the renderer's own moves) -> bucket pixels.
+    const QTransform toBucket = QTransform::fromScale(1.0 / m_pixelScale, 1.0 / m_pixelScale) *
+                                QTransform::fromScale(bucket.scale, bucket.scale) *
+                                QTransform::fromTranslate(bucket.margin, bucket.margin);
+    painter.setWorldTransform(m_crispPainter.worldTransform() * toBucket);
+    painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(Qt::NoBrush);
+    return GlowLayer(&painter);
+}
+
+void LayerCompositor::composite(Bucket& bucket) {
+    bucket.painter.end();
+    bucket.inUse = false;
+    const QRect drawn = BoxBlur::opaqueBounds(bucket.image);
+    if (drawn.isEmpty()) {
+        return;
+    }
+    const int reach = BoxBlur::reach(bucket.key.boxes);
+    const QRect area = drawn.adjusted(-reach, -reach, reach, reach).intersected(bucket.image.rect());
+    BoxBlur::blur(bucket.image, bucket.key.boxes, area);
+
+    // Only the part over the frame is laid down; light spilling past the frame is cut, as on
+    // the overlay's own window.
+    const QRectF frameInBucket(bucket.margin, bucket.margin, m_size.width() * bucket.scale,
+                               m_size.height() * bucket.scale);
+    const QRectF source = QRectF(area).intersected(frameInBucket);
+    if (!source.isEmpty()) {
+        const QRectF target((source.x() - bucket.margin) / bucket.scale,
+                            (source.y() - bucket.margin) / bucket.scale,
+                            source.width() / bucket.scale, source.height() / bucket.scale);
+        m_target->drawImage(target, bucket.image, source);
+    }
+    // Clear only what was touched, for the next use.
+    QPainter clear(&bucket.image);
+    clear.setCompositionMode(QPainter::CompositionMode_Clear);
+    clear.fillRect(area, Qt::transparent);
+}
+
+void LayerCompositor::compositeCrisp() {
+    m_crispPainter.end();
+    const QRect drawn = BoxBlur::opaqueBounds(m_crisp);
+    if (!drawn.isEmpty()) {
+        const QRectF target(drawn.x() / m_pixelScale, drawn.y() / m_pixelScale,
+                            drawn.width() / m_pixelScale, drawn.height() / m_pixelScale);
+        m_target->drawImage(target, m_crisp, QRectF(drawn));
+        m_crisp.fill(Qt::transparent);
+    }
+}
+
+void LayerCompositor::flush() {
+    if (!m_target) {
+        return;
+    }
+    m_target->save();
+    m_target->setRenderHint(QPainter::SmoothPixmapTransform);
+    m_target->setOpacity(1.0);
+    m_target->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    for (Bucket* bucket : m_used) {
+        composite(*bucket);
+    }
+    m_used.clear();
+    // The crisp painter keeps its transform across a flush, so a renderer can go on drawing.
+    const QTransform transform = m_crispPainter.worldTransform();
+    compositeCrisp();
+    m_target->restore();
+    m_crispPainter.begin(&m_crisp);
+    m_crispPainter.setRenderHint(QPainter::Antialiasing);
+    m_crispPainter.setRenderHint(QPainter::SmoothPixmapTransform);
+    m_crispPainter.setWorldTransform(transform);
+}
+
+void LayerCompositor::end() {
+    flush();
+    m_crispPainter.end();
+    m_target = nullptr;
+    if (m_buckets.size() > maxCachedBuckets) {
+        std::erase_if(m_buckets, [](const auto& entry) { return !entry.second->usedThisFrame; });
+    }
+}

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QImage>
+#include <QPainter>
+#include <QSizeF>
+#include <array>
+#include <map>
+#include <memory>
+#include <vector>
+
+class GlowLayer;
+
+// Draws one frame in two strata: crisp shapes, and glow layers that are blurred before they are
+// laid under the crisp shapes. Glow layers with the same blur share one offscreen image and one
+// blur pass; each is drawn at reduced resolution so the blur costs the same for every radius.
+// Everything is rendered at the target's pixel density.
+//
+// flush() lays what has been drawn so far onto the target (glow, then crisp) and starts fresh
+// strata, for a renderer whose later parts must lie over the glow of earlier ones.
+//
+// The scratch images live from frame to frame; one compositor serves one view.
+class LayerCompositor {
+public:
+    LayerCompositor();
+    ~LayerCompositor();
+    LayerCompositor(const LayerCompositor&) = delete;
+    LayerCompositor& operator=(const LayerCompositor&) = delete;
+
+    // Starts a frame of `size` logical points drawn into `target` at its current transform. With
+    // flipEdge the crisp painter's y axis points up from the bottom of the frame.
+    void begin(QPainter& target, QSizeF size, bool flipEdge);
+    // Composites everything and releases the target.
+    void end();
+    void flush();
+
+    // The crisp painter, in logical points (after the edge flip).
+    QPainter& painter() { return m_crispPainter; }
+    // A layer blurred with this radius (points, a Gaussian's deviation) and laid with this
+    // opacity. Its painter starts with the crisp painter's current transform.
+    GlowLayer glowLayer(double blur, double opacity = 1.0);
+
+    double pixelScale() const { return m_pixelScale; }
+    QSizeF size() const { return m_size; }
+
+private:
+    struct Bucket;
+    struct BucketKey {
+        int reduction;
+        std::array<int, 3> boxes;
+        auto operator<=>(const BucketKey&) const = default;
+    };
+
+    Bucket& bucketFor(double blur);
+    void composite(Bucket& bucket);
+    void compositeCrisp();
+
+    QPainter* m_target = nullptr;
+    QSizeF m_size;
+    double m_pixelScale = 1.0;
+    QImage m_crisp;
+    QPainter m_crispPainter;
+    bool m_crispDirty = false;
+    std::map<BucketKey, std::unique_ptr<Bucket>> m_buckets;
+    std::vector<Bucket*> m_used;  // in order of first use since the last flush
+};
+
+// An open glow layer: draw into it through ->. Closing it (destruction) restores the shared
+// layer painter for the next user.
+class GlowLayer {
+public:
+    explicit GlowLayer(QPainter* painter) : m_painter(painter) {}
+    GlowLayer(GlowLayer&& other) noexcept : m_painter(std::exchange(other.m_painter, nullptr)) {}
+    GlowLayer& operator=(GlowLayer&&) = delete;
+    GlowLayer(const GlowLayer&) = delete;
+    ~GlowLayer() {
+        if (m_painter) {
+            m_painter->restore();
+        }
+    }
+    QPainter* operator->() { return m_painter; }
+    QPainter& painter() { return *m_painter; }
+
+private:
+    QPainter* m_painter;
+};

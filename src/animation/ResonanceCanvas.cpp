@@ -1,0 +1,78 @@
+#include "animation/ResonanceCanvas.h"
+
+#include <algorithm>
+
+#include "animation/EqualizerModel.h"
+#include "animation/GrooveRenderer.h"
+#include "animation/StyleRenderers.h"
+#include "model/AppSettings.h"
+
+CanvasSettings CanvasSettings::from(const AppSettings& settings) {
+    CanvasSettings result;
+    result.style = settings.activeStyle();
+    result.theme = settings.theme();
+    result.glow = settings.glowIntensity();
+    result.scale = settings.heightScale();
+    result.flipped = settings.barPosition() == BarPosition::bottom;
+    return result;
+}
+
+ResonanceCanvas::ResonanceCanvas(const EqualizerModel& model, const AppSettings& settings)
+    : m_model(model), m_settings(settings) {}
+
+void ResonanceCanvas::paint(QPainter& painter, QSizeF size, double time) {
+    paint(painter, size, time, m_model, CanvasSettings::from(m_settings), m_layers);
+}
+
+void ResonanceCanvas::paint(QPainter& painter, QSizeF size, double time,
+                            const EqualizerModel& model, const CanvasSettings& settings,
+                            LayerCompositor& layers) {
+    if (!(size.width() > 0) || !(size.height() > 0)) {
+        return;
+    }
+    layers.begin(painter, size, settings.flipped);
+    RenderFrame frame{layers,         layers.painter(), size.width(),   size.height(),
+                      model.now(),    time,             settings.theme, settings.glow,
+                      settings.scale, settings.flipped};
+    switch (settings.style) {
+        case AnimationStyle::equalizer:
+            drawEqualizer(frame, model);
+            break;
+        case AnimationStyle::ripple:
+            drawRipple(frame, model);
+            break;
+        case AnimationStyle::flow:
+            drawFlow(frame, model);
+            break;
+        case AnimationStyle::groove:
+            GrooveRenderer::draw(model.groove(), frame);
+            break;
+        case AnimationStyle::meteor:
+            drawMeteors(frame, model);
+            break;
+        case AnimationStyle::blossom:
+            drawBlossom(frame, model);
+            break;
+        case AnimationStyle::sapling:
+            drawSapling(frame, model);
+            break;
+        case AnimationStyle::deepsea:
+            drawDeepSea(frame, model);
+            break;
+        case AnimationStyle::catpaw:
+            if (!model.catpaws().empty()) {
+                drawCatPaw(frame, model);
+            }
+            break;
+    }
+    layers.end();
+}
+
+std::vector<double> ResonanceCanvas::scaledHeights(const EqualizerModel& model, int count,
+                                                   double scale, double time) {
+    std::vector<double> heights = model.computeBarHeights(count, time);
+    for (double& v : heights) {
+        v = std::min(v * scale, 1.0);
+    }
+    return heights;
+}
