@@ -15,10 +15,14 @@
 QColor hsb(double hue, double saturation, double brightness, double opacity = 1.0);
 
 // x minus its integer part towards zero: keeps the sign, so frac(-0.2) is -0.2.
-inline double frac(double x) { return x - std::trunc(x); }
+inline double frac(double x) {
+    return x - std::trunc(x);
+}
 
 // Degrees reduced with the floating-point remainder by 360 (the sign is kept).
-inline double wrapDegrees(double degrees) { return std::fmod(degrees, 360.0); }
+inline double wrapDegrees(double degrees) {
+    return std::fmod(degrees, 360.0);
+}
 
 // The square of side d centred on c: the box of a disc of diameter d.
 inline QRectF discRect(QPointF centre, double diameter) {

@@ -16,12 +16,12 @@ class EqualizerModel;
 class EqualizerView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     EqualizerView(EqualizerModel& model, AppSettings& settings,
                   const PowerSaver& powerSaver = NoPowerSaver::instance(),
                   const Clock& clock = SystemClock::instance(), QWidget* parent = nullptr);
 
-    static constexpr int frameIntervalMs = 17;           // at most 60 frames a second
+    static constexpr int frameIntervalMs = 17;            // at most 60 frames a second
     static constexpr int powerSaverFrameIntervalMs = 34;  // at most 30
 
     bool isAnimating() const { return m_frameTimer.isActive(); }
@@ -29,10 +29,10 @@ public:
     // Frames painted so far; lets tests see that an idle overlay costs nothing.
     int paintedFrames() const { return m_paintedFrames; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     void updateTimeline();
 
     EqualizerModel& m_model;

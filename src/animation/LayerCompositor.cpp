@@ -128,7 +128,8 @@ void LayerCompositor::composite(Bucket& bucket) {
         return;
     }
     const int reach = BoxBlur::reach(bucket.key.boxes);
-    const QRect area = drawn.adjusted(-reach, -reach, reach, reach).intersected(bucket.image.rect());
+    const QRect area =
+        drawn.adjusted(-reach, -reach, reach, reach).intersected(bucket.image.rect());
     BoxBlur::blur(bucket.image, bucket.key.boxes, area);
 
     // Only the part over the frame is laid down; light spilling past the frame is cut, as on

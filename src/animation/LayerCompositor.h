@@ -20,7 +20,7 @@ class GlowLayer;
 //
 // The scratch images live from frame to frame; one compositor serves one view.
 class LayerCompositor {
-public:
+  public:
     LayerCompositor();
     ~LayerCompositor();
     LayerCompositor(const LayerCompositor&) = delete;
@@ -42,7 +42,7 @@ public:
     double pixelScale() const { return m_pixelScale; }
     QSizeF size() const { return m_size; }
 
-private:
+  private:
     struct Bucket;
     struct BucketKey {
         int reduction;
@@ -67,7 +67,7 @@ private:
 // An open glow layer: draw into it through ->. Closing it (destruction) restores the shared
 // layer painter for the next user.
 class GlowLayer {
-public:
+  public:
     explicit GlowLayer(QPainter* painter) : m_painter(painter) {}
     GlowLayer(GlowLayer&& other) noexcept : m_painter(std::exchange(other.m_painter, nullptr)) {}
     GlowLayer& operator=(GlowLayer&&) = delete;
@@ -80,6 +80,6 @@ public:
     QPainter* operator->() { return m_painter; }
     QPainter& painter() { return *m_painter; }
 
-private:
+  private:
     QPainter* m_painter;
 };

@@ -24,13 +24,16 @@
 // around translate()/rotate()/scale(); a glow layer opened afterwards inherits that transform.
 // Glow layers lie under the crisp shapes of the frame (the overlay looks the same, and layers of
 // one blur share one pass); call frame.layers.flush() where a later part must cover earlier glow.
+//
+// Previews draw without a model or settings: give a LayerCompositor the swatch's painter with
+// flipEdge false, draw through painter() and glowLayer(), then end().
 struct RenderFrame {
     LayerCompositor& layers;
     QPainter& p;
-    double W;      // canvas width
-    double h;      // canvas height (raw)
-    double now;    // item ages are measured against this
-    double T;      // frame time, drives motion that belongs to no item
+    double W;    // canvas width
+    double h;    // canvas height (raw)
+    double now;  // item ages are measured against this
+    double T;    // frame time, drives motion that belongs to no item
     Theme theme;
     double glow;   // glow setting
     double scale;  // height setting

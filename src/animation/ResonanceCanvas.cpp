@@ -31,9 +31,8 @@ void ResonanceCanvas::paint(QPainter& painter, QSizeF size, double time,
         return;
     }
     layers.begin(painter, size, settings.flipped);
-    RenderFrame frame{layers,         layers.painter(), size.width(),   size.height(),
-                      model.now(),    time,             settings.theme, settings.glow,
-                      settings.scale, settings.flipped};
+    RenderFrame frame{layers, layers.painter(), size.width(),  size.height(),  model.now(),
+                      time,   settings.theme,   settings.glow, settings.scale, settings.flipped};
     switch (settings.style) {
         case AnimationStyle::equalizer:
             drawEqualizer(frame, model);

@@ -26,7 +26,7 @@ struct CanvasSettings {
 // the tests all go through here. It keeps no state between frames except scratch images, so
 // the picture follows from the model's items, the settings, now and the frame time alone.
 class ResonanceCanvas {
-public:
+  public:
     ResonanceCanvas(const EqualizerModel& model, const AppSettings& settings);
 
     // One frame of `size` points at the painter's current origin. time is the frame time
@@ -40,7 +40,7 @@ public:
     static std::vector<double> scaledHeights(const EqualizerModel& model, int count, double scale,
                                              double time);
 
-private:
+  private:
     const EqualizerModel& m_model;
     const AppSettings& m_settings;
     LayerCompositor m_layers;

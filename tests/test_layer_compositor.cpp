@@ -1,0 +1,172 @@
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <QPainter>
+#include <cmath>
+
+#include "animation/BoxBlur.h"
+#include "animation/CanvasConventions.h"
+#include "animation/LayerCompositor.h"
+
+namespace {
+
+QImage blankImage(int width, int height, double ratio = 1.0) {
+    QImage image(static_cast<int>(width * ratio), static_cast<int>(height * ratio),
+                 QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    return image;
+}
+
+int alphaAt(const QImage& image, int x, int y) {
+    return qAlpha(image.pixel(x, y));
+}
+
+double totalAlpha(const QImage& image) {
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            sum += qAlpha(image.pixel(x, y));
+        }
+    }
+    return sum;
+}
+
+}  // namespace
+
+TEST(BoxBlurTest, BoxesMatchTheDeviationAndKeepTheLight) {
+    for (double sigma : {0.6, 1.0, 2.5, 4.0, 9.0}) {
+        const auto boxes = BoxBlur::boxesForSigma(sigma);
+        double variance = 0;
+        for (int width : boxes) {
+            EXPECT_EQ(width % 2, 1);
+            variance += (width * width - 1) / 12.0;
+        }
+        EXPECT_NEAR(std::sqrt(variance), sigma, 0.35 * sigma + 0.3) << sigma;
+    }
+    EXPECT_EQ(BoxBlur::boxesForSigma(0.0), (std::array<int, 3>{1, 1, 1}));
+
+    QImage image(61, 61, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    image.setPixel(30, 30, qRgba(255, 255, 255, 255));
+    for (int y = 28; y <= 32; ++y) {
+        for (int x = 28; x <= 32; ++x) {
+            image.setPixel(x, y, qRgba(200, 100, 50, 255));
+        }
+    }
+    const double before = totalAlpha(image);
+    BoxBlur::blur(image, BoxBlur::boxesForSigma(3.0), image.rect());
+    EXPECT_NEAR(totalAlpha(image), before, before * 0.08);
+    // Symmetric spread that fades with distance, nothing far away.
+    EXPECT_EQ(alphaAt(image, 30 - 6, 30), alphaAt(image, 30 + 6, 30));
+    EXPECT_GT(alphaAt(image, 30, 30), alphaAt(image, 36, 30));
+    EXPECT_GT(alphaAt(image, 36, 30), 0);
+    EXPECT_EQ(alphaAt(image, 30, 50), 0);
+    // Premultiplied colour never exceeds alpha.
+    const QRgb px = image.pixel(33, 31);
+    EXPECT_LE(qRed(px), qAlpha(px));
+}
+
+TEST(BoxBlurTest, OpaqueBoundsFindsTheDrawnPixels) {
+    QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    EXPECT_TRUE(BoxBlur::opaqueBounds(image).isEmpty());
+    image.setPixel(5, 3, qRgba(1, 1, 1, 1));
+    image.setPixel(30, 12, qRgba(1, 1, 1, 1));
+    EXPECT_EQ(BoxBlur::opaqueBounds(image), QRect(QPoint(5, 3), QPoint(30, 12)));
+}
+
+// y = 0 is the attached edge: the bottom row of the picture when flipped, the top one otherwise.
+TEST(LayerCompositorTest, EdgeFlipPutsTheOriginOnTheAttachedEdge) {
+    for (bool flipped : {false, true}) {
+        QImage image = blankImage(100, 50);
+        QPainter painter(&image);
+        LayerCompositor layers;
+        layers.begin(painter, QSizeF(100, 50), flipped);
+        layers.painter().fillRect(QRectF(10, 0, 10, 5), Qt::white);
+        layers.end();
+        painter.end();
+        const int edgeRow = flipped ? 49 : 0;
+        const int farRow = flipped ? 0 : 49;
+        EXPECT_EQ(alphaAt(image, 15, edgeRow), 255) << flipped;
+        EXPECT_EQ(alphaAt(image, 15, farRow), 0) << flipped;
+        EXPECT_EQ(alphaAt(image, 50, edgeRow), 0) << flipped;
+    }
+}
+
+TEST(LayerCompositorTest, GlowSpreadsAndLiesUnderTheCrispShapes) {
+    QImage image = blankImage(200, 60);
+    QPainter painter(&image);
+    LayerCompositor layers;
+    layers.begin(painter, QSizeF(200, 60), false);
+    {
+        GlowLayer glow = layers.glowLayer(6.0);
+        glow->fillRect(QRectF(95, 25, 10, 10), QColor(255, 0, 0));
+    }
+    layers.painter().fillRect(QRectF(98, 28, 4, 4), QColor(0, 0, 255));
+    layers.end();
+    painter.end();
+    // Blurred red around the square, crisp blue on top in its middle, darkness far away.
+    EXPECT_GT(alphaAt(image, 90, 30), 20);
+    EXPECT_GT(qRed(image.pixel(90, 30)), 0);
+    EXPECT_EQ(image.pixel(100, 30), qRgba(0, 0, 255, 255));
+    EXPECT_EQ(alphaAt(image, 140, 30), 0);
+    EXPECT_EQ(alphaAt(image, 100, 59), 0);
+}
+
+// Same-radius layers share one image but each keeps its own opacity; the second frame starts
+// from clean scratch images.
+TEST(LayerCompositorTest, SharedLayersKeepTheirOpacityAndFramesStartClean) {
+    LayerCompositor layers;
+    for (int frame = 0; frame < 2; ++frame) {
+        QImage image = blankImage(200, 40);
+        QPainter painter(&image);
+        layers.begin(painter, QSizeF(200, 40), true);
+        const double x = frame == 0 ? 20 : 120;
+        {
+            GlowLayer glow = layers.glowLayer(4.0, 1.0);
+            glow->fillRect(QRectF(x, 0, 30, 40), Qt::white);
+        }
+        {
+            GlowLayer glow = layers.glowLayer(4.0, 0.25);
+            glow->fillRect(QRectF(x + 50, 0, 30, 40), Qt::white);
+        }
+        layers.end();
+        painter.end();
+        const int strong = alphaAt(image, static_cast<int>(x) + 15, 20);
+        const int weak = alphaAt(image, static_cast<int>(x) + 65, 20);
+        EXPECT_NEAR(weak, strong / 4.0, 8) << frame;
+        const int other = frame == 0 ? 135 : 35;
+        EXPECT_EQ(alphaAt(image, other, 20), 0) << frame;
+    }
+}
+
+TEST(LayerCompositorTest, DrawsAtTheDevicePixelRatio) {
+    QImage image = blankImage(100, 40, 2.0);
+    QPainter painter(&image);
+    LayerCompositor layers;
+    layers.begin(painter, QSizeF(100, 40), false);
+    EXPECT_DOUBLE_EQ(layers.pixelScale(), 2.0);
+    layers.painter().fillRect(QRectF(10.5, 10, 0.5, 5), Qt::white);
+    layers.end();
+    painter.end();
+    // A half-point line covers exactly one device pixel column.
+    EXPECT_EQ(alphaAt(image, 21, 25), 255);
+    EXPECT_EQ(alphaAt(image, 20, 25), 0);
+    EXPECT_EQ(alphaAt(image, 22, 25), 0);
+}
+
+TEST(CanvasConventionsTest, TaperedSegmentAndHues) {
+    EXPECT_TRUE(taperedSegment({0, 0}, {0.3, 0.3}, 2, 1).isEmpty());
+    const QPainterPath path = taperedSegment({0, 0}, {0, 10}, 4, 2);
+    EXPECT_TRUE(path.contains(QPointF(3.5, 0.5)));
+    EXPECT_FALSE(path.contains(QPointF(3.5, 9.5)));
+    EXPECT_TRUE(path.contains(QPointF(-1.5, 9.5)));
+
+    EXPECT_DOUBLE_EQ(frac(-0.25), -0.25);
+    EXPECT_DOUBLE_EQ(frac(1.75), 0.75);
+    EXPECT_DOUBLE_EQ(wrapDegrees(-25.0), -25.0);
+    // Hues past one turn wrap around instead of failing.
+    EXPECT_EQ(hsb(1.25, 1, 1).rgb(), hsb(0.25, 1, 1).rgb());
+    EXPECT_EQ(hsb(-0.75, 1, 1).rgb(), hsb(0.25, 1, 1).rgb());
+}
