@@ -1,0 +1,74 @@
+#include "settings/PanelWidgets.h"
+
+#include <QPainter>
+
+#include "settings/PanelStyle.h"
+
+#if __has_include("platform/Symbols.h")
+#include "platform/Symbols.h"
+#define CLACKWAVE_HAVE_SYMBOLS 1
+#endif
+
+PanelButton::PanelButton(const QString& text, Look look, QWidget* parent)
+    : QAbstractButton(parent), m_look(std::move(look)) {
+    setText(text);
+    setCursor(Qt::PointingHandCursor);
+    setFocusPolicy(Qt::NoFocus);
+}
+
+void PanelButton::setLook(const Look& look) {
+    m_look = look;
+    updateGeometry();
+    update();
+}
+
+QSize PanelButton::sizeHint() const {
+    const QFontMetrics metrics(PanelStyle::font(m_look.pointSize, m_look.weight));
+    int width = metrics.horizontalAdvance(text());
+    if (!m_look.symbol.isEmpty()) {
+        width += static_cast<int>(std::ceil(m_look.pointSize * 1.2)) +
+                 (text().isEmpty() ? 0 : m_look.spacing);
+    }
+    const int height = std::max(metrics.height(), static_cast<int>(std::ceil(m_look.pointSize * 1.2)));
+    return {width + m_look.padding.left() + m_look.padding.right(),
+            height + m_look.padding.top() + m_look.padding.bottom()};
+}
+
+void PanelButton::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const double radius =
+        m_look.cornerRadius < 0 ? bounds.height() / 2.0 : m_look.cornerRadius;
+    const QPainterPath shape = PanelStyle::continuousRoundedRect(bounds, radius);
+    if (m_look.fill.alpha() > 0) {
+        painter.fillPath(shape, m_look.fill);
+    }
+    if (m_look.edge.alpha() > 0 && m_look.edgeWidth > 0) {
+        PanelStyle::strokeInside(painter, shape, m_look.edge, m_look.edgeWidth);
+    }
+    QColor color = m_look.color;
+    if (!isEnabled()) {
+        color = PanelStyle::withOpacity(color, 0.45);
+    } else if (isDown()) {
+        color = PanelStyle::withOpacity(color, 0.7);
+    }
+    const QRectF content = QRectF(rect()).marginsRemoved(QMarginsF(m_look.padding));
+    const QFont textFont = PanelStyle::font(m_look.pointSize, m_look.weight);
+    const double textWidth = QFontMetricsF(textFont).horizontalAdvance(text());
+    const double symbolSide = m_look.symbol.isEmpty() ? 0 : m_look.pointSize * 1.2;
+    const double gap = m_look.symbol.isEmpty() || text().isEmpty() ? 0 : m_look.spacing;
+    double x = content.center().x() - (symbolSide + gap + textWidth) / 2.0;
+#ifdef CLACKWAVE_HAVE_SYMBOLS
+    if (symbolSide > 0) {
+        Symbols::paint(painter,
+                       QRectF(x, content.center().y() - symbolSide / 2.0, symbolSide, symbolSide),
+                       m_look.symbol, color);
+    }
+#endif
+    x += symbolSide + gap;
+    painter.setFont(textFont);
+    painter.setPen(color);
+    painter.drawText(QRectF(x, content.top(), textWidth + 1, content.height()),
+                     Qt::AlignLeft | Qt::AlignVCenter, text());
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractButton>
+#include <QColor>
+#include <QString>
+
+// A borderless button drawn by the panel: an optional symbol and a text, in one colour, with an
+// optional filled and edged background shape. It covers the panel's plain, pill and capsule
+// buttons.
+class PanelButton : public QAbstractButton {
+    Q_OBJECT
+
+public:
+    struct Look {
+        QString symbol;
+        double pointSize = 11;
+        QFont::Weight weight = QFont::Normal;
+        QColor color;
+        QColor fill = Qt::transparent;
+        QColor edge = Qt::transparent;
+        double edgeWidth = 0;
+        double cornerRadius = 0;  // a negative radius makes a capsule
+        QMargins padding;
+        int spacing = 4;
+    };
+
+    PanelButton(const QString& text, Look look, QWidget* parent = nullptr);
+    void setLook(const Look& look);
+    const Look& look() const { return m_look; }
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override { return sizeHint(); }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    Look m_look;
+};

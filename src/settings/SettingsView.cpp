@@ -1,0 +1,456 @@
+#include "settings/SettingsView.h"
+
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLinearGradient>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include "app/Localization.h"
+#include "model/AppSettings.h"
+#include "model/ThemeStore.h"
+#include "settings/LookPage.h"
+#include "settings/PanelStyle.h"
+#include "settings/PanelWidgets.h"
+#include "settings/SettingsPage.h"
+#include "settings/SoundPage.h"
+#include "settings/ToggleSwitch.h"
+
+namespace {
+
+// One tab of the tab bar: symbol and title over an underline, the whole rectangle clickable.
+class TabButton : public QWidget {
+public:
+    TabButton(SettingsView::Tab tab, std::function<void()> onTap, QWidget* parent)
+        : QWidget(parent), m_tab(tab), m_onTap(std::move(onTap)) {
+        setObjectName(QStringLiteral("tab-") + SettingsView::rawValue(tab));
+        setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        setFixedHeight(10 + 15 + 7 + 2);
+        setCursor(Qt::PointingHandCursor);
+    }
+    void setSelected(bool selected) {
+        if (m_selected != selected) {
+            m_selected = selected;
+            update();
+        }
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        const QColor color = m_selected ? PanelStyle::primary() : PanelStyle::tertiary();
+        const QFont titleFont = PanelStyle::font(12, m_selected ? QFont::DemiBold : QFont::Normal);
+        const QString title = SettingsView::title(m_tab);
+        const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
+        const double symbol = 12;
+        const double rowWidth = symbol + 5 + titleWidth;
+        const double rowTop = 10;
+        const double rowHeight = 15;
+        double x = (width() - rowWidth) / 2.0;
+        SymbolView::paintSymbol(painter,
+                                QRectF(x, rowTop + (rowHeight - symbol) / 2, symbol, symbol),
+                                SettingsView::icon(m_tab), color);
+        x += symbol + 5;
+        painter.setFont(titleFont);
+        painter.setPen(color);
+        painter.drawText(QRectF(x, rowTop, titleWidth + 1, rowHeight),
+                         Qt::AlignLeft | Qt::AlignVCenter, title);
+        if (m_selected) {
+            const double underline = std::min(28.0, static_cast<double>(width()));
+            const QRectF bar((width() - underline) / 2.0, rowTop + rowHeight + 7, underline, 1.5);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(PanelStyle::white(0.85));
+            painter.drawRoundedRect(bar, 0.75, 0.75);
+        }
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
+            m_onTap();
+        }
+    }
+
+private:
+    SettingsView::Tab m_tab;
+    std::function<void()> m_onTap;
+    bool m_selected = false;
+};
+
+QWidget* paddedColumn(QWidget* parent, QMargins margins, int spacing, QVBoxLayout** layout) {
+    auto* widget = new QWidget(parent);
+    auto* column = new QVBoxLayout(widget);
+    column->setContentsMargins(margins);
+    column->setSpacing(spacing);
+    *layout = column;
+    return widget;
+}
+
+}  // namespace
+
+QString SettingsView::rawValue(Tab tab) {
+    switch (tab) {
+        case Tab::look:
+            return QStringLiteral("look");
+        case Tab::sound:
+            return QStringLiteral("sound");
+        case Tab::hotkeys:
+            return QStringLiteral("hotkeys");
+        case Tab::settings:
+            return QStringLiteral("settings");
+    }
+    return {};
+}
+
+std::optional<SettingsView::Tab> SettingsView::tabFromRawValue(const QString& raw) {
+    for (Tab tab : allTabs) {
+        if (rawValue(tab) == raw) {
+            return tab;
+        }
+    }
+    return std::nullopt;
+}
+
+QString SettingsView::title(Tab tab) {
+    switch (tab) {
+        case Tab::look:
+            return AppLanguage::text("外观", "Look");
+        case Tab::sound:
+            return AppLanguage::text("音效", "Sound");
+        case Tab::hotkeys:
+            return AppLanguage::text("快捷键", "Shortcuts");
+        case Tab::settings:
+            return AppLanguage::text("设置", "Settings");
+    }
+    return {};
+}
+
+QString SettingsView::icon(Tab tab) {
+    switch (tab) {
+        case Tab::look:
+            return QStringLiteral("sparkles");
+        case Tab::sound:
+            return QStringLiteral("waveform");
+        case Tab::hotkeys:
+            return QStringLiteral("command");
+        case Tab::settings:
+            return QStringLiteral("slider.horizontal.3");
+    }
+    return {};
+}
+
+std::optional<SettingsView::Tab> SettingsView::initialTab() {
+    if (!qEnvironmentVariableIsSet("CLACKWAVE_TAB")) {
+        return std::nullopt;
+    }
+    return tabFromRawValue(qEnvironmentVariable("CLACKWAVE_TAB"));
+}
+
+int SettingsView::maxScrollHeight(std::optional<double> visibleHeight) {
+    if (!visibleHeight) {
+        return 490;
+    }
+    const double h = *visibleHeight - 160.0;
+    if (h >= 460.0) {
+        return static_cast<int>(std::min(h, 640.0) - 150.0);
+    }
+    return 310;
+}
+
+QList<SettingsView::Preset> SettingsView::defaultPresets() {
+    const bool zh = AppLanguage::isChinese();
+    return {
+        {QStringLiteral("14\" MBP"), zh ? QStringLiteral("宽85%") : QStringLiteral("85%"), 0.85, 0},
+        {QStringLiteral("16\" MBP"), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
+        {QStringLiteral("15\" Air"), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
+        {QStringLiteral("13\" Air"), zh ? QStringLiteral("宽81%") : QStringLiteral("81%"), 0.81, 0},
+    };
+}
+
+SettingsView::SettingsView(Inputs inputs, QWidget* parent)
+    : QWidget(parent),
+      m_settings(inputs.settings),
+      m_stats(inputs.stats),
+      m_themeStore(inputs.themeStore ? inputs.themeStore : &ThemeStore::shared()),
+      m_onShare(std::move(inputs.onShare)),
+      m_presets(std::move(inputs.presets)),
+      m_services(std::move(inputs.services)),
+      m_keyCaptureRunning(inputs.keyCaptureRunning) {
+    setObjectName(QStringLiteral("settingsView"));
+    setFixedWidth(PanelStyle::kPanelWidth);
+    setAttribute(Qt::WA_StyledBackground, false);
+    QPalette dark = palette();
+    dark.setColor(QPalette::Window, QColor(30, 30, 32));
+    dark.setColor(QPalette::WindowText, PanelStyle::primary());
+    dark.setColor(QPalette::Base, QColor(30, 30, 32));
+    dark.setColor(QPalette::Text, PanelStyle::primary());
+    dark.setColor(QPalette::ToolTipBase, QColor(44, 44, 46));
+    dark.setColor(QPalette::ToolTipText, PanelStyle::primary());
+    setPalette(dark);
+    setAutoFillBackground(true);
+
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    column->addWidget(buildHeader());
+    column->addWidget(buildTabBar());
+    m_banner = buildBanner();
+    m_banner->setVisible(!m_keyCaptureRunning);
+    column->addWidget(m_banner);
+
+    m_scroll = new QScrollArea(this);
+    m_scroll->setObjectName(QStringLiteral("pageScroll"));
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scroll->viewport()->setAutoFillBackground(false);
+    m_scroll->setStyleSheet(QStringLiteral(
+        "QScrollArea { background: transparent; }"
+        "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
+        "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 2px;"
+        " min-height: 24px; }"
+        "QScrollBar::add-line:vertical, QScrollBar::sub-line:vertical { height: 0; }"
+        "QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }"));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    m_scroll->setMaximumHeight(maxScrollHeight(
+        screen ? std::optional<double>(screen->availableGeometry().height()) : std::nullopt));
+    column->addWidget(m_scroll, 1);
+
+    column->addWidget(new Hairline(0.25 * 0.2, this));
+    column->addWidget(buildFooter());
+
+    connect(&m_settings, &AppSettings::isPausedChanged, this, &SettingsView::refreshHeader);
+    refreshHeader();
+    setTab(Tab::look);
+}
+
+SettingsView::~SettingsView() = default;
+
+void SettingsView::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    if (m_didApplyInitialTab) {
+        return;
+    }
+    m_didApplyInitialTab = true;
+    if (const auto initial = initialTab()) {
+        setTab(*initial);
+    }
+}
+
+void SettingsView::setTab(Tab tab) {
+    const bool changed = m_tab != tab || !m_page;
+    m_tab = tab;
+    refreshTabBar();
+    if (!changed) {
+        return;
+    }
+    // A page is built each time it is shown, so its own state starts over.
+    QWidget* page = buildPage(tab);
+    QWidget* old = m_scroll->takeWidget();
+    m_scroll->setWidget(page);
+    m_page = page;
+    if (old) {
+        old->deleteLater();
+    }
+    emit tabChanged();
+}
+
+bool SettingsView::isBannerShown() const { return !m_keyCaptureRunning; }
+
+void SettingsView::setKeyCaptureRunning(bool running) {
+    if (m_keyCaptureRunning == running) {
+        return;
+    }
+    m_keyCaptureRunning = running;
+    m_banner->setVisible(!running);
+}
+
+void SettingsView::setCopied(const QString& text) {
+    m_copiedText = text;
+    m_showCopied = true;
+    emit copiedChanged();
+}
+
+void SettingsView::setShowCopied(bool show) {
+    if (m_showCopied != show) {
+        m_showCopied = show;
+        emit copiedChanged();
+    }
+}
+
+QWidget* SettingsView::buildHeader() {
+    using namespace PanelStyle;
+    auto* header = new QWidget(this);
+    auto* row = new QHBoxLayout(header);
+    row->setContentsMargins(18, 14, 18, 14);
+    row->setSpacing(10);
+
+    auto* logo = new GradientSymbolView(QStringLiteral("waveform"), 20, cyan(), blue(), header);
+    row->addWidget(logo);
+
+    auto* names = new QVBoxLayout();
+    names->setSpacing(1);
+    names->addWidget(PanelStyle::label(QStringLiteral("Clackwave"), font(15, QFont::Bold),
+                                       primary(), header));
+    m_statusLine = PanelStyle::label(QString(), font(10), secondary(), header);
+    m_statusLine->setObjectName(QStringLiteral("statusLine"));
+    names->addWidget(m_statusLine);
+    row->addLayout(names);
+    row->addStretch(1);
+
+    m_pauseSwitch = new ToggleSwitch(header);
+    m_pauseSwitch->setObjectName(QStringLiteral("pauseSwitch"));
+    connect(m_pauseSwitch, &ToggleSwitch::clicked, this, [this](bool on) {
+        m_settings.setIsPaused(!on);
+        m_settings.save();
+        refreshHeader();
+    });
+    row->addWidget(m_pauseSwitch, 0, Qt::AlignVCenter);
+    return header;
+}
+
+void SettingsView::refreshHeader() {
+    const bool paused = m_settings.isPaused();
+    m_statusLine->setText(paused ? AppLanguage::text("已暂停", "Paused")
+                                 : AppLanguage::text("菜单栏键盘可视化",
+                                                     "Keyboard visualizer for your Mac"));
+    PanelStyle::setLabelColor(m_statusLine,
+                              paused ? PanelStyle::orange() : PanelStyle::secondary());
+    m_pauseSwitch->setChecked(!paused);
+    m_pauseSwitch->setToolTip(paused ? AppLanguage::text("恢复动画", "Resume animation")
+                                     : AppLanguage::text("暂停动画", "Pause animation"));
+}
+
+QWidget* SettingsView::buildTabBar() {
+    auto* bar = new QWidget(this);
+    auto* column = new QVBoxLayout(bar);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    auto* row = new QHBoxLayout();
+    row->setContentsMargins(16, 0, 16, 0);
+    row->setSpacing(0);
+    for (Tab tab : allTabs) {
+        auto* button = new TabButton(tab, [this, tab] { setTab(tab); }, bar);
+        m_tabButtons.append(button);
+        row->addWidget(button, 1);
+    }
+    column->addLayout(row);
+    column->addWidget(new Hairline(0.06, bar));
+    return bar;
+}
+
+void SettingsView::refreshTabBar() {
+    for (int i = 0; i < m_tabButtons.size(); ++i) {
+        static_cast<TabButton*>(m_tabButtons[i])->setSelected(allTabs[i] == m_tab);
+    }
+}
+
+QWidget* SettingsView::buildBanner() {
+    using namespace PanelStyle;
+    QVBoxLayout* column = nullptr;
+    auto* banner = paddedColumn(this, QMargins(18, 12, 18, 12), 8, &column);
+    banner->setObjectName(QStringLiteral("permissionBanner"));
+    banner->setAutoFillBackground(true);
+    QPalette palette = banner->palette();
+    palette.setColor(QPalette::Window, QColor(30 + 18, 30 + 11, 32 - 2));  // orange at 8 %
+    banner->setPalette(palette);
+
+    auto* titleRow = new QHBoxLayout();
+    titleRow->setSpacing(6);
+    titleRow->addWidget(
+        new SymbolView(QStringLiteral("keyboard.badge.ellipsis"), 13, primary(), banner));
+    titleRow->addWidget(PanelStyle::label(
+        AppLanguage::text("需要「输入监控」权限", "Input Monitoring Required"),
+        font(13, QFont::DemiBold), primary(), banner));
+    titleRow->addStretch(1);
+    column->addLayout(titleRow);
+
+    auto* explanation = PanelStyle::label(
+        AppLanguage::text("Clackwave 仅读取按键的键位，用来决定动画出现在屏幕的哪个位置。"
+                          "不会读取输入的文字，不记录、不上传任何内容，也不需要联网。",
+                          "Clackwave only reads which key was pressed to decide where the "
+                          "animation appears. It never reads what you type, never records or "
+                          "uploads anything, and needs no internet."),
+        font(10), secondary(), banner);
+    explanation->setWordWrap(true);
+    column->addWidget(explanation);
+
+    auto* buttons = new QHBoxLayout();
+    buttons->setSpacing(8);
+    auto* allow = new PanelButton(
+        AppLanguage::text("授权", "Allow"),
+        {.pointSize = 11, .weight = QFont::Medium, .color = Qt::white, .fill = blue(),
+         .cornerRadius = 5, .padding = QMargins(10, 3, 10, 3)},
+        banner);
+    allow->setObjectName(QStringLiteral("allowButton"));
+    connect(allow, &PanelButton::clicked, this, &SettingsView::permissionRequested);
+    auto* open = new PanelButton(
+        AppLanguage::text("打开系统设置", "Open System Settings"),
+        {.pointSize = 11, .color = primary(), .fill = white(0.14), .cornerRadius = 5,
+         .padding = QMargins(10, 3, 10, 3)},
+        banner);
+    open->setObjectName(QStringLiteral("openSettingsButton"));
+    connect(open, &PanelButton::clicked, this, [this] {
+        if (m_services.openPermissionHelp) {
+            m_services.openPermissionHelp();
+        }
+    });
+    buttons->addWidget(allow);
+    buttons->addWidget(open);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    column->addWidget(PanelStyle::label(
+        AppLanguage::text("授权后动画会自动生效，无需重启。",
+                          "Animations start right away — no restart needed."),
+        font(9), tertiary(), banner));
+    return banner;
+}
+
+QWidget* SettingsView::buildFooter() {
+    auto* footer = new QWidget(this);
+    auto* row = new QHBoxLayout(footer);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    auto* quit = new PanelButton(AppLanguage::text("退出 Clackwave", "Quit Clackwave"),
+                                 {.symbol = QStringLiteral("power"), .pointSize = 12,
+                                  .color = PanelStyle::secondary(),
+                                  .padding = QMargins(18, 12, 18, 12)},
+                                 footer);
+    quit->setObjectName(QStringLiteral("quitButton"));
+    connect(quit, &PanelButton::clicked, this, [this] {
+        if (m_services.quit) {
+            m_services.quit();
+        }
+    });
+    row->addWidget(quit);
+    return footer;
+}
+
+QWidget* SettingsView::buildPage(Tab tab) {
+    switch (tab) {
+        case Tab::look:
+            return new LookPage(*this);
+        case Tab::sound:
+            return new SoundPage(*this);
+        case Tab::hotkeys: {
+            QVBoxLayout* column = nullptr;
+            auto* page = paddedColumn(nullptr, QMargins(22, 18, 22, 18), 0, &column);
+            page->setObjectName(QStringLiteral("hotkeysPage"));
+            if (m_services.makeHotKeysPage) {
+                column->addWidget(m_services.makeHotKeysPage(page));
+            }
+            column->addStretch(1);
+            return page;
+        }
+        case Tab::settings:
+            return new SettingsPage(*this);
+    }
+    return new QWidget();
+}
