@@ -19,8 +19,8 @@ ToggleSwitch* addSwitchRow(QVBoxLayout* column, QWidget* parent, const QString& 
     row->setSpacing(8);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    texts->addWidget(PanelStyle::label(title, font(12), primary(), parent));
-    texts->addWidget(PanelStyle::label(subtitle, font(9), tertiary(), parent));
+    texts->addWidget(PanelStyle::label(title, PanelStyle::font(12), primary(), parent));
+    texts->addWidget(PanelStyle::label(subtitle, PanelStyle::font(9), tertiary(), parent));
     row->addLayout(texts, 1);
     auto* toggle = new ToggleSwitch(parent);
     toggle->setObjectName(objectName);
@@ -62,22 +62,23 @@ GeneralSection::GeneralSection(SettingsView& view, QWidget* parent)
     tipTitle->addWidget(new SymbolView(QStringLiteral("keyboard"), 10, secondary(), this));
     tipTitle->addWidget(PanelStyle::label(
         AppLanguage::text("找不到图标？按 ⌥⌘H 唤出本面板", "Can't find the icon? Press ⌥⌘H"),
-        font(10, QFont::Medium), secondary(), this));
+        PanelStyle::font(10, QFont::Medium), secondary(), this));
     tipTitle->addStretch(1);
     tip->addLayout(tipTitle);
     auto* tipText = PanelStyle::label(
-        AppLanguage::text("菜单栏图标太多时可能被系统挤出屏幕。按住 ⌘ 拖动图标可以把它固定在最前面。",
-                          "When the menu bar is crowded macOS may push the icon off screen. Hold "
-                          "⌘ and drag it to the front."),
-        font(9), tertiary(), this);
+        AppLanguage::text(
+            "菜单栏图标太多时可能被系统挤出屏幕。按住 ⌘ 拖动图标可以把它固定在最前面。",
+            "When the menu bar is crowded macOS may push the icon off screen. Hold "
+            "⌘ and drag it to the front."),
+        PanelStyle::font(9), tertiary(), this);
     tipText->setWordWrap(true);
     tip->addWidget(tipText);
     column->addLayout(tip);
 
-    m_showPanel = addSwitchRow(
-        column, this, QStringLiteral("showPanelSwitch"),
-        AppLanguage::text("打开时显示本面板", "Show this panel on launch"),
-        AppLanguage::text("关掉后只留菜单栏图标，开机自启更清爽", "Off keeps only the menu bar icon"));
+    m_showPanel = addSwitchRow(column, this, QStringLiteral("showPanelSwitch"),
+                               AppLanguage::text("打开时显示本面板", "Show this panel on launch"),
+                               AppLanguage::text("关掉后只留菜单栏图标，开机自启更清爽",
+                                                 "Off keeps only the menu bar icon"));
 
     connect(m_launchAtLogin, &ToggleSwitch::clicked, this, [this](bool on) {
         const PanelServices& services = m_view.services();

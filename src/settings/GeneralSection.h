@@ -10,7 +10,7 @@ class ToggleSwitch;
 class GeneralSection : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit GeneralSection(SettingsView& view, QWidget* parent = nullptr);
 
     ToggleSwitch* launchAtLoginSwitch() const { return m_launchAtLogin; }
@@ -18,10 +18,10 @@ public:
     ToggleSwitch* hideInFullScreenSwitch() const { return m_hideInFullScreen; }
     ToggleSwitch* showPanelSwitch() const { return m_showPanel; }
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     void refreshLaunchAtLogin();
     void refreshStored();
 

@@ -1,5 +1,8 @@
 #include "settings/KeyboardAlignSection.h"
 
+// Options structs are filled by name; the fields left out keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QAbstractButton>
 #include <QHBoxLayout>
 #include <QLinearGradient>
@@ -18,7 +21,7 @@ namespace {
 
 // A preset: the model name over its caption, highlighted while the mapping matches it.
 class PresetButton : public QAbstractButton {
-public:
+  public:
     PresetButton(const SettingsView::Preset& preset, QWidget* parent)
         : QAbstractButton(parent), m_preset(preset) {
         setText(preset.label);
@@ -35,7 +38,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -50,17 +53,17 @@ protected:
         painter.drawText(QRectF(0, 6 + 11 + 2, width(), 10), Qt::AlignCenter, m_preset.sub);
     }
 
-private:
+  private:
     SettingsView::Preset m_preset;
     bool m_active = false;
 };
 
 // The preset row: a faint edged strip with dividers between the presets.
 class PresetRow : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -73,10 +76,10 @@ protected:
 };
 
 class Divider : public QWidget {
-public:
+  public:
     explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, 24); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.fillRect(rect(), PanelStyle::white(0.3 * 0.35));
@@ -135,7 +138,7 @@ void KeyboardAlignPreview::paintEvent(QPaintEvent*) {
     }
 
     const auto marker = [&](const QString& text, double x, const QColor& color) {
-        const QFont markerFont = font(7, QFont::Bold);
+        const QFont markerFont = PanelStyle::font(7, QFont::Bold);
         const QFontMetricsF metrics(markerFont);
         const double barHeight = 0.45 * h;
         const double textHeight = metrics.height();
@@ -153,7 +156,9 @@ void KeyboardAlignPreview::paintEvent(QPaintEvent*) {
     marker(QStringLiteral("P"), g.p, purple());
 }
 
-QString KeyboardAlignSection::widthText(double value) { return SliderRow::percentText(value); }
+QString KeyboardAlignSection::widthText(double value) {
+    return SliderRow::percentText(value);
+}
 
 QString KeyboardAlignSection::offsetText(double value) {
     if (value == 0) {
@@ -220,7 +225,7 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
     auto* presets = new QVBoxLayout();
     presets->setSpacing(4);
     presets->addWidget(PanelStyle::label(AppLanguage::text("机型快速预设", "Mac Presets"),
-                                         font(10, QFont::Medium), secondary(), this));
+                                         PanelStyle::font(10, QFont::Medium), secondary(), this));
     auto* row = new PresetRow(this);
     row->setObjectName(QStringLiteral("presetRow"));
     row->setMinimumHeight(6 + 11 + 2 + 10 + 6);
@@ -246,11 +251,10 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
 
     auto* resetRow = new QHBoxLayout();
     resetRow->addStretch(1);
-    auto* reset = new PanelButton(AppLanguage::text("重置默认值", "Reset"),
-                                  {.symbol = QStringLiteral("arrow.counterclockwise"),
-                                   .pointSize = 10,
-                                   .color = secondary()},
-                                  this);
+    auto* reset = new PanelButton(
+        AppLanguage::text("重置默认值", "Reset"),
+        {.symbol = QStringLiteral("arrow.counterclockwise"), .pointSize = 10, .color = secondary()},
+        this);
     reset->setObjectName(QStringLiteral("resetAlignmentButton"));
     connect(reset, &QAbstractButton::clicked, this, [&settings] {
         settings.setKeyboardWidth(0.85);
@@ -275,7 +279,7 @@ void KeyboardAlignSection::refresh() {
     m_offsetRow->refresh();
     for (QAbstractButton* button : std::as_const(m_presetButtons)) {
         auto* preset = static_cast<PresetButton*>(button);
-        preset->setActive(isPresetActive(width, offset, preset->preset().width,
-                                         preset->preset().offset));
+        preset->setActive(
+            isPresetActive(width, offset, preset->preset().width, preset->preset().offset));
     }
 }

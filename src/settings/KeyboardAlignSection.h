@@ -10,7 +10,7 @@ class QAbstractButton;
 // A strip showing where the keyboard lands on the screen: the band from kbLeft over kbWidth
 // (fractions of the strip), darkened outside, with markers at Q, the space bar and P.
 class KeyboardAlignPreview : public QWidget {
-public:
+  public:
     explicit KeyboardAlignPreview(QWidget* parent = nullptr);
     void setMapping(double kbLeft, double kbWidth);
 
@@ -28,10 +28,10 @@ public:
 
     QSize sizeHint() const override { return {400, 28}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     double m_kbLeft = 0.075;
     double m_kbWidth = 0.85;
 };
@@ -41,7 +41,7 @@ private:
 class KeyboardAlignSection : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit KeyboardAlignSection(SettingsView& view, QWidget* parent = nullptr);
 
     static QString widthText(double value);
@@ -55,7 +55,7 @@ public:
     QAbstractButton* resetButton() const { return m_resetButton; }
     KeyboardAlignPreview* preview() const { return m_preview; }
 
-private:
+  private:
     void refresh();
 
     SettingsView& m_view;

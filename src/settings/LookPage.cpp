@@ -1,5 +1,8 @@
 #include "settings/LookPage.h"
 
+// Options structs are filled by name; the fields left out keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -143,31 +146,29 @@ QWidget* LookPage::buildIntensitySection() {
     section->setObjectName(QStringLiteral("intensitySection"));
     auto* column = sectionColumn(section, 16, "动画强度", "Intensity");
     AppSettings& settings = m_view.settings();
-    m_heightRow = new SliderRow(
-        {.icon = QStringLiteral("arrow.up.and.down"),
-         .label = AppLanguage::text("波形高度", "Height"),
-         .minimum = 0.15,
-         .maximum = 1.0,
-         .step = 0.05,
-         .leftLabel = AppLanguage::text("细微", "Subtle"),
-         .rightLabel = AppLanguage::text("明显", "Bold"),
-         .read = [&settings] { return settings.heightScale(); },
-         .write = [&settings](double v) { settings.setHeightScale(v); },
-         .onChange = [&settings] { settings.save(); }},
-        section);
+    m_heightRow = new SliderRow({.icon = QStringLiteral("arrow.up.and.down"),
+                                 .label = AppLanguage::text("波形高度", "Height"),
+                                 .minimum = 0.15,
+                                 .maximum = 1.0,
+                                 .step = 0.05,
+                                 .leftLabel = AppLanguage::text("细微", "Subtle"),
+                                 .rightLabel = AppLanguage::text("明显", "Bold"),
+                                 .read = [&settings] { return settings.heightScale(); },
+                                 .write = [&settings](double v) { settings.setHeightScale(v); },
+                                 .onChange = [&settings] { settings.save(); }},
+                                section);
     m_heightRow->setObjectName(QStringLiteral("heightRow"));
-    m_glowRow = new SliderRow(
-        {.icon = QStringLiteral("sparkles"),
-         .label = AppLanguage::text("光晕强度", "Glow"),
-         .minimum = 0.0,
-         .maximum = 1.0,
-         .step = 0.05,
-         .leftLabel = AppLanguage::text("关闭", "Off"),
-         .rightLabel = AppLanguage::text("强烈", "Strong"),
-         .read = [&settings] { return settings.glowIntensity(); },
-         .write = [&settings](double v) { settings.setGlowIntensity(v); },
-         .onChange = [&settings] { settings.save(); }},
-        section);
+    m_glowRow = new SliderRow({.icon = QStringLiteral("sparkles"),
+                               .label = AppLanguage::text("光晕强度", "Glow"),
+                               .minimum = 0.0,
+                               .maximum = 1.0,
+                               .step = 0.05,
+                               .leftLabel = AppLanguage::text("关闭", "Off"),
+                               .rightLabel = AppLanguage::text("强烈", "Strong"),
+                               .read = [&settings] { return settings.glowIntensity(); },
+                               .write = [&settings](double v) { settings.setGlowIntensity(v); },
+                               .onChange = [&settings] { settings.save(); }},
+                              section);
     m_glowRow->setObjectName(QStringLiteral("glowRow"));
     column->addWidget(m_heightRow);
     column->addWidget(m_glowRow);

@@ -16,7 +16,7 @@ class QGridLayout;
 class LookPage : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit LookPage(SettingsView& view, QWidget* parent = nullptr);
 
     const QList<PositionCard*>& positionCards() const { return m_positionCards; }
@@ -25,7 +25,7 @@ public:
     SliderRow* heightRow() const { return m_heightRow; }
     SliderRow* glowRow() const { return m_glowRow; }
 
-private:
+  private:
     QWidget* buildPositionSection();
     QWidget* buildStyleSection();
     QWidget* buildThemeSection();

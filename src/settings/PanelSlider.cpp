@@ -31,7 +31,9 @@ void PanelSlider::setTint(std::function<QColor(double)> tint) {
     update();
 }
 
-QColor PanelSlider::currentTint() const { return m_tint ? m_tint(m_value) : PanelStyle::blue(); }
+QColor PanelSlider::currentTint() const {
+    return m_tint ? m_tint(m_value) : PanelStyle::blue();
+}
 
 double PanelSlider::valueAt(double x) const {
     const double usable = std::max(1.0, width() - kKnob);

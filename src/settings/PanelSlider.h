@@ -10,7 +10,7 @@
 class PanelSlider : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     PanelSlider(double minimum, double maximum, double step, QWidget* parent = nullptr);
 
     double value() const { return m_value; }
@@ -33,19 +33,19 @@ public:
     QSize sizeHint() const override { return {160, 20}; }
     QSize minimumSizeHint() const override { return {40, 20}; }
 
-signals:
+  signals:
     // A drag moved the value; not sent by setValue().
     void valueEdited(double value);
     // True when a drag starts, false when it ends.
     void editingChanged(bool editing);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     void editTo(double x);
 
     double m_minimum;

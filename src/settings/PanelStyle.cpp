@@ -3,10 +3,10 @@
 #include <QHBoxLayout>
 #include <QImage>
 #include <QLinearGradient>
-#include <algorithm>
-#include <cmath>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <algorithm>
+#include <cmath>
 
 #include "app/Localization.h"
 
@@ -17,23 +17,43 @@
 
 namespace PanelStyle {
 
-QColor white(double opacity) { return withOpacity(QColor(255, 255, 255), opacity); }
-QColor black(double opacity) { return withOpacity(QColor(0, 0, 0), opacity); }
+QColor white(double opacity) {
+    return withOpacity(QColor(255, 255, 255), opacity);
+}
+QColor black(double opacity) {
+    return withOpacity(QColor(0, 0, 0), opacity);
+}
 
 QColor withOpacity(QColor color, double opacity) {
     color.setAlphaF(static_cast<float>(std::clamp(opacity, 0.0, 1.0) * color.alphaF()));
     return color;
 }
 
-QColor cyan() { return QColor(100, 210, 255); }
-QColor blue() { return QColor(10, 132, 255); }
-QColor purple() { return QColor(191, 90, 242); }
-QColor orange() { return QColor(255, 159, 10); }
-QColor green() { return QColor(48, 209, 88); }
+QColor cyan() {
+    return QColor(100, 210, 255);
+}
+QColor blue() {
+    return QColor(10, 132, 255);
+}
+QColor purple() {
+    return QColor(191, 90, 242);
+}
+QColor orange() {
+    return QColor(255, 159, 10);
+}
+QColor green() {
+    return QColor(48, 209, 88);
+}
 
-QColor primary() { return white(0.88); }
-QColor secondary() { return white(0.55); }
-QColor tertiary() { return white(0.3); }
+QColor primary() {
+    return white(0.88);
+}
+QColor secondary() {
+    return white(0.55);
+}
+QColor tertiary() {
+    return white(0.3);
+}
 
 QFont font(double pointSize, QFont::Weight weight) {
     QFont f(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
@@ -50,10 +70,8 @@ QFont trackedFont(double pointSize, QFont::Weight weight, double tracking) {
 }
 
 QFont monospacedDigitFont(double pointSize, QFont::Weight weight) {
-    // DejaVu's digits are already of one width; the feature keeps it so where they are not.
-    QFont f = font(pointSize, weight);
-    f.setFeature(QFont::Tag("tnum"), 1);
-    return f;
+    // DejaVu Sans draws every digit at one width, so figures do not jitter as they change.
+    return font(pointSize, weight);
 }
 
 QLabel* label(const QString& text, const QFont& font, const QColor& color, QWidget* parent) {
@@ -107,8 +125,8 @@ QWidget* sectionTitle(const char* chinese, const char* english, QWidget* parent)
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(8);
-    auto* text = label(AppLanguage::text(chinese, english),
-                       trackedFont(11, QFont::DemiBold, 0.8), secondary(), row);
+    auto* text = label(AppLanguage::text(chinese, english), trackedFont(11, QFont::DemiBold, 0.8),
+                       secondary(), row);
     text->setObjectName(QStringLiteral("sectionTitleText"));
     layout->addWidget(text);
     layout->addWidget(new Hairline(0.08, row), 1, Qt::AlignVCenter);

@@ -57,21 +57,22 @@ QWidget* sectionTitle(const char* chinese, const char* english, QWidget* parent 
 
 // A one-point line that takes the width it is given.
 class Hairline : public QWidget {
-public:
+  public:
     explicit Hairline(double opacity, QWidget* parent = nullptr);
     QSize sizeHint() const override { return {10, 1}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     double m_opacity;
 };
 
 // One symbol of the design's symbol names, drawn from the icon font.
 class SymbolView : public QWidget {
-public:
-    SymbolView(const QString& name, double pointSize, const QColor& color, QWidget* parent = nullptr);
+  public:
+    SymbolView(const QString& name, double pointSize, const QColor& color,
+               QWidget* parent = nullptr);
     void setName(const QString& name);
     void setColor(const QColor& color);
     QString name() const { return m_name; }
@@ -81,7 +82,7 @@ public:
     static void paintSymbol(QPainter& painter, const QRectF& box, const QString& name,
                             const QColor& color);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
     QString m_name;
@@ -91,13 +92,13 @@ protected:
 
 // A symbol filled with a gradient from its top leading corner to its bottom trailing corner.
 class GradientSymbolView : public SymbolView {
-public:
+  public:
     GradientSymbolView(const QString& name, double pointSize, const QColor& from, const QColor& to,
                        QWidget* parent = nullptr);
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     QColor m_to;
 };

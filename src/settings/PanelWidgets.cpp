@@ -29,7 +29,8 @@ QSize PanelButton::sizeHint() const {
         width += static_cast<int>(std::ceil(m_look.pointSize * 1.2)) +
                  (text().isEmpty() ? 0 : m_look.spacing);
     }
-    const int height = std::max(metrics.height(), static_cast<int>(std::ceil(m_look.pointSize * 1.2)));
+    const int height =
+        std::max(metrics.height(), static_cast<int>(std::ceil(m_look.pointSize * 1.2)));
     return {width + m_look.padding.left() + m_look.padding.right(),
             height + m_look.padding.top() + m_look.padding.bottom()};
 }
@@ -38,8 +39,7 @@ void PanelButton::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-    const double radius =
-        m_look.cornerRadius < 0 ? bounds.height() / 2.0 : m_look.cornerRadius;
+    const double radius = m_look.cornerRadius < 0 ? bounds.height() / 2.0 : m_look.cornerRadius;
     const QPainterPath shape = PanelStyle::continuousRoundedRect(bounds, radius);
     if (m_look.fill.alpha() > 0) {
         painter.fillPath(shape, m_look.fill);

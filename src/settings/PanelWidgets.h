@@ -10,7 +10,7 @@
 class PanelButton : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     struct Look {
         QString symbol;
         double pointSize = 11;
@@ -30,9 +30,9 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 
-private:
+  private:
     Look m_look;
 };

@@ -54,11 +54,13 @@ void SelectionCard::setCaption(const QString& caption) {
 }
 
 QSize SelectionCard::sizeHint() const {
-    return {80, static_cast<int>(std::ceil(kGlowMargin + m_previewHeight + m_spacing +
-                                           kCaptionHeight))};
+    return {80, static_cast<int>(
+                    std::ceil(kGlowMargin + m_previewHeight + m_spacing + kCaptionHeight))};
 }
 
-QSize SelectionCard::minimumSizeHint() const { return {20, sizeHint().height()}; }
+QSize SelectionCard::minimumSizeHint() const {
+    return {20, sizeHint().height()};
+}
 
 QRectF SelectionCard::previewRect() const {
     return QRectF(kGlowMargin, kGlowMargin, std::max(1, width() - 2 * kGlowMargin),
@@ -85,8 +87,8 @@ void SelectionCard::paintEvent(QPaintEvent*) {
         outline.setColorAt(1, PanelStyle::white(0.5));
         painter.setPen(QPen(QBrush(outline), 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     } else {
-        painter.setPen(QPen(PanelStyle::white(0.12), 1.0, Qt::SolidLine, Qt::FlatCap,
-                            Qt::MiterJoin));
+        painter.setPen(
+            QPen(PanelStyle::white(0.12), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     }
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
@@ -139,8 +141,7 @@ void PositionCard::paintPreview(QPainter& painter, const QRectF& rect) {
     painter.drawPath(continuousRoundedRect(bar, 2));
 }
 
-StyleCard::StyleCard(AnimationStyle style, Theme theme, StyleSwatchPainter painter,
-                     QWidget* parent)
+StyleCard::StyleCard(AnimationStyle style, Theme theme, StyleSwatchPainter painter, QWidget* parent)
     : SelectionCard(44, 7, 5, displayName(style), parent),
       m_style(style),
       m_theme(std::move(theme)),
@@ -164,7 +165,6 @@ void StyleCard::paintPreview(QPainter& painter, const QRectF& rect) {
         return;
     }
     QFont badgeFont = PanelStyle::font(7.5, QFont::Black);
-    badgeFont.setPointSizeF(-1);
     badgeFont.setPixelSize(8);
     const QFontMetricsF metrics(badgeFont);
     const QString text = QStringLiteral("HOT");
@@ -199,12 +199,15 @@ QList<QRectF> barRects(const QSizeF& size) {
     const double barWidth = std::max(slot - 2.0, 1.0);
     const double inset = (slot - barWidth) * 0.5;
     for (int i = 0; i < 7; ++i) {
-        rects.append(QRectF(i * slot + inset, 0, barWidth, Theme::swatchHeights[i] * size.height()));
+        rects.append(
+            QRectF(i * slot + inset, 0, barWidth, Theme::swatchHeights[i] * size.height()));
     }
     return rects;
 }
 
-bool hasCap(double barHeight) { return barHeight > 3.0; }
+bool hasCap(double barHeight) {
+    return barHeight > 3.0;
+}
 
 void paint(QPainter& painter, const QRectF& rect, const Theme& theme) {
     painter.fillRect(rect, PanelStyle::black(0.65));

@@ -17,7 +17,7 @@ using StyleSwatchPainter =
 class SelectionCard : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     // Room left around the preview for its glow.
     static constexpr int kGlowMargin = 4;
 
@@ -35,12 +35,12 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-protected:
+  protected:
     virtual void paintPreview(QPainter& painter, const QRectF& rect) = 0;
     void paintEvent(QPaintEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
-private:
+  private:
     double m_previewHeight;
     double m_cornerRadius;
     int m_spacing;
@@ -49,43 +49,43 @@ private:
 };
 
 class PositionCard : public SelectionCard {
-public:
+  public:
     PositionCard(BarPosition position, QWidget* parent = nullptr);
     BarPosition position() const { return m_position; }
 
-protected:
+  protected:
     void paintPreview(QPainter& painter, const QRectF& rect) override;
 
-private:
+  private:
     BarPosition m_position;
 };
 
 class StyleCard : public SelectionCard {
-public:
+  public:
     StyleCard(AnimationStyle style, Theme theme, StyleSwatchPainter painter,
               QWidget* parent = nullptr);
     AnimationStyle style() const { return m_style; }
     void setTheme(const Theme& theme);
     bool hasHotBadge() const { return m_style == AnimationStyle::groove; }
 
-protected:
+  protected:
     void paintPreview(QPainter& painter, const QRectF& rect) override;
 
-private:
+  private:
     AnimationStyle m_style;
     Theme m_theme;
     StyleSwatchPainter m_swatch;
 };
 
 class ThemeCard : public SelectionCard {
-public:
+  public:
     explicit ThemeCard(Theme theme, QWidget* parent = nullptr);
     const Theme& theme() const { return m_theme; }
 
-protected:
+  protected:
     void paintPreview(QPainter& painter, const QRectF& rect) override;
 
-private:
+  private:
     Theme m_theme;
 };
 

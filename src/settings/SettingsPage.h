@@ -12,14 +12,14 @@ class GeneralSection;
 class SettingsPage : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit SettingsPage(SettingsView& view, QWidget* parent = nullptr);
 
     KeyboardAlignSection* keyboardAlignSection() const { return m_align; }
     ShareSection* shareSection() const { return m_share; }
     GeneralSection* generalSection() const { return m_general; }
 
-private:
+  private:
     KeyboardAlignSection* m_align = nullptr;
     ShareSection* m_share = nullptr;
     GeneralSection* m_general = nullptr;

@@ -1,5 +1,8 @@
 #include "settings/SettingsView.h"
 
+// Options structs are filled by name; the fields left out keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -25,7 +28,7 @@ namespace {
 
 // One tab of the tab bar: symbol and title over an underline, the whole rectangle clickable.
 class TabButton : public QWidget {
-public:
+  public:
     TabButton(SettingsView::Tab tab, std::function<void()> onTap, QWidget* parent)
         : QWidget(parent), m_tab(tab), m_onTap(std::move(onTap)) {
         setObjectName(QStringLiteral("tab-") + SettingsView::rawValue(tab));
@@ -41,7 +44,7 @@ public:
     }
     bool isSelected() const { return m_selected; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -76,7 +79,7 @@ protected:
         }
     }
 
-private:
+  private:
     SettingsView::Tab m_tab;
     std::function<void()> m_onTap;
     bool m_selected = false;
@@ -209,9 +212,10 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral(
-        "QScrollArea { background: transparent; }"
+    m_scroll->setPalette(dark);
+    m_scroll->viewport()->setPalette(dark);
+    m_scroll->viewport()->setAutoFillBackground(true);
+    m_scroll->verticalScrollBar()->setStyleSheet(QStringLiteral(
         "QScrollBar:vertical { background: transparent; width: 8px; margin: 2px; }"
         "QScrollBar::handle:vertical { background: rgba(255,255,255,60); border-radius: 2px;"
         " min-height: 24px; }"
@@ -252,6 +256,7 @@ void SettingsView::setTab(Tab tab) {
     }
     // A page is built each time it is shown, so its own state starts over.
     QWidget* page = buildPage(tab);
+    page->setAutoFillBackground(false);
     QWidget* old = m_scroll->takeWidget();
     m_scroll->setWidget(page);
     m_page = page;
@@ -261,7 +266,9 @@ void SettingsView::setTab(Tab tab) {
     emit tabChanged();
 }
 
-bool SettingsView::isBannerShown() const { return !m_keyCaptureRunning; }
+bool SettingsView::isBannerShown() const {
+    return !m_keyCaptureRunning;
+}
 
 void SettingsView::setKeyCaptureRunning(bool running) {
     if (m_keyCaptureRunning == running) {
@@ -296,9 +303,9 @@ QWidget* SettingsView::buildHeader() {
 
     auto* names = new QVBoxLayout();
     names->setSpacing(1);
-    names->addWidget(PanelStyle::label(QStringLiteral("Clackwave"), font(15, QFont::Bold),
-                                       primary(), header));
-    m_statusLine = PanelStyle::label(QString(), font(10), secondary(), header);
+    names->addWidget(PanelStyle::label(QStringLiteral("Clackwave"),
+                                       PanelStyle::font(15, QFont::Bold), primary(), header));
+    m_statusLine = PanelStyle::label(QString(), PanelStyle::font(10), secondary(), header);
     m_statusLine->setObjectName(QStringLiteral("statusLine"));
     names->addWidget(m_statusLine);
     row->addLayout(names);
@@ -317,9 +324,9 @@ QWidget* SettingsView::buildHeader() {
 
 void SettingsView::refreshHeader() {
     const bool paused = m_settings.isPaused();
-    m_statusLine->setText(paused ? AppLanguage::text("已暂停", "Paused")
-                                 : AppLanguage::text("菜单栏键盘可视化",
-                                                     "Keyboard visualizer for your Mac"));
+    m_statusLine->setText(
+        paused ? AppLanguage::text("已暂停", "Paused")
+               : AppLanguage::text("菜单栏键盘可视化", "Keyboard visualizer for your Mac"));
     PanelStyle::setLabelColor(m_statusLine,
                               paused ? PanelStyle::orange() : PanelStyle::secondary());
     m_pauseSwitch->setChecked(!paused);
@@ -336,7 +343,8 @@ QWidget* SettingsView::buildTabBar() {
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(0);
     for (Tab tab : allTabs) {
-        auto* button = new TabButton(tab, [this, tab] { setTab(tab); }, bar);
+        auto* button = new TabButton(
+            tab, [this, tab] { setTab(tab); }, bar);
         m_tabButtons.append(button);
         row->addWidget(button, 1);
     }
@@ -365,9 +373,9 @@ QWidget* SettingsView::buildBanner() {
     titleRow->setSpacing(6);
     titleRow->addWidget(
         new SymbolView(QStringLiteral("keyboard.badge.ellipsis"), 13, primary(), banner));
-    titleRow->addWidget(PanelStyle::label(
-        AppLanguage::text("需要「输入监控」权限", "Input Monitoring Required"),
-        font(13, QFont::DemiBold), primary(), banner));
+    titleRow->addWidget(
+        PanelStyle::label(AppLanguage::text("需要「输入监控」权限", "Input Monitoring Required"),
+                          PanelStyle::font(13, QFont::DemiBold), primary(), banner));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
 
@@ -377,24 +385,29 @@ QWidget* SettingsView::buildBanner() {
                           "Clackwave only reads which key was pressed to decide where the "
                           "animation appears. It never reads what you type, never records or "
                           "uploads anything, and needs no internet."),
-        font(10), secondary(), banner);
+        PanelStyle::font(10), secondary(), banner);
     explanation->setWordWrap(true);
     column->addWidget(explanation);
 
     auto* buttons = new QHBoxLayout();
     buttons->setSpacing(8);
-    auto* allow = new PanelButton(
-        AppLanguage::text("授权", "Allow"),
-        {.pointSize = 11, .weight = QFont::Medium, .color = Qt::white, .fill = blue(),
-         .cornerRadius = 5, .padding = QMargins(10, 3, 10, 3)},
-        banner);
+    auto* allow = new PanelButton(AppLanguage::text("授权", "Allow"),
+                                  {.pointSize = 11,
+                                   .weight = QFont::Medium,
+                                   .color = Qt::white,
+                                   .fill = blue(),
+                                   .cornerRadius = 5,
+                                   .padding = QMargins(10, 3, 10, 3)},
+                                  banner);
     allow->setObjectName(QStringLiteral("allowButton"));
     connect(allow, &PanelButton::clicked, this, &SettingsView::permissionRequested);
-    auto* open = new PanelButton(
-        AppLanguage::text("打开系统设置", "Open System Settings"),
-        {.pointSize = 11, .color = primary(), .fill = white(0.14), .cornerRadius = 5,
-         .padding = QMargins(10, 3, 10, 3)},
-        banner);
+    auto* open = new PanelButton(AppLanguage::text("打开系统设置", "Open System Settings"),
+                                 {.pointSize = 11,
+                                  .color = primary(),
+                                  .fill = white(0.14),
+                                  .cornerRadius = 5,
+                                  .padding = QMargins(10, 3, 10, 3)},
+                                 banner);
     open->setObjectName(QStringLiteral("openSettingsButton"));
     connect(open, &PanelButton::clicked, this, [this] {
         if (m_services.openPermissionHelp) {
@@ -406,10 +419,10 @@ QWidget* SettingsView::buildBanner() {
     buttons->addStretch(1);
     column->addLayout(buttons);
 
-    column->addWidget(PanelStyle::label(
-        AppLanguage::text("授权后动画会自动生效，无需重启。",
-                          "Animations start right away — no restart needed."),
-        font(9), tertiary(), banner));
+    column->addWidget(
+        PanelStyle::label(AppLanguage::text("授权后动画会自动生效，无需重启。",
+                                            "Animations start right away — no restart needed."),
+                          PanelStyle::font(9), tertiary(), banner));
     return banner;
 }
 
@@ -419,7 +432,8 @@ QWidget* SettingsView::buildFooter() {
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);
     auto* quit = new PanelButton(AppLanguage::text("退出 Clackwave", "Quit Clackwave"),
-                                 {.symbol = QStringLiteral("power"), .pointSize = 12,
+                                 {.symbol = QStringLiteral("power"),
+                                  .pointSize = 12,
                                   .color = PanelStyle::secondary(),
                                   .padding = QMargins(18, 12, 18, 12)},
                                  footer);

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QList>
-#include <array>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -25,7 +25,7 @@ class ToggleSwitch;
 class SettingsView : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     enum class Tab { look, sound, hotkeys, settings };
     static constexpr std::array<Tab, 4> allTabs = {Tab::look, Tab::sound, Tab::hotkeys,
                                                    Tab::settings};
@@ -87,16 +87,16 @@ public:
     bool launchAtLogin() const { return m_launchAtLogin; }
     void setLaunchAtLogin(bool enabled) { m_launchAtLogin = enabled; }
 
-signals:
+  signals:
     // The banner's Allow button: the owner asks the keyboard monitor for the permission.
     void permissionRequested();
     void tabChanged();
     void copiedChanged();
 
-protected:
+  protected:
     void showEvent(QShowEvent* event) override;
 
-private:
+  private:
     QWidget* buildHeader();
     QWidget* buildTabBar();
     QWidget* buildBanner();

@@ -16,7 +16,7 @@ namespace {
 
 // A full-width button whose content is laid out by child widgets; it only paints its card.
 class CardButton : public QAbstractButton {
-public:
+  public:
     explicit CardButton(QWidget* parent) : QAbstractButton(parent) {
         setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
@@ -27,7 +27,7 @@ public:
     }
     QSize sizeHint() const override { return layout() ? layout()->sizeHint() : QSize(100, 40); }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -36,16 +36,16 @@ protected:
         PanelStyle::strokeInside(painter, shape, m_edge, 0.8);
     }
 
-private:
+  private:
     QColor m_edge = PanelStyle::white(0.1);
 };
 
 // A box with a dark rounded background behind its children.
 class DarkBox : public QWidget {
-public:
+  public:
     using QWidget::QWidget;
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -74,8 +74,8 @@ ShareSection::ShareSection(SettingsView& view, QWidget* parent) : QWidget(parent
     row->addWidget(m_symbol, 0, Qt::AlignVCenter);
     auto* texts = new QVBoxLayout();
     texts->setSpacing(1);
-    m_title = PanelStyle::label(QString(), font(12, QFont::Medium), primary(), button);
-    m_subtitle = PanelStyle::label(QString(), font(9), tertiary(), button);
+    m_title = PanelStyle::label(QString(), PanelStyle::font(12, QFont::Medium), primary(), button);
+    m_subtitle = PanelStyle::label(QString(), PanelStyle::font(9), tertiary(), button);
     m_title->setAttribute(Qt::WA_TransparentForMouseEvents);
     m_subtitle->setAttribute(Qt::WA_TransparentForMouseEvents);
     texts->addWidget(m_title);
@@ -90,7 +90,7 @@ ShareSection::ShareSection(SettingsView& view, QWidget* parent) : QWidget(parent
     m_copiedBox->setObjectName(QStringLiteral("copiedTextBox"));
     auto* boxLayout = new QVBoxLayout(m_copiedBox);
     boxLayout->setContentsMargins(10, 10, 10, 10);
-    m_copiedLabel = PanelStyle::label(QString(), font(10), secondary(), m_copiedBox);
+    m_copiedLabel = PanelStyle::label(QString(), PanelStyle::font(10), secondary(), m_copiedBox);
     m_copiedLabel->setWordWrap(true);
     m_copiedLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
     boxLayout->addWidget(m_copiedLabel);
@@ -114,16 +114,18 @@ void ShareSection::copy() {
     }
 }
 
-QString ShareSection::titleText() const { return m_title->text(); }
+QString ShareSection::titleText() const {
+    return m_title->text();
+}
 
 void ShareSection::refresh() {
     const bool copied = m_view.showCopied();
     m_title->setText(copied ? AppLanguage::text("文案已复制", "Copied!")
                             : AppLanguage::text("复制一段推荐文案", "Copy a recommendation"));
-    m_subtitle->setText(copied ? AppLanguage::text("粘贴到微信发给朋友就好",
-                                                   "Paste it into WeChat and send")
-                               : AppLanguage::text("带网址，发给朋友点开就能下载",
-                                                   "Includes the link, ready to send"));
+    m_subtitle->setText(
+        copied ? AppLanguage::text("粘贴到微信发给朋友就好", "Paste it into WeChat and send")
+               : AppLanguage::text("带网址，发给朋友点开就能下载",
+                                   "Includes the link, ready to send"));
     m_symbol->setName(copied ? QStringLiteral("checkmark.circle.fill")
                              : QStringLiteral("text.bubble"));
     m_symbol->setColor(copied ? PanelStyle::green() : PanelStyle::cyan());

@@ -11,7 +11,7 @@ class PanelButton;
 class ShareSection : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     static constexpr double kShowCopiedSeconds = 2.4;
 
     explicit ShareSection(SettingsView& view, QWidget* parent = nullptr);
@@ -20,7 +20,7 @@ public:
     QLabel* copiedLabel() const { return m_copiedLabel; }
     QString titleText() const;
 
-private:
+  private:
     void copy();
     void refresh();
 

@@ -42,24 +42,24 @@ SliderRow::SliderRow(Options options, QWidget* parent)
     auto* icon = new SymbolView(m_options.icon, 11, secondary(), this);
     icon->setFixedWidth(16);
     header->addWidget(icon);
-    header->addWidget(PanelStyle::label(m_options.label, font(12), primary(), this));
+    header->addWidget(PanelStyle::label(m_options.label, PanelStyle::font(12), primary(), this));
     header->addStretch(1);
-    m_valueLabel =
-        PanelStyle::label(QString(), monospacedDigitFont(11, QFont::Medium), secondary(), this);
+    m_valueLabel = PanelStyle::label(QString(), PanelStyle::monospacedDigitFont(11, QFont::Medium),
+                                     secondary(), this);
     m_valueLabel->setObjectName(QStringLiteral("sliderValueText"));
     header->addWidget(m_valueLabel);
     column->addLayout(header);
 
     auto* sliderRow = new QHBoxLayout();
     sliderRow->setSpacing(8);
-    auto* left = PanelStyle::label(m_options.leftLabel, font(m_options.captionPointSize),
-                                   tertiary(), this);
+    auto* left = PanelStyle::label(m_options.leftLabel,
+                                   PanelStyle::font(m_options.captionPointSize), tertiary(), this);
     left->setFixedWidth(static_cast<int>(m_options.captionWidth));
     left->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_slider = new PanelSlider(m_options.minimum, m_options.maximum, m_options.step, this);
     m_slider->setTint(m_options.tint);
-    auto* right = PanelStyle::label(m_options.rightLabel, font(m_options.captionPointSize),
-                                    tertiary(), this);
+    auto* right = PanelStyle::label(m_options.rightLabel,
+                                    PanelStyle::font(m_options.captionPointSize), tertiary(), this);
     right->setFixedWidth(static_cast<int>(m_options.captionWidth));
     right->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     sliderRow->addWidget(left);
@@ -88,4 +88,6 @@ void SliderRow::refresh() {
     m_valueLabel->setText(m_options.format(value));
 }
 
-QString SliderRow::valueText() const { return m_valueLabel->text(); }
+QString SliderRow::valueText() const {
+    return m_valueLabel->text();
+}

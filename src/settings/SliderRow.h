@@ -13,7 +13,7 @@ class QLabel;
 class SliderRow : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     struct Options {
         QString icon;
         QString label;
@@ -45,7 +45,7 @@ public:
     static QString percentText(double value);
     static QColor hueTint(double value);
 
-private:
+  private:
     Options m_options;
     PanelSlider* m_slider = nullptr;
     QLabel* m_valueLabel = nullptr;

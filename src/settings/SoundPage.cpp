@@ -1,5 +1,8 @@
 #include "settings/SoundPage.h"
 
+// Options structs are filled by name; the fields left out keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QAbstractButton>
 #include <QGridLayout>
 #include <QPainter>
@@ -16,7 +19,7 @@ namespace {
 
 // One sound: its symbol over its name on a rounded tile.
 class SoundChip : public QAbstractButton {
-public:
+  public:
     SoundChip(SoundStyle style, QWidget* parent) : QAbstractButton(parent), m_style(style) {
         setObjectName(QStringLiteral("chip-") + rawValue(style));
         setText(displayName(style));
@@ -34,7 +37,7 @@ public:
         }
     }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
@@ -57,12 +60,12 @@ protected:
         }
         painter.setFont(font);
         painter.setPen(color);
-        painter.drawText(QRectF(2, 8 + 16 + 4, available, 13), Qt::AlignCenter,
-                         QFontMetrics(font).elidedText(text(), Qt::ElideRight,
-                                                        static_cast<int>(available)));
+        painter.drawText(
+            QRectF(2, 8 + 16 + 4, available, 13), Qt::AlignCenter,
+            QFontMetrics(font).elidedText(text(), Qt::ElideRight, static_cast<int>(available)));
     }
 
-private:
+  private:
     SoundStyle m_style;
     bool m_selected = false;
 };
@@ -106,25 +109,25 @@ SoundPage::SoundPage(SettingsView& view, QWidget* parent) : QWidget(parent), m_v
     column->addLayout(grid);
 
     AppSettings& settings = view.settings();
-    m_volumeRow = new SliderRow(
-        {.icon = QStringLiteral("speaker.wave.1"),
-         .label = AppLanguage::text("音量", "Volume"),
-         .minimum = 0.05,
-         .maximum = 1.0,
-         .step = 0.05,
-         .leftLabel = AppLanguage::text("轻", "Soft"),
-         .rightLabel = AppLanguage::text("响", "Loud"),
-         .read = [&settings] { return settings.soundVolume(); },
-         .write = [&settings](double v) { settings.setSoundVolume(v); },
-         .onChange =
-             [this, &settings] {
-                 settings.save();
-                 if (m_view.services().playSound) {
-                     m_view.services().playSound(settings.activeSound(), 0.5,
-                                                 settings.soundVolume());
-                 }
-             }},
-        section);
+    m_volumeRow =
+        new SliderRow({.icon = QStringLiteral("speaker.wave.1"),
+                       .label = AppLanguage::text("音量", "Volume"),
+                       .minimum = 0.05,
+                       .maximum = 1.0,
+                       .step = 0.05,
+                       .leftLabel = AppLanguage::text("轻", "Soft"),
+                       .rightLabel = AppLanguage::text("响", "Loud"),
+                       .read = [&settings] { return settings.soundVolume(); },
+                       .write = [&settings](double v) { settings.setSoundVolume(v); },
+                       .onChange =
+                           [this, &settings] {
+                               settings.save();
+                               if (m_view.services().playSound) {
+                                   m_view.services().playSound(settings.activeSound(), 0.5,
+                                                               settings.soundVolume());
+                               }
+                           }},
+                      section);
     m_volumeRow->setObjectName(QStringLiteral("volumeRow"));
     column->addWidget(m_volumeRow);
     page->addWidget(section);

@@ -14,7 +14,7 @@ class QAbstractButton;
 class SoundPage : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     explicit SoundPage(SettingsView& view, QWidget* parent = nullptr);
 
     const QList<QAbstractButton*>& chips() const { return m_chips; }
@@ -24,7 +24,7 @@ public:
     static QList<double> previewPositions(SoundStyle style);
     static constexpr double kNoteSpacingSeconds = 0.12;
 
-private:
+  private:
     void tapChip(SoundStyle style);
     void previewSound(SoundStyle style);
     void refresh();

@@ -1,5 +1,8 @@
 #include "settings/StatsCard.h"
 
+// Options structs are filled by name; the fields left out keep their defaults on purpose.
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
@@ -22,7 +25,8 @@ StatsCard::StatsCard(TypingStats& stats, std::function<void()> onShare, QWidget*
     auto* header = new QHBoxLayout();
     header->setSpacing(8);
     header->addWidget(PanelStyle::label(AppLanguage::text("打字统计", "Typing Stats"),
-                                        trackedFont(11, QFont::DemiBold, 0.8), secondary(), this));
+                                        PanelStyle::trackedFont(11, QFont::DemiBold, 0.8),
+                                        secondary(), this));
     header->addWidget(new Hairline(0.08, this), 1, Qt::AlignVCenter);
     auto* share = new PanelButton(AppLanguage::text("分享", "Share"),
                                   {.symbol = QStringLiteral("square.and.arrow.up"),
@@ -54,12 +58,12 @@ StatsCard::StatsCard(TypingStats& stats, std::function<void()> onShare, QWidget*
     for (const QString& caption : captions) {
         auto* cell = new QVBoxLayout();
         cell->setSpacing(2);
-        auto* value = PanelStyle::label(QString(), monospacedDigitFont(17, QFont::Bold),
+        auto* value = PanelStyle::label(QString(), PanelStyle::monospacedDigitFont(17, QFont::Bold),
                                         primary(), this);
         value->setObjectName(QStringLiteral("figureValue"));
         m_values.append(value);
         cell->addWidget(value);
-        cell->addWidget(PanelStyle::label(caption, font(9), tertiary(), this));
+        cell->addWidget(PanelStyle::label(caption, PanelStyle::font(9), tertiary(), this));
         figures->addLayout(cell, 1);
     }
     column->addLayout(figures);

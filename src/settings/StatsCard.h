@@ -13,14 +13,14 @@ class QLabel;
 class StatsCard : public QWidget {
     Q_OBJECT
 
-public:
+  public:
     StatsCard(TypingStats& stats, std::function<void()> onShare, QWidget* parent = nullptr);
 
     // The four value texts in order, as shown.
     QStringList figureTexts() const;
     WeekChart* chart() const { return m_chart; }
 
-private:
+  private:
     void refresh();
 
     TypingStats& m_stats;

@@ -7,10 +7,10 @@
 class ToggleSwitch : public QAbstractButton {
     Q_OBJECT
 
-public:
+  public:
     explicit ToggleSwitch(QWidget* parent = nullptr);
     QSize sizeHint() const override { return {32, 18}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
 };

@@ -113,8 +113,8 @@ void WeekChart::paintEvent(QPaintEvent*) {
                                kLabelHeight);
         painter.setFont(PanelStyle::font(8, today ? QFont::DemiBold : QFont::Normal));
         painter.setPen(today ? PanelStyle::primary() : PanelStyle::tertiary());
-        painter.drawText(labelRect, Qt::AlignCenter,
-                         today ? AppLanguage::text("今", "Today")
-                               : weekdayLabel(m_days[i].day.date()));
+        painter.drawText(
+            labelRect, Qt::AlignCenter,
+            today ? AppLanguage::text("今", "Today") : weekdayLabel(m_days[i].day.date()));
     }
 }

@@ -8,7 +8,7 @@
 // Seven small bars, oldest day first and today last and highlighted, each as tall as its share
 // of the week's best day (never under 2 points), with the weekday under it.
 class WeekChart : public QWidget {
-public:
+  public:
     static constexpr double kLabelHeight = 10;
     static constexpr double kLabelSpacing = 3;
 
@@ -32,10 +32,10 @@ public:
 
     QSize sizeHint() const override { return {400, 46}; }
 
-protected:
+  protected:
     void paintEvent(QPaintEvent* event) override;
     bool event(QEvent* event) override;
 
-private:
+  private:
     QList<DayCount> m_days;
 };

@@ -1,0 +1,663 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QDir>
+#include <QLabel>
+#include <QLocale>
+#include <QPointer>
+#include <QRegularExpression>
+#include <QScrollArea>
+#include <QTest>
+#include <memory>
+#include <tuple>
+
+#include "BuildConfig.h"
+#include "app/Localization.h"
+#include "model/AppSettings.h"
+#include "model/ThemeStore.h"
+#include "model/TypingStats.h"
+#include "settings/GeneralSection.h"
+#include "settings/KeyboardAlignSection.h"
+#include "settings/LookPage.h"
+#include "settings/PanelStyle.h"
+#include "settings/SelectionCards.h"
+#include "settings/SettingsPage.h"
+#include "settings/SettingsView.h"
+#include "settings/ShareSection.h"
+#include "settings/SliderRow.h"
+#include "settings/SoundPage.h"
+#include "settings/StatsCard.h"
+#include "settings/ToggleSwitch.h"
+#include "settings/WeekChart.h"
+#include "support/FakeClock.h"
+#include "support/TempConfig.h"
+
+namespace {
+
+// A panel over a private store, with every outside service replaced by a recorder. Delayed work
+// waits in a list until the test runs it.
+class PanelTest : public ::testing::Test {
+  protected:
+    struct Delayed {
+        double seconds;
+        QPointer<QObject> context;
+        std::function<void()> work;
+    };
+
+    TempConfig config;
+    FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(15, 0))};
+    std::unique_ptr<ThemeStore> themes;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<TypingStats> stats;
+    std::vector<std::tuple<SoundStyle, double, double>> played;
+    std::vector<Delayed> delayed;
+    QStringList copied;
+    int quits = 0;
+    bool loginItem = false;
+    bool loginRefused = false;
+
+    void SetUp() override {
+        AppLanguage::overrideForTesting(false);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        makeModels();
+    }
+    void TearDown() override { QLocale::setDefault(QLocale::c()); }
+
+    void makeModels() {
+        themes = std::make_unique<ThemeStore>(config.store());
+        settings = std::make_unique<AppSettings>(config.store(), themes.get());
+        stats = std::make_unique<TypingStats>(config.store(), clock);
+    }
+
+    PanelServices services() {
+        PanelServices s;
+        s.playSound = [this](SoundStyle style, double position, double volume) {
+            played.emplace_back(style, position, volume);
+        };
+        s.isLaunchAtLoginEnabled = [this] { return loginItem; };
+        s.setLaunchAtLogin = [this](bool on) {
+            if (!loginRefused) {
+                loginItem = on;
+            }
+        };
+        s.copyText = [this](const QString& text) { copied.append(text); };
+        s.openUrl = [](const QUrl&) {};
+        s.quit = [this] { ++quits; };
+        s.after = [this](double seconds, QObject* context, std::function<void()> work) {
+            delayed.push_back({seconds, context, std::move(work)});
+        };
+        return s;
+    }
+
+    std::unique_ptr<SettingsView> makeView(bool running = true, bool withStats = true) {
+        SettingsView::Inputs inputs{.settings = *settings,
+                                    .keyCaptureRunning = running,
+                                    .stats = withStats ? stats.get() : nullptr,
+                                    .onShare = [] {},
+                                    .themeStore = themes.get(),
+                                    .presets = SettingsView::defaultPresets(),
+                                    .services = services()};
+        auto view = std::make_unique<SettingsView>(std::move(inputs));
+        view->resize(480, 640);
+        view->show();
+        return view;
+    }
+
+    void runDelayed() {
+        auto pending = std::move(delayed);
+        delayed.clear();
+        for (Delayed& d : pending) {
+            if (d.context) {
+                d.work();
+            }
+        }
+    }
+
+    // What the next launch would read.
+    QVariant stored(const char* key) const { return config.reopen()->object(key); }
+
+    template <typename T>
+    static T* find(QWidget* root, const QString& name) {
+        T* found = root->findChild<T*>(name);
+        EXPECT_NE(found, nullptr) << name.toStdString();
+        return found;
+    }
+
+    static QStringList texts(QWidget* root) {
+        QStringList result;
+        for (QLabel* label : root->findChildren<QLabel*>()) {
+            result.append(label->text());
+        }
+        for (QAbstractButton* button : root->findChildren<QAbstractButton*>()) {
+            result.append(button->text());
+        }
+        return result;
+    }
+
+    // A drag on a slider from one fraction of its width to another, in steps.
+    static void drag(PanelSlider* slider, double from, double to,
+                     const std::function<void()>& midway) {
+        const int y = slider->height() / 2;
+        auto at = [&](double f) { return QPoint(static_cast<int>(slider->positionOf(f)), y); };
+        QTest::mousePress(slider, Qt::LeftButton, {}, at(from));
+        for (int i = 1; i <= 4; ++i) {
+            QTest::mouseMove(slider, at(from + (to - from) * i / 4.0));
+        }
+        midway();
+        QTest::mouseRelease(slider, Qt::LeftButton, {}, at(to));
+    }
+};
+
+TEST_F(PanelTest, TabsByRawValueExactlyAndFromTheEnvironment) {
+    struct Case {
+        const char* value;  // null: unset
+        SettingsView::Tab expected;
+    };
+    const std::vector<Case> cases = {
+        {nullptr, SettingsView::Tab::look},     {"hotkeys", SettingsView::Tab::hotkeys},
+        {"sound", SettingsView::Tab::sound},    {"settings", SettingsView::Tab::settings},
+        {"look", SettingsView::Tab::look},      {"Hotkeys", SettingsView::Tab::look},
+        {" sound", SettingsView::Tab::look},    {"", SettingsView::Tab::look},
+        {"shortcuts", SettingsView::Tab::look},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value ? c.value : "(unset)");
+        if (c.value) {
+            qputenv("CLACKWAVE_TAB", c.value);
+        } else {
+            qunsetenv("CLACKWAVE_TAB");
+        }
+        // Each opening builds a new panel, which applies the variable again.
+        for (int opening = 0; opening < 2; ++opening) {
+            auto view = makeView();
+            EXPECT_EQ(view->tab(), c.expected);
+        }
+    }
+
+    qputenv("CLACKWAVE_TAB", "hotkeys");
+    auto view = makeView();
+    view->setTab(SettingsView::Tab::sound);
+    view->hide();
+    view->show();
+    EXPECT_EQ(view->tab(), SettingsView::Tab::sound);
+    qunsetenv("CLACKWAVE_TAB");
+}
+
+TEST_F(PanelTest, ScrollHeightFollowsTheVisibleScreenHeight) {
+    struct Case {
+        std::optional<double> visible;
+        int maximum;
+    };
+    const std::vector<Case> cases = {{900, 490}, {700, 390},  {600, 310},
+                                     {620, 310}, {2000, 490}, {std::nullopt, 490}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(SettingsView::maxScrollHeight(c.visible), c.maximum)
+            << (c.visible ? *c.visible : -1);
+    }
+}
+
+TEST_F(PanelTest, EveryPageBuildsInBothLanguages) {
+    struct Case {
+        bool chinese;
+        SettingsView::Tab tab;
+        QStringList expected;
+    };
+    const std::vector<Case> cases = {
+        {false,
+         SettingsView::Tab::look,
+         {"Typing Stats", "Position", "Animation Style", "Theme", "Intensity", "Height", "Glow",
+          "Subtle", "Bold", "Off", "Strong", "Per Min", "Best Day"}},
+        {true,
+         SettingsView::Tab::look,
+         {"打字统计", "显示位置", "动画风格", "视觉主题", "动画强度", "波形高度", "光晕强度",
+          "今日按键", "连续天数"}},
+        {false, SettingsView::Tab::sound, {"Typing Sounds"}},
+        {true, SettingsView::Tab::sound, {"打字音效"}},
+        {false,
+         SettingsView::Tab::settings,
+         {"Keyboard Alignment", "Keyboard Width", "Horizontal Offset", "Mac Presets", "Reset",
+          "Tell a friend", "Copy a recommendation", "General", "Launch at Login",
+          "Show this panel on launch", "Can't find the icon? Press ⌥⌘H"}},
+        {true,
+         SettingsView::Tab::settings,
+         {"键盘对齐", "键盘宽度", "水平偏移", "机型快速预设", "重置默认值", "推荐给朋友",
+          "复制一段推荐文案", "通用", "登录时启动", "打开时显示本面板"}},
+        {false, SettingsView::Tab::hotkeys, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(SettingsView::rawValue(c.tab).toStdString() + (c.chinese ? " zh" : " en"));
+        AppLanguage::overrideForTesting(c.chinese);
+        auto view = makeView(false);
+        view->setTab(c.tab);
+        const QStringList shown = texts(view.get());
+        for (const QString& text : c.expected) {
+            EXPECT_TRUE(shown.contains(text)) << text.toStdString();
+        }
+        EXPECT_TRUE(
+            shown.contains(c.chinese ? "需要「输入监控」权限" : "Input Monitoring Required"));
+        EXPECT_TRUE(shown.contains(c.chinese ? "退出 Clackwave" : "Quit Clackwave"));
+    }
+}
+
+TEST_F(PanelTest, PauseSwitchSavesAndTheHeaderFollowsThePauseState) {
+    auto view = makeView();
+    auto* toggle = find<ToggleSwitch>(view.get(), "pauseSwitch");
+    auto* status = find<QLabel>(view.get(), "statusLine");
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(status->text(), "Keyboard visualizer for your Mac");
+    EXPECT_EQ(toggle->toolTip(), "Pause animation");
+
+    QTest::mouseClick(toggle, Qt::LeftButton);
+    EXPECT_TRUE(settings->isPaused());
+    EXPECT_EQ(stored(AppSettings::isPausedKey), QVariant(true));
+    EXPECT_EQ(status->text(), "Paused");
+    EXPECT_EQ(status->palette().color(QPalette::WindowText), PanelStyle::orange());
+    EXPECT_EQ(toggle->toolTip(), "Resume animation");
+
+    // Paused elsewhere (status menu, shortcut): the header follows.
+    settings->setIsPaused(false);
+    EXPECT_TRUE(toggle->isChecked());
+    EXPECT_EQ(status->text(), "Keyboard visualizer for your Mac");
+}
+
+TEST_F(PanelTest, BannerFollowsKeyCaptureAndAllowAsksForPermission) {
+    auto view = makeView(false);
+    auto* banner = find<QWidget>(view.get(), "permissionBanner");
+    EXPECT_TRUE(banner->isVisible());
+    int requests = 0;
+    QObject::connect(view.get(), &SettingsView::permissionRequested, [&] { ++requests; });
+    QTest::mouseClick(find<QAbstractButton>(view.get(), "allowButton"), Qt::LeftButton);
+    EXPECT_EQ(requests, 1);
+    view->setKeyCaptureRunning(true);
+    EXPECT_FALSE(banner->isVisible());
+    view->setKeyCaptureRunning(false);
+    EXPECT_TRUE(banner->isVisible());
+
+    QTest::mouseClick(find<QAbstractButton>(view.get(), "quitButton"), Qt::LeftButton);
+    EXPECT_EQ(quits, 1);
+}
+
+TEST_F(PanelTest, LookPageCardsWriteAndSaveEveryTap) {
+    auto view = makeView();
+    auto* page = qobject_cast<LookPage*>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->positionCards().size(), 2);
+    ASSERT_EQ(page->styleCards().size(), 9);
+    ASSERT_EQ(page->themeCards().size(), 8);
+
+    QTest::mouseClick(page->positionCards()[0], Qt::LeftButton);
+    EXPECT_EQ(stored(AppSettings::barPositionKey), QVariant("top"));
+    EXPECT_TRUE(page->positionCards()[0]->isSelected());
+    EXPECT_FALSE(page->positionCards()[1]->isSelected());
+
+    QTest::mouseClick(page->styleCards()[3], Qt::LeftButton);
+    EXPECT_EQ(settings->animationStyle(), AnimationStyle::groove);
+    EXPECT_EQ(stored(AppSettings::animationStyleKey), QVariant(rawValue(AnimationStyle::groove)));
+    EXPECT_TRUE(page->styleCards()[3]->isSelected());
+    for (StyleCard* card : page->styleCards()) {
+        EXPECT_EQ(card->hasHotBadge(), card->style() == AnimationStyle::groove);
+    }
+
+    QTest::mouseClick(page->themeCards()[2], Qt::LeftButton);
+    EXPECT_EQ(settings->theme(), Theme::builtIn()[2]);
+    EXPECT_EQ(stored(AppSettings::themeKey), QVariant(Theme::builtIn()[2].id));
+    EXPECT_TRUE(page->themeCards()[2]->isSelected());
+
+    // The selected card saves again (the file is written whole).
+    config.store().remove(AppSettings::barPositionKey);
+    QTest::mouseClick(page->positionCards()[0], Qt::LeftButton);
+    EXPECT_EQ(stored(AppSettings::barPositionKey), QVariant("top"));
+}
+
+TEST_F(PanelTest, CatalogueThemesFollowTheBuiltInOnes) {
+    config.store().set(ThemeStore::cacheKey,
+                       QVariantMap{{"version", QVariant::fromValue<qint64>(3)},
+                                   {"themes", QVariantList{QVariantMap{{"id", "lava"},
+                                                                       {"name", "Lava"},
+                                                                       {"hueBase", 10.0},
+                                                                       {"hueSpan", 30.0},
+                                                                       {"sat", 0.9},
+                                                                       {"glow", 1.2}}}}});
+    makeModels();
+    auto view = makeView();
+    auto* page = qobject_cast<LookPage*>(view->currentPage());
+    ASSERT_EQ(page->themeCards().size(), 9);
+    EXPECT_EQ(page->themeCards().last()->theme().id, "lava");
+    EXPECT_EQ(page->themeCards().first()->theme(), Theme::builtIn().first());
+}
+
+TEST_F(PanelTest, SlidersSaveWhenADragStartsAndEndsOnly) {
+    auto view = makeView();
+    auto* page = qobject_cast<LookPage*>(view->currentPage());
+    SliderRow* height = page->heightRow();
+    settings->setHeightScale(0.5);
+    settings->save();
+    EXPECT_EQ(height->valueText(), "50%");
+
+    drag(height->slider(), 0.5, 0.8, [&] {
+        // Mid-drag: the setting moves, the file does not.
+        EXPECT_NEAR(settings->heightScale(), 0.8, 1e-9);
+        EXPECT_NEAR(stored(AppSettings::heightScaleKey).toDouble(), 0.5, 1e-9);
+        EXPECT_NEAR(height->slider()->currentTint().hueF(), 0.52, 0.01);
+    });
+    EXPECT_NEAR(stored(AppSettings::heightScaleKey).toDouble(), 0.8, 1e-9);
+    EXPECT_EQ(height->valueText(), "80%");
+
+    // The floor of each slider.
+    drag(height->slider(), 0.8, 0.0, [] {});
+    EXPECT_NEAR(settings->heightScale(), 0.15, 1e-9);
+    EXPECT_EQ(height->valueText(), "15%");
+    drag(page->glowRow()->slider(), 0.7, 0.0, [] {});
+    EXPECT_EQ(settings->glowIntensity(), 0.0);
+    EXPECT_EQ(page->glowRow()->valueText(), "0%");
+}
+
+TEST_F(PanelTest, SliderTintRunsFromRedToBlue) {
+    EXPECT_NEAR(SliderRow::hueTint(0.5).hueF(), 0.325, 0.005);
+    EXPECT_NEAR(SliderRow::hueTint(0.8).hueF(), 0.52, 0.005);
+    EXPECT_NEAR(SliderRow::hueTint(0.0).hueF(), 0.0, 0.005);
+    EXPECT_NEAR(SliderRow::hueTint(1.0).hueF(), 0.65, 0.005);
+}
+
+TEST_F(PanelTest, SoundChipsSaveAndPreviewLeftToRight) {
+    auto view = makeView();
+    view->setTab(SettingsView::Tab::sound);
+    auto* page = qobject_cast<SoundPage*>(view->currentPage());
+    ASSERT_NE(page, nullptr);
+    ASSERT_EQ(page->chips().size(), 15);
+    EXPECT_FALSE(page->volumeRow()->isVisible());  // no sound by default
+
+    struct Case {
+        SoundStyle style;
+        std::vector<double> positions;
+    };
+    const std::vector<Case> cases = {
+        {SoundStyle::click, {0.5}},
+        {SoundStyle::mechanical, {0.5}},
+        {SoundStyle::scale, {0.15, 0.4, 0.65, 0.9}},
+        {SoundStyle::chirp, {0.15, 0.4, 0.65, 0.9}},
+        {SoundStyle::off, {0.5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(rawValue(c.style).toStdString());
+        played.clear();
+        QTest::mouseClick(page->chips()[static_cast<int>(c.style)], Qt::LeftButton);
+        EXPECT_EQ(stored(AppSettings::soundStyleKey), QVariant(rawValue(c.style)));
+        EXPECT_TRUE(page->chips()[static_cast<int>(c.style)]->property("selected").toBool());
+        ASSERT_EQ(delayed.size(), c.positions.size());
+        for (size_t i = 0; i < delayed.size(); ++i) {
+            EXPECT_NEAR(delayed[i].seconds, 0.12 * static_cast<double>(i), 1e-9);
+        }
+        // The volume is read when a note sounds, not when it was scheduled.
+        settings->setSoundVolume(0.3);
+        runDelayed();
+        ASSERT_EQ(played.size(), c.positions.size());
+        for (size_t i = 0; i < played.size(); ++i) {
+            EXPECT_EQ(std::get<0>(played[i]), c.style);
+            EXPECT_DOUBLE_EQ(std::get<1>(played[i]), c.positions[i]);
+            EXPECT_DOUBLE_EQ(std::get<2>(played[i]), 0.3);
+        }
+        EXPECT_EQ(page->volumeRow()->isVisible(), c.style != SoundStyle::off);
+    }
+}
+
+TEST_F(PanelTest, VolumeDragPlaysAndSavesAtStartAndEnd) {
+    settings->setSoundStyle(SoundStyle::bell);
+    settings->setSoundVolume(0.5);
+    auto view = makeView();
+    view->setTab(SettingsView::Tab::sound);
+    auto* page = qobject_cast<SoundPage*>(view->currentPage());
+    ASSERT_TRUE(page->volumeRow()->isVisible());
+    drag(page->volumeRow()->slider(), 0.5, 0.9, [&] { EXPECT_EQ(played.size(), 1u); });
+    ASSERT_EQ(played.size(), 2u);
+    EXPECT_EQ(played[0], std::make_tuple(SoundStyle::bell, 0.5, 0.5));
+    EXPECT_EQ(std::get<0>(played[1]), SoundStyle::bell);
+    EXPECT_NEAR(std::get<2>(played[1]), 0.9, 1e-9);
+    EXPECT_NEAR(stored(AppSettings::soundVolumeKey).toDouble(), 0.9, 1e-9);
+    drag(page->volumeRow()->slider(), 0.9, 0.0, [] {});
+    EXPECT_NEAR(settings->soundVolume(), 0.05, 1e-9);
+}
+
+TEST_F(PanelTest, AlignmentTexts) {
+    struct Case {
+        double value;
+        const char* width;
+        const char* offset;
+    };
+    const std::vector<Case> cases = {
+        {0.0, "0%", "Center"},  {0.004, "0%", "+0%"},    {-0.004, "0%", "-0%"},
+        {0.15, "15%", "+15%"},  {-0.15, "-15%", "-15%"}, {0.85, "85%", "+85%"},
+        {0.835, "83%", "+83%"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(KeyboardAlignSection::widthText(c.value), c.width) << c.value;
+        EXPECT_EQ(KeyboardAlignSection::offsetText(c.value), c.offset) << c.value;
+    }
+    AppLanguage::overrideForTesting(true);
+    EXPECT_EQ(KeyboardAlignSection::offsetText(0.0), "居中");
+    EXPECT_FALSE(
+        KeyboardAlignSection::widthText(std::numeric_limits<double>::infinity()).isEmpty());
+    EXPECT_FALSE(KeyboardAlignSection::offsetText(std::nan("")).isEmpty());
+}
+
+TEST_F(PanelTest, AlignmentPreviewGeometry) {
+    const double w = 400;
+    auto g = KeyboardAlignPreview::geometry(0.075, 0.85, w);
+    EXPECT_DOUBLE_EQ(g.left, 30);
+    EXPECT_DOUBLE_EQ(g.right, 370);
+    EXPECT_NEAR(g.q / w, 0.1685, 1e-9);
+    EXPECT_NEAR(g.space / w, 0.5, 1e-9);
+    EXPECT_NEAR(g.p / w, 0.6275, 1e-9);
+    EXPECT_TRUE(g.leftMask);
+    EXPECT_TRUE(g.rightMask);
+
+    g = KeyboardAlignPreview::geometry(-0.1, 1.0, w);  // width 1.0, offset −0.1
+    EXPECT_DOUBLE_EQ(g.left, 0);
+    EXPECT_DOUBLE_EQ(g.span, w);
+    EXPECT_FALSE(g.leftMask);
+    EXPECT_NEAR(g.q, 0.11 * w, 1e-9);
+
+    g = KeyboardAlignPreview::geometry(0.15, 0.9, w);  // width 0.9, offset 0.1
+    EXPECT_NEAR(g.right, 1.05 * w, 1e-9);
+    EXPECT_FALSE(g.rightMask);
+
+    g = KeyboardAlignPreview::geometry(std::nan(""), 0.85, w);
+    EXPECT_DOUBLE_EQ(g.left, 0);
+}
+
+TEST_F(PanelTest, PresetsHighlightWithinTheToleranceAndApply) {
+    EXPECT_TRUE(KeyboardAlignSection::isPresetActive(0.85, 0, 0.85, 0));
+    EXPECT_TRUE(KeyboardAlignSection::isPresetActive(0.8525, 0.002, 0.85, 0));
+    EXPECT_FALSE(KeyboardAlignSection::isPresetActive(0.855, 0, 0.85, 0));  // one slider step
+    EXPECT_FALSE(KeyboardAlignSection::isPresetActive(0.85, -0.005, 0.85, 0));
+
+    auto view = makeView();
+    view->setTab(SettingsView::Tab::settings);
+    auto* page = qobject_cast<SettingsPage*>(view->currentPage());
+    KeyboardAlignSection* section = page->keyboardAlignSection();
+    const auto& buttons = section->presetButtons();
+    ASSERT_EQ(buttons.size(), 4);
+    auto active = [&] {
+        std::vector<bool> result;
+        for (QAbstractButton* b : buttons) {
+            result.push_back(b->property("active").toBool());
+        }
+        return result;
+    };
+    EXPECT_EQ(active(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_EQ(section->offsetRow()->valueText(), "Center");
+
+    QTest::mouseClick(buttons[1], Qt::LeftButton);  // 16" MBP and 15" Air share 82 %
+    EXPECT_EQ(active(), (std::vector<bool>{false, true, true, false}));
+    EXPECT_NEAR(stored(AppSettings::keyboardWidthKey).toDouble(), 0.82, 1e-9);
+
+    settings->setKeyboardOffset(0.1);
+    QTest::mouseClick(section->resetButton(), Qt::LeftButton);
+    EXPECT_EQ(active(), (std::vector<bool>{true, false, false, false}));
+    EXPECT_NEAR(stored(AppSettings::keyboardWidthKey).toDouble(), 0.85, 1e-9);
+    EXPECT_NEAR(stored(AppSettings::keyboardOffsetKey).toDouble(), 0.0, 1e-9);
+
+    drag(section->widthRow()->slider(), 0.85, 0.9,
+         [&] { EXPECT_NEAR(stored(AppSettings::keyboardWidthKey).toDouble(), 0.85, 1e-9); });
+    EXPECT_NEAR(settings->keyboardWidth(), 0.9, 1e-9);
+    EXPECT_NEAR(stored(AppSettings::keyboardWidthKey).toDouble(), 0.9, 1e-9);
+}
+
+TEST_F(PanelTest, GeneralSwitchesSaveAndLoginShowsWhatTheSystemDid) {
+    auto view = makeView();
+    view->setTab(SettingsView::Tab::settings);
+    GeneralSection* general = qobject_cast<SettingsPage*>(view->currentPage())->generalSection();
+
+    struct Case {
+        ToggleSwitch* toggle;
+        const char* key;
+    };
+    for (const Case& c :
+         std::vector<Case>{{general->showCountSwitch(), AppSettings::showStatsInMenuBarKey},
+                           {general->hideInFullScreenSwitch(), AppSettings::hideInFullScreenKey},
+                           {general->showPanelSwitch(), AppSettings::showPanelOnLaunchKey}}) {
+        SCOPED_TRACE(c.key);
+        const bool before = c.toggle->isChecked();
+        QTest::mouseClick(c.toggle, Qt::LeftButton);
+        EXPECT_EQ(stored(c.key), QVariant(!before));
+        EXPECT_EQ(c.toggle->isChecked(), !before);
+    }
+
+    EXPECT_FALSE(general->launchAtLoginSwitch()->isChecked());
+    QTest::mouseClick(general->launchAtLoginSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(loginItem);
+    EXPECT_TRUE(general->launchAtLoginSwitch()->isChecked());
+
+    loginRefused = true;
+    QTest::mouseClick(general->launchAtLoginSwitch(), Qt::LeftButton);
+    EXPECT_TRUE(general->launchAtLoginSwitch()->isChecked());  // the system kept it on
+}
+
+TEST_F(PanelTest, LaunchAtLoginIsReadWhenTheSectionAppears) {
+    loginItem = true;
+    auto view = makeView();
+    view->setTab(SettingsView::Tab::settings);
+    EXPECT_TRUE(qobject_cast<SettingsPage*>(view->currentPage())
+                    ->generalSection()
+                    ->launchAtLoginSwitch()
+                    ->isChecked());
+}
+
+TEST_F(PanelTest, CopyingARecommendationShowsItFor2Point4Seconds) {
+    for (int i = 0; i < 10'000; ++i) {
+        stats->recordKeystroke();
+    }
+    auto view = makeView();
+    view->setTab(SettingsView::Tab::settings);
+    ShareSection* share = qobject_cast<SettingsPage*>(view->currentPage())->shareSection();
+    EXPECT_FALSE(share->copiedLabel()->isVisibleTo(view.get()));
+
+    QTest::mouseClick(share->copyButton(), Qt::LeftButton);
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied[0].contains("10,000"));
+    EXPECT_TRUE(copied[0].endsWith("\n\n" + QString::fromUtf8(BuildConfig::siteLink)));
+    EXPECT_EQ(share->titleText(), "Copied!");
+    EXPECT_TRUE(share->copiedLabel()->isVisibleTo(view.get()));
+    EXPECT_EQ(share->copiedLabel()->text(), copied[0]);
+    ASSERT_EQ(delayed.size(), 1u);
+    EXPECT_DOUBLE_EQ(delayed[0].seconds, 2.4);
+
+    runDelayed();
+    EXPECT_EQ(share->titleText(), "Copy a recommendation");
+    EXPECT_FALSE(share->copiedLabel()->isVisibleTo(view.get()));
+    EXPECT_EQ(view->copiedText(), copied[0]);
+
+    // A closed panel drops its pending reset.
+    QTest::mouseClick(share->copyButton(), Qt::LeftButton);
+    view.reset();
+    runDelayed();
+}
+
+TEST_F(PanelTest, StatsCardShowsCompactFiguresAndFollowsTheStatistics) {
+    for (int i = 0; i < 12'345; ++i) {
+        stats->recordKeystroke();
+    }
+    auto view = makeView();
+    auto* card = view->findChild<StatsCard*>();
+    ASSERT_NE(card, nullptr);
+    // The streak waits for the next day change.
+    EXPECT_EQ(card->figureTexts(), (QStringList{"12.3K", "12345", "0", "12.3K"}));
+    stats->recordKeystroke();
+    EXPECT_EQ(card->figureTexts()[1], "12346");  // per minute: plain digits, no grouping
+    EXPECT_EQ(card->chart()->days().last().count, 12'346);
+
+    AppLanguage::overrideForTesting(true);
+    auto chinese = makeView();
+    EXPECT_EQ(chinese->findChild<StatsCard*>()->figureTexts()[0], "1.2万");
+}
+
+TEST_F(PanelTest, WithoutStatisticsTheLookPageStartsWithPosition) {
+    auto view = makeView(true, false);
+    EXPECT_EQ(view->findChild<StatsCard*>(), nullptr);
+    EXPECT_NE(view->findChild<QWidget*>("positionSection"), nullptr);
+    // The share section then copies a text for 0 keys.
+    view->setTab(SettingsView::Tab::settings);
+    QTest::mouseClick(
+        qobject_cast<SettingsPage*>(view->currentPage())->shareSection()->copyButton(),
+        Qt::LeftButton);
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_TRUE(copied[0].contains(QRegularExpression("(^| )0 ")));
+}
+
+TEST(WeekChartTest, BarHeightsTooltipsAndLabels) {
+    EXPECT_EQ(WeekChart::peak({}), 1);
+    EXPECT_EQ(WeekChart::peak({{QDateTime(), 0}, {QDateTime(), 0}}), 1);
+    EXPECT_EQ(WeekChart::peak({{QDateTime(), 3}, {QDateTime(), 9}}), 9);
+    struct Case {
+        qint64 count;
+        qint64 peak;
+        double height;
+    };
+    for (const Case& c :
+         std::vector<Case>{{0, 1, 2}, {10, 10, 33}, {5, 10, 16.5}, {1, 100, 2}, {0, 7, 2}}) {
+        EXPECT_DOUBLE_EQ(WeekChart::barHeight(c.count, c.peak, 33), c.height)
+            << c.count << "/" << c.peak;
+    }
+    AppLanguage::overrideForTesting(true);
+    EXPECT_EQ(WeekChart::tooltipText(5), "5 次");
+    AppLanguage::overrideForTesting(false);
+    EXPECT_EQ(WeekChart::tooltipText(5), "5 keys");
+    EXPECT_EQ(WeekChart::weekdayLabel(QDate(2026, 3, 9)), "Mon");
+
+    // Fewer rows than seven: one column each, the last still today.
+    WeekChart chart({{QDate(2026, 3, 9).startOfDay(), 4}, {QDate(2026, 3, 10).startOfDay(), 8}});
+    chart.resize(100, 46);
+    EXPECT_NEAR(chart.barRect(1).height(), 46 - WeekChart::kLabelHeight - WeekChart::kLabelSpacing,
+                1e-9);
+    EXPECT_EQ(chart.columnAt(QPoint(90, 10)), 1);
+}
+
+// Not a check: with CLACKWAVE_PANEL_SHOTS set to a folder, writes every page in both languages
+// as PNG for a person to look at.
+TEST_F(PanelTest, Screenshots) {
+    const QString folder = qEnvironmentVariable("CLACKWAVE_PANEL_SHOTS");
+    if (folder.isEmpty()) {
+        GTEST_SKIP() << "set CLACKWAVE_PANEL_SHOTS to write screenshots";
+    }
+    QDir().mkpath(folder);
+    for (int i = 0; i < 3210; ++i) {
+        stats->recordKeystroke();
+    }
+    settings->setSoundStyle(SoundStyle::marble);
+    for (bool chinese : {false, true}) {
+        AppLanguage::overrideForTesting(chinese);
+        for (SettingsView::Tab tab : SettingsView::allTabs) {
+            auto view = makeView(tab != SettingsView::Tab::sound);
+            view->setTab(tab);
+            auto* scroll = view->findChild<QScrollArea*>("pageScroll");
+            scroll->setMaximumHeight(QWIDGETSIZE_MAX);
+            view->resize(480, view->sizeHint().height() + scroll->widget()->sizeHint().height());
+            QApplication::processEvents();
+            view->grab().save(QDir(folder).filePath(
+                QStringLiteral("%1-%2.png")
+                    .arg(SettingsView::rawValue(tab), chinese ? "zh" : "en")));
+        }
+    }
+}
+
+}  // namespace
