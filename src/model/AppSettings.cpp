@@ -55,13 +55,14 @@ void assignNumber(AppSettings* self, double& field, double value, Signal signal)
 }  // namespace
 
 AppSettings::AppSettings(DefaultsStore& store, ThemeStore* catalogue, QObject* parent)
-    : QObject(parent), m_store(store) {
-    load(catalogue);
+    : QObject(parent), m_store(store), m_catalogue(catalogue) {
+    load();
 }
 
-void AppSettings::load(ThemeStore* catalogue) {
+void AppSettings::load() {
     if (const auto id = m_store.string(key(themeKey))) {
-        const auto theme = Theme::fromRawValue(*id, catalogue ? *catalogue : ThemeStore::shared());
+        const auto theme =
+            Theme::fromRawValue(*id, m_catalogue ? *m_catalogue : ThemeStore::shared());
         if (theme) {
             setTheme(*theme);
         }

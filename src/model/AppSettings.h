@@ -48,6 +48,11 @@ class AppSettings : public QObject {
     // Writes all fourteen settings, changed or not.
     void save();
 
+    // Where these settings load from and save to, and where theme ids are looked up; a
+    // temporary copy (the share poster's) is made over the same pair.
+    DefaultsStore& defaultsStore() const { return m_store; }
+    ThemeStore* themeCatalogue() const { return m_catalogue; }
+
     const Theme& theme() const { return m_theme; }
     AnimationStyle animationStyle() const { return m_animationStyle; }
     BarPosition barPosition() const { return m_barPosition; }
@@ -115,9 +120,10 @@ class AppSettings : public QObject {
     void showPanelOnLaunchChanged();
 
   private:
-    void load(ThemeStore* catalogue);
+    void load();
 
     DefaultsStore& m_store;
+    ThemeStore* m_catalogue = nullptr;
     Theme m_theme = Theme::builtIn().front();
     AnimationStyle m_animationStyle = AnimationStyle::equalizer;
     BarPosition m_barPosition = BarPosition::bottom;

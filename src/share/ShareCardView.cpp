@@ -1,0 +1,542 @@
+#include "share/ShareCardView.h"
+
+#include <QFontMetricsF>
+#include <QLinearGradient>
+#include <QLocale>
+#include <QPaintDevice>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRadialGradient>
+#include <algorithm>
+#include <cmath>
+
+#include "app/Localization.h"
+#include "model/AppSettings.h"
+#include "model/CompactCount.h"
+#include "share/PosterShadow.h"
+
+namespace {
+
+constexpr double kInsetX = 28;
+constexpr double kInsetTop = 30;
+constexpr double kColumnWidth = ShareCardView::width - 2 * kInsetX;
+constexpr double kStageHeight = 64;
+constexpr double kWeekRowHeight = 54;
+constexpr double kHeroSpacing = 6;
+
+QColor white(double opacity) {
+    QColor color(255, 255, 255);
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+QColor withOpacity(QColor color, double opacity) {
+    color.setAlphaF(static_cast<float>(opacity));
+    return color;
+}
+
+QColor srgb(double red, double green, double blue) {
+    return QColor::fromRgbF(static_cast<float>(red), static_cast<float>(green),
+                            static_cast<float>(blue), 1.0f);
+}
+
+// Sizes on the poster are points; the painter maps one point to one logical unit, whatever
+// resolution the device has.
+QFont posterFont(const QPaintDevice* device, double points, QFont::Weight weight) {
+    QFont font;
+    font.setPointSizeF(points * 72.0 / device->logicalDpiY());
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
+
+struct Fonts {
+    explicit Fonts(const QPaintDevice* d)
+        : title(posterFont(d, 13, QFont::DemiBold)),
+          date(posterFont(d, 9.5, QFont::Medium)),
+          heroLead(posterFont(d, 13, QFont::Medium)),
+          heroNumber(posterFont(d, 78, QFont::Bold)),
+          heroUnit(posterFont(d, 18, QFont::DemiBold)),
+          tagline(posterFont(d, 12.5, QFont::Medium)),
+          metricValue(posterFont(d, 19, QFont::Bold)),
+          metricLabel(posterFont(d, 9, QFont::Medium)),
+          weekTitle(posterFont(d, 9.5, QFont::DemiBold)),
+          weekTotal(posterFont(d, 9.5, QFont::Medium)),
+          dayLabel(posterFont(d, 8, QFont::Medium)),
+          todayLabel(posterFont(d, 8, QFont::Bold)),
+          footerLead(posterFont(d, 10, QFont::DemiBold)),
+          footerNote(posterFont(d, 9, QFont::Medium)),
+          device(d) {
+        heroNumber.setLetterSpacing(QFont::AbsoluteSpacing, -3);
+    }
+    QFont title, date, heroLead, heroNumber, heroUnit, tagline, metricValue, metricLabel, weekTitle,
+        weekTotal, dayLabel, todayLabel, footerLead, footerNote;
+    const QPaintDevice* device;
+
+    QFontMetricsF metrics(const QFont& font) const {
+        return QFontMetricsF(font, const_cast<QPaintDevice*>(device));
+    }
+    double lineHeight(const QFont& font) const { return metrics(font).height(); }
+    double textWidth(const QFont& font, const QString& text) const {
+        return metrics(font).horizontalAdvance(text);
+    }
+};
+
+// Draws one line of text with its line box's top-left corner at `topLeft`.
+void drawLine(QPainter& painter, const Fonts& fonts, const QFont& font, const QColor& color,
+              QPointF topLeft, const QString& text) {
+    painter.setFont(font);
+    painter.setPen(color);
+    painter.drawText(QPointF(topLeft.x(), topLeft.y() + fonts.metrics(font).ascent()), text);
+}
+
+// Draws a line of text centred horizontally on `centerX`.
+void drawCentered(QPainter& painter, const Fonts& fonts, const QFont& font, const QColor& color,
+                  double centerX, double top, const QString& text) {
+    drawLine(painter, fonts, font, color, QPointF(centerX - fonts.textWidth(font, text) / 2, top),
+             text);
+}
+
+QString tr(const char* chinese, const char* english) {
+    return AppLanguage::text(chinese, english);
+}
+
+QString heroLead() {
+    return tr("今天，我敲了", "Today I typed");
+}
+QString heroUnit() {
+    return tr("下", "keys");
+}
+
+QPainterPath roundedRect(const QRectF& rect, double radius) {
+    QPainterPath path;
+    path.addRoundedRect(rect, radius, radius);
+    return path;
+}
+
+// A border drawn inside the shape's edge, as wide as `lineWidth`.
+void strokeInside(QPainter& painter, const QRectF& rect, double radius, double lineWidth,
+                  const QColor& color) {
+    const double half = lineWidth / 2;
+    painter.setPen(QPen(color, lineWidth));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRoundedRect(rect.adjusted(half, half, -half, -half), std::max(0.0, radius - half),
+                            std::max(0.0, radius - half));
+}
+
+quint64 xorshiftStep(quint64& state) {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return state;
+}
+
+}  // namespace
+
+// ---- pure helpers -----------------------------------------------------------------------
+
+QString ShareCardView::heroNumber(qint64 count) {
+    const QLocale locale;
+    QString text = locale.toString(count);
+    if (text.isEmpty()) {
+        return QString::number(count);
+    }
+    const QString separator = locale.groupSeparator();
+    if (!separator.isEmpty()) {
+        text.replace(separator, QString(QChar(0x2009)));
+    }
+    return text;
+}
+
+QString ShareCardView::weekday(const QDate& day) {
+    const QLocale locale(AppLanguage::isChinese() ? QStringLiteral("zh_CN")
+                                                  : QStringLiteral("en_US"));
+    return locale.dayName(day.dayOfWeek(), QLocale::NarrowFormat);
+}
+
+QString ShareCardView::dateText(const QDate& date) {
+    if (AppLanguage::isChinese()) {
+        return QLocale(QStringLiteral("zh_CN")).toString(date, QStringLiteral("yyyy.MM.dd · dddd"));
+    }
+    return QLocale(QStringLiteral("en_US")).toString(date, QStringLiteral("dddd · MMM d, yyyy"));
+}
+
+QString ShareCardView::tagline(qint64 today) {
+    if (today <= 499) {
+        return tr("热身完毕，灵感正在路上 ✦", "Warmed up — inspiration is on its way ✦");
+    }
+    if (today <= 2999) {
+        return tr("指尖已经找到节奏了 ♪", "Your fingers found the rhythm ♪");
+    }
+    if (today <= 9999) {
+        return tr("今天是一首完整的键盘协奏曲 ♫", "Today was a full keyboard concerto ♫");
+    }
+    if (today <= 24999) {
+        return tr("灵感满格，键盘在为你喝彩 ✦", "Full of ideas — your keyboard is cheering ✦");
+    }
+    return tr("传说级演奏家，今天的键盘属于你",
+              "Legendary performer — the keyboard is yours today");
+}
+
+qint64 ShareCardView::weekPeak(const QList<DayCount>& days) {
+    qint64 peak = 1;
+    for (const DayCount& day : days) {
+        peak = std::max(peak, day.count);
+    }
+    return peak;
+}
+
+double ShareCardView::weekBarHeight(qint64 count, qint64 peak) {
+    return std::max(
+        2.0, static_cast<double>(count) * 40.0 / static_cast<double>(std::max<qint64>(1, peak)));
+}
+
+std::vector<ShareCardView::GrainDot> ShareCardView::grain(double canvasWidth, double canvasHeight) {
+    std::vector<GrainDot> dots;
+    dots.reserve(grainDotCount);
+    quint64 state = grainSeed;
+    for (int i = 0; i < grainDotCount; ++i) {
+        const quint64 r1 = xorshiftStep(state);
+        const quint64 r2 = xorshiftStep(state);
+        const quint64 r3 = xorshiftStep(state);
+        dots.push_back({static_cast<double>(r1 % 10000) / 10000.0 * canvasWidth,
+                        static_cast<double>(r2 % 10000) / 10000.0 * canvasHeight,
+                        static_cast<double>(r3 % 10000) / 10000.0 * 0.05 + 0.02});
+    }
+    return dots;
+}
+
+double ShareCardView::hueAt(const Theme& theme, double fraction) {
+    return std::fmod(theme.hueBase + fraction * theme.hueSpan, 360.0) / 360.0;
+}
+
+double ShareCardView::posterSaturation(const Theme& theme) {
+    return std::max(0.35, theme.saturation);
+}
+
+QColor ShareCardView::accent(const Theme& theme) {
+    return Theme::hsbColor(hueAt(theme, 0.25), posterSaturation(theme), 1.0);
+}
+
+QColor ShareCardView::accent2(const Theme& theme) {
+    return Theme::hsbColor(hueAt(theme, 0.85), posterSaturation(theme), 1.0);
+}
+
+ShareCardView::StagePainter& ShareCardView::stagePainter() {
+    static StagePainter painter = [](QPainter&, const QSizeF&, EqualizerModel&, AppSettings&,
+                                     double) {};
+    return painter;
+}
+
+// ---- layout ------------------------------------------------------------------------------
+
+ShareCardView::Layout ShareCardView::layout(const QPaintDevice* device) const {
+    const Fonts fonts(device);
+    Layout result;
+
+    const double headerHeight =
+        std::max(26.0, fonts.lineHeight(fonts.title) + 1 + fonts.lineHeight(fonts.date));
+
+    // The count shrinks (down to half) rather than wrap when it is too wide for the line.
+    const QString number = heroNumber(stats.today());
+    const double numberRoom =
+        kColumnWidth - kHeroSpacing - fonts.textWidth(fonts.heroUnit, heroUnit());
+    const double numberWidth = fonts.textWidth(fonts.heroNumber, number);
+    result.heroNumberScale = numberWidth > numberRoom ? std::max(0.5, numberRoom / numberWidth) : 1;
+    QFont numberFont = fonts.heroNumber;
+    numberFont.setPointSizeF(numberFont.pointSizeF() * result.heroNumberScale);
+    numberFont.setLetterSpacing(QFont::AbsoluteSpacing, -3 * result.heroNumberScale);
+    const QFontMetricsF numberMetrics = fonts.metrics(numberFont);
+    const QFontMetricsF unitMetrics = fonts.metrics(fonts.heroUnit);
+    const double rowAscent = std::max(numberMetrics.ascent(), unitMetrics.ascent());
+    const double rowHeight = rowAscent + std::max(numberMetrics.descent(), unitMetrics.descent());
+    const double heroHeight = fonts.lineHeight(fonts.heroLead) + kHeroSpacing + rowHeight +
+                              kHeroSpacing + fonts.lineHeight(fonts.tagline);
+
+    const double metricContent =
+        fonts.lineHeight(fonts.metricValue) + 3 + fonts.lineHeight(fonts.metricLabel);
+    const double metricsHeight = 12 + std::max(26.0, metricContent) + 12;
+    const double weekTitleHeight =
+        std::max(fonts.lineHeight(fonts.weekTitle), fonts.lineHeight(fonts.weekTotal));
+    const double weekHeight = weekTitleHeight + 8 + kWeekRowHeight;
+    const double footerHeight =
+        14 + std::max(fonts.lineHeight(fonts.footerLead), fonts.lineHeight(fonts.footerNote)) + 14;
+
+    // The two flexible spacers share what the fixed pieces leave free.
+    const double fixed = headerHeight + heroHeight + metricsHeight + 18 + weekHeight + 14 +
+                         kStageHeight + footerHeight;
+    const double spacer = std::max(0.0, (height - kInsetTop - fixed) / 2);
+
+    double y = kInsetTop;
+    result.header = QRectF(kInsetX, y, kColumnWidth, headerHeight);
+    y += headerHeight + spacer;
+    result.hero = QRectF(kInsetX, y, kColumnWidth, heroHeight);
+    result.heroNumber = QRectF(
+        kInsetX,
+        y + fonts.lineHeight(fonts.heroLead) + kHeroSpacing + rowAscent - numberMetrics.ascent(),
+        std::min(numberRoom, numberWidth * result.heroNumberScale), numberMetrics.height());
+    y += heroHeight + spacer;
+    result.metrics = QRectF(kInsetX, y, kColumnWidth, metricsHeight);
+    y += metricsHeight + 18;
+    result.weekBars = QRectF(kInsetX, y, kColumnWidth, weekHeight);
+    y += weekHeight + 14;
+    result.stage = QRectF(0, y, width, kStageHeight);
+    y += kStageHeight;
+    result.footer = QRectF(kInsetX, y, kColumnWidth, footerHeight);
+    return result;
+}
+
+// ---- drawing -----------------------------------------------------------------------------
+
+void ShareCardView::paint(QPainter& painter) const {
+    painter.save();
+    painter.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing |
+                           QPainter::SmoothPixmapTransform);
+    const Layout frames = layout(painter.device());
+    paintBackground(painter);
+    paintHeader(painter, frames.header);
+    paintHero(painter, frames);
+    paintMetrics(painter, frames.metrics);
+    paintWeekBars(painter, frames.weekBars);
+    paintStage(painter, frames.stage);
+    paintFooter(painter, frames.footer);
+    painter.restore();
+}
+
+void AppIconMark::paint(QPainter& painter, const QRectF& frame) const {
+    painter.save();
+    QLinearGradient fill(frame.topLeft(), frame.bottomLeft());
+    fill.setColorAt(0, srgb(0.16, 0.16, 0.16));
+    fill.setColorAt(1, srgb(0.07, 0.07, 0.07));
+    painter.fillPath(roundedRect(frame, 7), fill);
+    strokeInside(painter, frame, 7, 0.5, white(0.14));
+
+    constexpr std::array<double, 6> heights = {0.35, 0.7, 1.0, 0.6, 0.85, 0.45};
+    constexpr double barWidth = 2;
+    constexpr double spacing = 1.6;
+    const double rowWidth = heights.size() * barWidth + (heights.size() - 1) * spacing;
+    double x = frame.center().x() - rowWidth / 2;
+    for (double h : heights) {
+        const double barHeight = h * 15;
+        const QRectF bar(x, frame.center().y() - barHeight / 2, barWidth, barHeight);
+        QLinearGradient gradient(bar.topLeft(), bar.bottomLeft());
+        gradient.setColorAt(0, accent2);
+        gradient.setColorAt(1, accent);
+        painter.fillPath(roundedRect(bar, barWidth / 2), gradient);
+        x += barWidth + spacing;
+    }
+    painter.restore();
+}
+
+void ShareCardView::paintBackground(QPainter& painter) const {
+    const QRectF all(0, 0, width, height);
+    painter.fillRect(all, srgb(0.035, 0.04, 0.075));
+
+    // Fading to the same colour at zero opacity keeps the glow's edge from going grey.
+    auto glow = [&](QPointF center, double radius, const QColor& color, double opacity) {
+        QRadialGradient gradient(center, radius);
+        gradient.setColorAt(0, withOpacity(color, opacity));
+        gradient.setColorAt(1, withOpacity(color, 0));
+        painter.fillRect(all, gradient);
+    };
+    glow(QPointF(0.12 * width, 0.08 * height), 300, accent(theme), 0.45);
+    glow(QPointF(0.95 * width, 0.55 * height), 280, accent2(theme), 0.38);
+
+    QPainterPath grid;
+    for (double x = 0; x <= width; x += 24) {
+        grid.moveTo(x, 0);
+        grid.lineTo(x, height);
+    }
+    for (double y = 0; y <= height; y += 24) {
+        grid.moveTo(0, y);
+        grid.lineTo(width, y);
+    }
+    painter.strokePath(grid, QPen(white(0.028), 0.5));
+
+    for (const GrainDot& dot : grain(width, height)) {
+        painter.fillRect(QRectF(dot.x, dot.y, 0.8, 0.8), white(dot.opacity));
+    }
+
+    QLinearGradient sheen(QPointF(0, 0), QPointF(width, 0));
+    sheen.setColorAt(0, white(0));
+    sheen.setColorAt(0.5, white(0.25));
+    sheen.setColorAt(1, white(0));
+    painter.fillRect(QRectF(0, 0, width, 0.6), sheen);
+}
+
+void ShareCardView::paintHeader(QPainter& painter, const QRectF& frame) const {
+    const Fonts fonts(painter.device());
+    const QRectF icon(frame.left(), frame.center().y() - 13, 26, 26);
+    AppIconMark{accent(theme), accent2(theme)}.paint(painter, icon);
+
+    const double textHeight = fonts.lineHeight(fonts.title) + 1 + fonts.lineHeight(fonts.date);
+    const double left = icon.right() + 10;
+    const double top = frame.center().y() - textHeight / 2;
+    drawLine(painter, fonts, fonts.title, white(1), QPointF(left, top),
+             QStringLiteral("Clackwave"));
+    drawLine(painter, fonts, fonts.date, white(0.5),
+             QPointF(left, top + fonts.lineHeight(fonts.title) + 1),
+             dateText(QDate::currentDate()));
+}
+
+void ShareCardView::paintHero(QPainter& painter, const Layout& frames) const {
+    const Fonts fonts(painter.device());
+    const QRectF& frame = frames.hero;
+    const double s = posterSaturation(theme);
+    drawLine(painter, fonts, fonts.heroLead, white(0.62), frame.topLeft(), heroLead());
+
+    QFont numberFont = fonts.heroNumber;
+    numberFont.setPointSizeF(numberFont.pointSizeF() * frames.heroNumberScale);
+    numberFont.setLetterSpacing(QFont::AbsoluteSpacing, -3 * frames.heroNumberScale);
+    const QFontMetricsF numberMetrics = fonts.metrics(numberFont);
+    const QRectF box = frames.heroNumber;
+    const double baseline = box.top() + numberMetrics.ascent();
+
+    // Past half size the count is cut short rather than spill out of the poster.
+    QString number = heroNumber(stats.today());
+    if (numberMetrics.horizontalAdvance(number) > box.width() + 0.5) {
+        number = numberMetrics.elidedText(number, Qt::ElideRight, box.width());
+    }
+    QPainterPath glyphs;
+    glyphs.addText(QPointF(box.left(), baseline), numberFont, number);
+    PosterShadow::draw(painter, glyphs, withOpacity(accent(theme), 0.55), 22, QPointF(0, 6));
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, white(1));
+    fill.setColorAt(1, Theme::hsbColor(hueAt(theme, 0.85), 0.65 * s, 1.0));
+    painter.fillPath(glyphs, fill);
+
+    const double numberAdvance = numberMetrics.horizontalAdvance(number);
+    painter.setFont(fonts.heroUnit);
+    painter.setPen(white(0.75));
+    painter.drawText(QPointF(box.left() + numberAdvance + kHeroSpacing, baseline), heroUnit());
+
+    const QFontMetricsF unitMetrics = fonts.metrics(fonts.heroUnit);
+    const double rowBottom = baseline + std::max(numberMetrics.descent(), unitMetrics.descent());
+    drawLine(painter, fonts, fonts.tagline, Theme::hsbColor(hueAt(theme, 0.25), 0.55 * s, 1.0),
+             QPointF(frame.left(), rowBottom + kHeroSpacing), tagline(stats.today()));
+}
+
+void ShareCardView::paintMetrics(QPainter& painter, const QRectF& frame) const {
+    const Fonts fonts(painter.device());
+    painter.fillPath(roundedRect(frame, 14), white(0.045));
+    strokeInside(painter, frame, 14, 0.6, white(0.08));
+
+    const struct {
+        QString value;
+        QString label;
+    } columns[] = {
+        {QString::number(stats.keysPerMinute()), tr("每分钟按键", "Keys / Min")},
+        {QString::number(stats.streak()), tr("连续打字天数", "Day Streak")},
+        {compactCount(stats.best()), tr("单日最高", "Best Day")},
+    };
+    constexpr double dividerWidth = 0.6;
+    const double columnWidth = (frame.width() - 2 * dividerWidth) / 3;
+    const double valueHeight = fonts.lineHeight(fonts.metricValue);
+    const double contentHeight = valueHeight + 3 + fonts.lineHeight(fonts.metricLabel);
+    const double centerY = frame.center().y();
+    double x = frame.left();
+    for (int i = 0; i < 3; ++i) {
+        const double top = centerY - contentHeight / 2;
+        drawCentered(painter, fonts, fonts.metricValue, white(1), x + columnWidth / 2, top,
+                     columns[i].value);
+        drawCentered(painter, fonts, fonts.metricLabel, white(0.48), x + columnWidth / 2,
+                     top + valueHeight + 3, columns[i].label);
+        x += columnWidth;
+        if (i < 2) {
+            painter.fillRect(QRectF(x, centerY - 13, dividerWidth, 26), white(0.1));
+            x += dividerWidth;
+        }
+    }
+}
+
+void ShareCardView::paintWeekBars(QPainter& painter, const QRectF& frame) const {
+    const Fonts fonts(painter.device());
+    const QList<DayCount> days = stats.lastSevenDays();
+    qint64 total = 0;
+    for (const DayCount& day : days) {
+        total += day.count;
+    }
+    const double titleHeight =
+        std::max(fonts.lineHeight(fonts.weekTitle), fonts.lineHeight(fonts.weekTotal));
+    drawLine(
+        painter, fonts, fonts.weekTitle, white(0.55),
+        QPointF(frame.left(), frame.top() + (titleHeight - fonts.lineHeight(fonts.weekTitle)) / 2),
+        tr("近 7 天", "Last 7 days"));
+    const QString totalText = tr("合计 ", "Total ") + compactCount(total);
+    drawLine(painter, fonts, fonts.weekTotal, white(0.4),
+             QPointF(frame.right() - fonts.textWidth(fonts.weekTotal, totalText),
+                     frame.top() + (titleHeight - fonts.lineHeight(fonts.weekTotal)) / 2),
+             totalText);
+
+    if (days.isEmpty()) {
+        return;
+    }
+    const qint64 peak = weekPeak(days);
+    const double rowBottom = frame.top() + titleHeight + 8 + kWeekRowHeight;
+    const double columnWidth = frame.width() / static_cast<double>(days.size());
+    const QColor first = accent(theme);
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const bool isToday = i == days.size() - 1;
+        const QFont& labelFont = isToday ? fonts.todayLabel : fonts.dayLabel;
+        const double labelHeight = fonts.lineHeight(labelFont);
+        const double centerX = frame.left() + (static_cast<double>(i) + 0.5) * columnWidth;
+        const double barHeight = weekBarHeight(days[i].count, peak);
+        const QRectF bar(centerX - 4, rowBottom - labelHeight - 5 - barHeight, 8, barHeight);
+        const QPainterPath shape = roundedRect(bar, 1.5);
+        QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
+        if (isToday) {
+            PosterShadow::draw(painter, shape, withOpacity(first, 0.8), 7);
+            fill.setColorAt(0, accent2(theme));
+            fill.setColorAt(1, first);
+        } else {
+            fill.setColorAt(0, white(0.32));
+            fill.setColorAt(1, white(0.12));
+        }
+        painter.fillPath(shape, fill);
+        const QString label = isToday ? tr("今", "Today") : weekday(days[i].day.date());
+        drawCentered(painter, fonts, labelFont, white(isToday ? 0.95 : 0.35), centerX,
+                     rowBottom - labelHeight, label);
+    }
+}
+
+void ShareCardView::paintStage(QPainter& painter, const QRectF& frame) const {
+    // The strip is drawn on its own layer so that both ends can fade out.
+    const double scale = painter.device()->devicePixelRatioF() * painter.worldTransform().m11();
+    QImage layer(QSize(static_cast<int>(std::ceil(frame.width() * scale)),
+                       static_cast<int>(std::ceil(frame.height() * scale))),
+                 QImage::Format_ARGB32_Premultiplied);
+    if (layer.isNull()) {
+        return;
+    }
+    layer.setDevicePixelRatio(scale);
+    layer.fill(Qt::transparent);
+    {
+        QPainter stage(&layer);
+        stage.setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform);
+        stagePainter()(stage, frame.size(), model, settings, time);
+        stage.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+        QLinearGradient mask(QPointF(0, 0), QPointF(frame.width(), 0));
+        mask.setColorAt(0, QColor(0, 0, 0, 0));
+        mask.setColorAt(1.0 / 3.0, QColor(0, 0, 0, 255));
+        mask.setColorAt(2.0 / 3.0, QColor(0, 0, 0, 255));
+        mask.setColorAt(1, QColor(0, 0, 0, 0));
+        stage.fillRect(QRectF(QPointF(0, 0), frame.size()), mask);
+    }
+    painter.drawImage(frame.topLeft(), layer);
+}
+
+void ShareCardView::paintFooter(QPainter& painter, const QRectF& frame) const {
+    const Fonts fonts(painter.device());
+    painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 0.6), white(0.08));
+    const double rowHeight =
+        std::max(fonts.lineHeight(fonts.footerLead), fonts.lineHeight(fonts.footerNote));
+    const double centerY = frame.top() + 14 + rowHeight / 2;
+    drawLine(painter, fonts, fonts.footerLead, white(0.7),
+             QPointF(frame.left(), centerY - fonts.lineHeight(fonts.footerLead) / 2),
+             tr("打字，就是演奏", "Every keystroke, a note."));
+    const QString note = tr("Mac App Store 搜索 Clackwave", "On the Mac App Store");
+    drawLine(painter, fonts, fonts.footerNote, white(0.4),
+             QPointF(frame.right() - fonts.textWidth(fonts.footerNote, note),
+                     centerY - fonts.lineHeight(fonts.footerNote) / 2),
+             note);
+}
