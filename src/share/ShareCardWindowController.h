@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+
+class AppSettings;
+class SharePreview;
+class TypingStats;
+class QWidget;
+
+// Opens the share window and keeps at most one: a new show() closes the open window first.
+// The controller lives as long as its window.
+class ShareCardWindowController : public QObject {
+    Q_OBJECT
+  public:
+    // The statistics and settings must outlive the window (the application's own do).
+    static void show(const TypingStats& stats, AppSettings& settings);
+    // The controller of the open share window, or null.
+    static ShareCardWindowController* current();
+
+    QWidget* window() const { return m_window; }
+    SharePreview* preview() const { return m_preview; }
+
+  protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    ShareCardWindowController(QWidget* window, SharePreview* preview);
+    void windowWillClose();
+
+    QWidget* m_window;
+    SharePreview* m_preview;
+    static QPointer<ShareCardWindowController> s_current;
+};

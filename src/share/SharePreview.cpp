@@ -1,0 +1,299 @@
+#include "share/SharePreview.h"
+
+#include <QClipboard>
+#include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSaveFile>
+#include <QScrollArea>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/Localization.h"
+#include "model/AppSettings.h"
+#include "model/ThemeStore.h"
+#include "share/PosterShadow.h"
+#include "share/ShareCardRenderer.h"
+#include "share/SharePickers.h"
+
+namespace {
+
+constexpr auto kSecondaryText = "rgba(255, 255, 255, 140)";
+
+// A label that shortens its text in the middle rather than wrap or grow.
+class MiddleElidedLabel : public QLabel {
+  public:
+    using QLabel::QLabel;
+    void setFullText(const QString& text) {
+        m_full = text;
+        setToolTip(text);
+        refresh();
+    }
+    const QString& fullText() const { return m_full; }
+
+  protected:
+    void resizeEvent(QResizeEvent* event) override {
+        QLabel::resizeEvent(event);
+        refresh();
+    }
+
+  private:
+    void refresh() { setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, width())); }
+    QString m_full;
+};
+
+QString buttonStyle(bool prominent) {
+    const QString background = prominent ? "rgb(10, 132, 255)" : "rgba(255, 255, 255, 40)";
+    const QString pressed = prominent ? "rgb(0, 110, 230)" : "rgba(255, 255, 255, 25)";
+    return QStringLiteral(
+               "QPushButton { background: %1; color: white; border: none;"
+               " border-radius: 8px; padding: 7px 14px; font-size: 13px; }"
+               "QPushButton:pressed { background: %2; }"
+               "QPushButton:disabled { background: rgba(255, 255, 255, 18);"
+               " color: rgba(255, 255, 255, 90); }")
+        .arg(background, pressed);
+}
+
+}  // namespace
+
+SharePreview::SharePreview(const TypingStats& stats, AppSettings& settings,
+                           QList<AnimationStyle> styles, AnimationStyle style, Theme theme,
+                           QWidget* parent)
+    : QWidget(parent),
+      m_stats(stats),
+      m_settings(settings),
+      m_catalogue(settings.themeCatalogue() ? *settings.themeCatalogue() : ThemeStore::shared()),
+      m_styles(std::move(styles)),
+      m_style(style),
+      m_theme(std::move(theme)) {
+    setFixedWidth(424);
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(32, 40, 32, 24);
+    column->setSpacing(16);
+
+    m_preview = new PosterPreview(this);
+    column->addWidget(m_preview, 0, Qt::AlignHCenter);
+
+    QHBoxLayout* styleRow = nullptr;
+    column->addWidget(picker(AppLanguage::text("画面风格", "Style"), styleRow));
+    for (AnimationStyle offered : m_styles) {
+        auto* chip = new StyleChip(offered);
+        connect(chip, &QAbstractButton::clicked, this, [this, offered] { setStyle(offered); });
+        styleRow->addWidget(chip);
+        m_chips.append(chip);
+    }
+    styleRow->addStretch(1);
+
+    column->addWidget(picker(AppLanguage::text("配色", "Color"), m_swatchRow));
+    rebuildSwatches();
+    // A catalogue update redraws the colour row.
+    connect(&m_catalogue, &ThemeStore::remoteChanged, this, &SharePreview::rebuildSwatches);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->setContentsMargins(0, 4, 0, 0);
+    buttons->addStretch(1);
+    m_copyButton = new QPushButton;
+    m_copyButton->setMinimumWidth(110);
+    m_copyButton->setStyleSheet(buttonStyle(false));
+    m_copyButton->setDefault(true);
+    connect(m_copyButton, &QPushButton::clicked, this, &SharePreview::copy);
+    m_saveButton = new QPushButton(AppLanguage::text("保存图片", "Save Image"));
+    m_saveButton->setIcon(
+        ShareSymbols::icon(QStringLiteral("square.and.arrow.down"), Qt::white, 14));
+    m_saveButton->setMinimumWidth(110);
+    m_saveButton->setStyleSheet(buttonStyle(true));
+    connect(m_saveButton, &QPushButton::clicked, this, &SharePreview::save);
+    buttons->addWidget(m_copyButton);
+    buttons->addWidget(m_saveButton);
+    buttons->addStretch(1);
+    column->addLayout(buttons);
+
+    m_caption = new MiddleElidedLabel;
+    m_caption->setAlignment(Qt::AlignHCenter);
+    m_caption->setStyleSheet(QStringLiteral("font-size: 11px; color: %1;").arg(kSecondaryText));
+    column->addWidget(m_caption);
+
+    refreshControls();
+    rerender();
+}
+
+QWidget* SharePreview::picker(const QString& title, QHBoxLayout*& row) {
+    auto* box = new QWidget;
+    auto* layout = new QVBoxLayout(box);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(7);
+    auto* label = new QLabel(title);
+    label->setStyleSheet(
+        QStringLiteral("font-size: 10px; font-weight: 600; color: %1;").arg(kSecondaryText));
+    layout->addWidget(label);
+
+    auto* scroll = new QScrollArea;
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
+    auto* strip = new QWidget;
+    row = new QHBoxLayout(strip);
+    row->setContentsMargins(0, 1, 0, 1);
+    row->setSpacing(6);
+    scroll->setWidget(strip);
+    scroll->setFixedHeight(40);
+    layout->addWidget(scroll);
+    return box;
+}
+
+void SharePreview::rebuildSwatches() {
+    for (ColorSwatch* swatch : m_swatches) {
+        m_swatchRow->removeWidget(swatch);
+        swatch->deleteLater();
+    }
+    m_swatches.clear();
+    while (QLayoutItem* item = m_swatchRow->takeAt(0)) {
+        delete item;  // the stretch; the swatches are gone already
+    }
+    QList<Theme> themes = Theme::builtIn();
+    themes.append(m_catalogue.remote());
+    for (const Theme& offered : themes) {
+        auto* swatch = new ColorSwatch(offered);
+        connect(swatch, &QAbstractButton::clicked, this, [this, offered] { setTheme(offered); });
+        m_swatchRow->addWidget(swatch);
+        m_swatches.append(swatch);
+    }
+    m_swatchRow->addStretch(1);
+    refreshControls();
+}
+
+void SharePreview::setStyle(AnimationStyle style) {
+    if (style == m_style) {
+        return;
+    }
+    m_style = style;
+    refreshControls();
+    rerender();
+}
+
+void SharePreview::setTheme(const Theme& theme) {
+    if (theme == m_theme) {
+        return;
+    }
+    m_theme = theme;
+    refreshControls();
+    rerender();
+}
+
+void SharePreview::rerender() {
+    m_image = ShareCardRenderer::render(m_stats, m_settings, m_style, m_theme);
+    ++m_renderCount;
+    m_preview->setImage(m_image.value_or(QImage()));
+    refreshControls();
+    emit rendered();
+}
+
+void SharePreview::copy() {
+    if (!m_image) {
+        return;
+    }
+    QGuiApplication::clipboard()->setImage(*m_image);
+    setCopied(true);
+    // Each copy schedules its own reset; none is cancelled.
+    QTimer::singleShot(copiedMs, this, [this] { setCopied(false); });
+}
+
+void SharePreview::save() {
+    if (!m_image) {
+        return;
+    }
+    const auto png = ShareCardRenderer::pngData(*m_image);
+    if (!png) {
+        return;
+    }
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    const QString proposed =
+        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(proposedFileName());
+    QString path = saveLocationChooser()(window(), proposed);
+    if (path.isEmpty()) {
+        return;
+    }
+    // Only PNG is offered, so a name typed without the suffix still becomes a PNG file.
+    if (!path.endsWith(QStringLiteral(".png"), Qt::CaseInsensitive)) {
+        path += QStringLiteral(".png");
+    }
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.write(*png);
+        file.commit();
+    }
+    m_savedPath = QFileInfo(path).fileName();
+    refreshControls();
+}
+
+QString SharePreview::proposedFileName() {
+    return QStringLiteral("Clackwave-") +
+           QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".png");
+}
+
+SharePreview::SaveLocationChooser& SharePreview::saveLocationChooser() {
+    static SaveLocationChooser chooser = [](QWidget* parent, const QString& proposed) {
+        return QFileDialog::getSaveFileName(parent, AppLanguage::text("保存图片", "Save Image"),
+                                            proposed, QStringLiteral("PNG (*.png)"));
+    };
+    return chooser;
+}
+
+void SharePreview::setCopied(bool copied) {
+    if (m_copied == copied) {
+        return;
+    }
+    m_copied = copied;
+    refreshControls();
+    emit copiedChanged(copied);
+}
+
+QString SharePreview::copyButtonText() const {
+    return m_copied ? AppLanguage::text("已复制", "Copied")
+                    : AppLanguage::text("复制图片", "Copy Image");
+}
+
+QString SharePreview::captionText() const {
+    if (m_savedPath) {
+        return AppLanguage::text("已保存到 ", "Saved to ") + *m_savedPath;
+    }
+    return AppLanguage::text("1080 × 1440 · 适合小红书、朋友圈",
+                             "1080 × 1440 · Perfect for Instagram & stories");
+}
+
+void SharePreview::refreshControls() {
+    for (StyleChip* chip : m_chips) {
+        chip->setSelected(chip->style() == m_style);
+    }
+    for (ColorSwatch* swatch : m_swatches) {
+        swatch->setSelected(swatch->theme() == m_theme);
+    }
+    if (m_copyButton == nullptr) {
+        return;
+    }
+    m_copyButton->setText(copyButtonText());
+    m_copyButton->setIcon(ShareSymbols::icon(
+        m_copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"), Qt::white, 14));
+    m_copyButton->setEnabled(m_image.has_value());
+    m_saveButton->setEnabled(m_image.has_value());
+    static_cast<MiddleElidedLabel*>(m_caption)->setFullText(captionText());
+}
+
+void SharePreview::paintEvent(QPaintEvent*) {
+    // The preview's drop shadow lies outside its own bounds, so the window draws it.
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QPainterPath card;
+    card.addRoundedRect(QRectF(m_preview->geometry()), 18, 18);
+    PosterShadow::draw(painter, card, QColor(0, 0, 0, 128), 30, QPointF(0, 16));
+}

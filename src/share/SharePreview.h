@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QImage>
+#include <QList>
+#include <QPushButton>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+#include "animation/AnimationStyle.h"
+#include "model/Theme.h"
+
+class AppSettings;
+class ColorSwatch;
+class PosterPreview;
+class QHBoxLayout;
+class QLabel;
+class StyleChip;
+class ThemeStore;
+class TypingStats;
+
+// The share window's content: the poster, a style picker, a colour picker, Copy and Save, and a
+// caption. The choices here are the window's own; the application's settings are only read.
+class SharePreview : public QWidget {
+    Q_OBJECT
+  public:
+    SharePreview(const TypingStats& stats, AppSettings& settings, QList<AnimationStyle> styles,
+                 AnimationStyle style, Theme theme, QWidget* parent = nullptr);
+
+    AnimationStyle style() const { return m_style; }
+    const Theme& theme() const { return m_theme; }
+    const std::optional<QImage>& image() const { return m_image; }
+    bool copied() const { return m_copied; }
+    const std::optional<QString>& savedPath() const { return m_savedPath; }
+    int renderCount() const { return m_renderCount; }
+
+    void setStyle(AnimationStyle style);
+    void setTheme(const Theme& theme);
+
+    void rerender();
+    void copy();
+    void save();
+
+    QString copyButtonText() const;
+    QString captionText() const;
+
+    // How long Copy confirms itself.
+    static constexpr int copiedMs = 1600;
+
+    // Asks where to save, given the proposed path; empty means cancelled. Tests replace it.
+    using SaveLocationChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
+    static SaveLocationChooser& saveLocationChooser();
+    // "Clackwave-yyyyMMdd.png" for today.
+    static QString proposedFileName();
+
+  signals:
+    void rendered();
+    void copiedChanged(bool copied);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    QWidget* picker(const QString& title, QHBoxLayout*& row);
+    void rebuildSwatches();
+    void setCopied(bool copied);
+    void refreshControls();
+
+    const TypingStats& m_stats;
+    AppSettings& m_settings;
+    ThemeStore& m_catalogue;
+    QList<AnimationStyle> m_styles;
+    AnimationStyle m_style;
+    Theme m_theme;
+    std::optional<QImage> m_image;
+    bool m_copied = false;
+    std::optional<QString> m_savedPath;
+    int m_renderCount = 0;
+
+    PosterPreview* m_preview = nullptr;
+    QList<StyleChip*> m_chips;
+    QHBoxLayout* m_swatchRow = nullptr;
+    QList<ColorSwatch*> m_swatches;
+    QPushButton* m_copyButton = nullptr;
+    QPushButton* m_saveButton = nullptr;
+    QLabel* m_caption = nullptr;
+};

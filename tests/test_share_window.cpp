@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/Localization.h"
+#include "model/AppSettings.h"
+#include "model/ThemeStore.h"
+#include "model/TypingStats.h"
+#include "share/ShareCardWindowController.h"
+#include "share/SharePickers.h"
+#include "share/SharePreview.h"
+#include "support/FakeClock.h"
+#include "support/LoopbackHttpServer.h"
+#include "support/TempConfig.h"
+
+namespace {
+
+class ShareWindowTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AppLanguage::overrideForTesting(false);
+        const QJsonObject dusk{{"id", "dusk"},  {"name", "Dusk"}, {"hueBase", 20},
+                               {"hueSpan", 40}, {"sat", 0.5},     {"glow", 1.3}};
+        m_config.store().set(
+            ThemeStore::cacheKey,
+            QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{dusk}.toVariantList()}});
+        m_catalogue = std::make_unique<ThemeStore>(m_config.store());
+        m_settings = std::make_unique<AppSettings>(m_config.store(), m_catalogue.get());
+        m_settings->setAnimationStyle(AnimationStyle::blossom);
+        m_stats = std::make_unique<TypingStats>(m_config.store(), m_clock);
+    }
+    void TearDown() override {
+        closeAll();
+        SharePreview::saveLocationChooser() = m_originalChooser;
+    }
+
+    static void closeAll() {
+        if (auto* controller = ShareCardWindowController::current()) {
+            controller->window()->close();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QList<QWidget*> visibleShareWindows() {
+        QList<QWidget*> windows;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->objectName() == "shareWindow" && widget->isVisible()) {
+                windows.append(widget);
+            }
+        }
+        return windows;
+    }
+
+    SharePreview& open() {
+        ShareCardWindowController::show(*m_stats, *m_settings);
+        EXPECT_NE(ShareCardWindowController::current(), nullptr);
+        return *ShareCardWindowController::current()->preview();
+    }
+
+    TempConfig m_config;
+    FakeClock m_clock;
+    std::unique_ptr<ThemeStore> m_catalogue;
+    std::unique_ptr<AppSettings> m_settings;
+    std::unique_ptr<TypingStats> m_stats;
+    SharePreview::SaveLocationChooser m_originalChooser = SharePreview::saveLocationChooser();
+};
+
+}  // namespace
+
+TEST_F(ShareWindowTest, OpensOnceWithTheSettingsStyleAndTheme) {
+    SharePreview& first = open();
+    EXPECT_EQ(first.style(), AnimationStyle::blossom);
+    EXPECT_EQ(first.theme(), m_settings->theme());
+    EXPECT_EQ(first.renderCount(), 1);
+    ASSERT_TRUE(first.image());
+    EXPECT_EQ(first.window()->windowTitle(), "Share Today's Typing");
+    EXPECT_EQ(first.width(), 424);
+    first.setStyle(AnimationStyle::meteor);
+
+    QPointer<QWidget> firstWindow = first.window();
+    SharePreview& second = open();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(firstWindow.isNull());
+    EXPECT_EQ(visibleShareWindows().size(), 1);
+    EXPECT_EQ(visibleShareWindows().value(0), second.window());
+    // A new window starts again from the settings.
+    EXPECT_EQ(second.style(), AnimationStyle::blossom);
+
+    second.window()->close();
+    EXPECT_EQ(ShareCardWindowController::current(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(visibleShareWindows().isEmpty());
+}
+
+TEST_F(ShareWindowTest, PickingReRendersOnceAndLeavesTheSettingsAlone) {
+    SharePreview& preview = open();
+    const int before = preview.renderCount();
+
+    auto chips = preview.findChildren<StyleChip*>();
+    ASSERT_EQ(chips.size(), 9);
+    EXPECT_EQ(chips[0]->style(), AnimationStyle::equalizer);
+    EXPECT_TRUE(chips[5]->isSelected());  // blossom
+    QTest::mouseClick(chips[2], Qt::LeftButton);
+    EXPECT_EQ(preview.style(), AnimationStyle::flow);
+    EXPECT_EQ(preview.renderCount(), before + 1);
+    EXPECT_TRUE(chips[2]->isSelected());
+    EXPECT_FALSE(chips[5]->isSelected());
+    QTest::mouseClick(chips[2], Qt::LeftButton);  // the same style again
+    EXPECT_EQ(preview.renderCount(), before + 1);
+
+    auto swatches = preview.findChildren<ColorSwatch*>();
+    ASSERT_EQ(swatches.size(), 9);  // eight built in, then the catalogue's
+    EXPECT_EQ(swatches[0]->theme(), Theme::builtIn()[0]);
+    EXPECT_EQ(swatches[8]->theme().id, "dusk");
+    QTest::mouseClick(swatches[8], Qt::LeftButton);
+    EXPECT_EQ(preview.theme().id, "dusk");
+    EXPECT_EQ(preview.renderCount(), before + 2);
+    int ringed = 0;
+    for (ColorSwatch* swatch : swatches) {
+        ringed += swatch->isSelected() ? 1 : 0;
+    }
+    EXPECT_EQ(ringed, 1);
+    EXPECT_TRUE(swatches[8]->isSelected());
+
+    EXPECT_EQ(m_settings->animationStyle(), AnimationStyle::blossom);
+    EXPECT_EQ(m_settings->theme(), Theme::builtIn()[0]);
+}
+
+TEST_F(ShareWindowTest, CopyPutsThePosterOnTheClipboardAndConfirmsFor1600Ms) {
+    SharePreview& preview = open();
+    QGuiApplication::clipboard()->clear();
+    EXPECT_EQ(preview.copyButtonText(), "Copy Image");
+
+    QElapsedTimer clock;
+    clock.start();
+    preview.copy();
+    EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1080, 1440));
+    EXPECT_TRUE(preview.copied());
+    EXPECT_EQ(preview.copyButtonText(), "Copied");
+
+    // A second copy 1 s later does not extend the first one's confirmation.
+    QTest::qWait(1000);
+    preview.copy();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.copied(); }, 3000));
+    const qint64 elapsed = clock.elapsed();
+    EXPECT_GE(elapsed, 1550);
+    EXPECT_LT(elapsed, 2400);
+    EXPECT_EQ(preview.copyButtonText(), "Copy Image");
+}
+
+TEST_F(ShareWindowTest, SaveWritesAPngUnderTheChosenName) {
+    SharePreview& preview = open();
+    QTemporaryDir folder;
+    QString proposed;
+    QString answer;
+    SharePreview::saveLocationChooser() = [&](QWidget*, const QString& suggestion) {
+        proposed = suggestion;
+        return answer;
+    };
+    const QString caption = preview.captionText();
+    EXPECT_EQ(caption, QString::fromUtf8("1080 × 1440 · Perfect for Instagram & stories"));
+
+    answer.clear();  // cancelled
+    preview.save();
+    EXPECT_EQ(QFileInfo(proposed).fileName(),
+              "Clackwave-" + QDate::currentDate().toString("yyyyMMdd") + ".png");
+    EXPECT_EQ(preview.captionText(), caption);
+    EXPECT_FALSE(preview.savedPath());
+
+    answer = folder.filePath("poster");  // typed without the suffix
+    preview.save();
+    const QString written = folder.filePath("poster.png");
+    ASSERT_TRUE(QFileInfo::exists(written));
+    QImageReader reader(written);
+    EXPECT_EQ(reader.format(), "png");
+    EXPECT_EQ(reader.read().size(), QSize(1080, 1440));
+    EXPECT_EQ(preview.captionText(), "Saved to poster.png");
+}
+
+TEST_F(ShareWindowTest, CatalogueUpdateRedrawsTheColourRow) {
+    SharePreview& preview = open();
+    EXPECT_EQ(preview.findChildren<ColorSwatch*>().size(), 9);
+
+    LoopbackHttpServer server;
+    QJsonArray themes;
+    for (const char* id : {"a", "b"}) {
+        themes.append(QJsonObject{
+            {"id", id}, {"name", id}, {"hueBase", 1}, {"hueSpan", 2}, {"sat", 0.5}, {"glow", 1}});
+    }
+    server.respondWith(
+        {200, QJsonDocument(QJsonObject{{"version", 2}, {"themes", themes}}).toJson()});
+    QNetworkAccessManager session;
+    std::optional<ThemeStore::RefreshResult> result;
+    m_catalogue->refresh(server.url("/themes.json"), session,
+                         [&](ThemeStore::RefreshResult r) { result = r; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+
+    const auto swatches = preview.findChildren<ColorSwatch*>();
+    ASSERT_EQ(swatches.size(), 10);
+    EXPECT_EQ(swatches[8]->theme().id, "a");
+    EXPECT_EQ(swatches[9]->theme().id, "b");
+    EXPECT_TRUE(swatches[0]->isSelected());
+}
+
+// Writes the window for a look by eye: CLACKWAVE_POSTER_SHOTS=<dir> ctest -R test_share_window
+TEST_F(ShareWindowTest, ShotForTheEye) {
+    const QString dir = qEnvironmentVariable("CLACKWAVE_POSTER_SHOTS");
+    if (dir.isEmpty()) {
+        GTEST_SKIP() << "set CLACKWAVE_POSTER_SHOTS to a folder to write a window picture";
+    }
+    SharePreview& preview = open();
+    QTest::qWait(400);  // let the fade-in finish
+    ASSERT_TRUE(preview.window()->grab().save(dir + "/share-window-en.png"));
+}
