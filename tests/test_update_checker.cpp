@@ -1,0 +1,239 @@
+#include <gtest/gtest.h>
+
+#include <QJsonObject>
+#include <QSignalSpy>
+#include <QTcpServer>
+#include <QTest>
+#include <QUrlQuery>
+
+#include "app/Localization.h"
+#include "support/FakeClock.h"
+#include "support/LocalHttpsServer.h"
+#include "support/TempConfig.h"
+#include "support/UpdateSigner.h"
+#include "update/UpdateChecker.h"
+
+namespace {
+
+const QString kEndpoint = "/api/update/macos";
+
+QJsonObject payloadFor(const QString& version) {
+    return {{"platform", "linux"},
+            {"version", version},
+            {"build", 7},
+            {"minOS", "12"},
+            {"size", 10},
+            {"sha256", "00ff"},
+            {"url", "https://127.0.0.1:1/Clackwave.dmg"},
+            {"pubDate", "2026-12-01"}};
+}
+
+// A loopback port with nobody listening on it.
+quint16 closedPort() {
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort();
+}
+
+class UpdateCheckerTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        AppLanguage::overrideForTesting(false);
+        ASSERT_TRUE(server.isListening());
+    }
+
+    std::unique_ptr<UpdateChecker> makeChecker(const QString& version = "1.0.0") {
+        UpdateChecker::Options options;
+        options.serviceHost = server.baseUrl();
+        options.publicKeyHex = signer.publicKeyHex();
+        options.currentVersion = version;
+        options.sslConfiguration = server.clientConfiguration();
+        return std::make_unique<UpdateChecker>(options, config.store(), clock);
+    }
+
+    static UpdateState settle(UpdateChecker& checker) {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !checker.state().isBusy(); }, 20000));
+        return checker.state();
+    }
+
+    LocalHttpsServer server;
+    TempConfig config;
+    FakeClock clock;
+    UpdateSigner signer;
+};
+
+TEST_F(UpdateCheckerTest, ReportsUpToDateAndRecordsTheCheck) {
+    server.setResponse(kEndpoint, {200, R"({"hasUpdate":false,"payload":{},"sig":""})"});
+    auto checker = makeChecker("1.2.3");
+    QSignalSpy changes(checker.get(), &UpdateChecker::stateChanged);
+    checker->check();
+    EXPECT_EQ(checker->state(), UpdateState::checking());
+    EXPECT_EQ(settle(*checker), UpdateState::upToDate());
+    EXPECT_EQ(changes.count(), 2);
+    ASSERT_EQ(server.requests().size(), 1);
+    const QUrl request(server.requests().first());
+    EXPECT_EQ(request.path(), kEndpoint);
+    EXPECT_EQ(QUrlQuery(request).queryItemValue("version"), "1.2.3");
+    EXPECT_EQ(config.store().date(UpdateChecker::kLastCheckKey), clock.now());
+}
+
+TEST_F(UpdateCheckerTest, OffersASignedReleaseWithItsNotes) {
+    server.setResponse(
+        kEndpoint,
+        {200, signer.response(payloadFor("1.0.1"), {{"notes", "新功能"}, {"notesEn", "New"}})});
+    auto checker = makeChecker();
+    checker->check();
+    const UpdateState state = settle(*checker);
+    ASSERT_EQ(state.kind, UpdateState::Kind::available) << state.text.toStdString();
+    EXPECT_EQ(state.release.version, "1.0.1");
+    EXPECT_EQ(state.release.notes, QString::fromUtf8("新功能"));
+    EXPECT_EQ(state.release.notesEn, "New");
+}
+
+TEST_F(UpdateCheckerTest, ServiceFailuresBecomeMessages) {
+    struct Case {
+        const char* name;
+        LocalHttpsServer::Response response;
+        QString expected;  // empty: a description of the library's own
+    };
+    const std::vector<Case> cases = {
+        {"server error", {500, "oops"}, "Update check failed"},
+        {"not found", {404, ""}, "Update check failed"},
+        {"not JSON", {200, "<html>"}, ""},
+        {"signed with another key",
+         {200, UpdateSigner().response(payloadFor("1.0.1"))},
+         QString::fromUtf8("Update signature invalid — refused")},
+    };
+    for (const Case& c : cases) {
+        server.setResponse(kEndpoint, c.response);
+        auto checker = makeChecker();
+        checker->check();
+        const UpdateState state = settle(*checker);
+        ASSERT_EQ(state.kind, UpdateState::Kind::failed) << c.name;
+        if (!c.expected.isEmpty()) {
+            EXPECT_EQ(state.text, c.expected) << c.name;
+        } else {
+            EXPECT_FALSE(state.text.isEmpty()) << c.name;
+            EXPECT_NE(state.text, "Malformed update response") << c.name;
+        }
+    }
+}
+
+TEST_F(UpdateCheckerTest, TransportErrorShowsTheSystemDescription) {
+    UpdateChecker::Options options;
+    options.serviceHost = QString("https://127.0.0.1:%1").arg(closedPort());
+    options.publicKeyHex = signer.publicKeyHex();
+    options.currentVersion = "1.0.0";
+    UpdateChecker checker(options, config.store(), clock);
+    checker.check();
+    const UpdateState state = settle(checker);
+    ASSERT_EQ(state.kind, UpdateState::Kind::failed);
+    EXPECT_TRUE(state.text.contains("refused", Qt::CaseInsensitive)) << state.text.toStdString();
+    // A failed check still counts for the launch rule.
+    EXPECT_TRUE(config.store().date(UpdateChecker::kLastCheckKey).has_value());
+}
+
+TEST_F(UpdateCheckerTest, UntrustedCertificateIsATransportError) {
+    server.setResponse(kEndpoint, {200, R"({"hasUpdate":false,"payload":{},"sig":""})"});
+    UpdateChecker::Options options;
+    options.serviceHost = server.baseUrl();
+    options.publicKeyHex = signer.publicKeyHex();
+    options.currentVersion = "1.0.0";
+    UpdateChecker checker(options, config.store(), clock);
+    checker.check();
+    EXPECT_EQ(settle(checker).kind, UpdateState::Kind::failed);
+    EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(UpdateCheckerTest, CheckWhileBusyChangesNothing) {
+    server.setResponse(kEndpoint, {200, {}, true});
+    auto checker = makeChecker();
+    QSignalSpy changes(checker.get(), &UpdateChecker::stateChanged);
+    checker->check();
+    checker->check();
+    EXPECT_EQ(changes.count(), 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return server.requests().size() == 1; }, 5000));
+    EXPECT_EQ(server.requests().size(), 1);
+}
+
+TEST_F(UpdateCheckerTest, LaunchCheckRules) {
+    server.setResponse(kEndpoint, {200, R"({"hasUpdate":false,"payload":{},"sig":""})"});
+    struct Case {
+        const char* name;
+        QString version;
+        std::optional<double> storedAgeSeconds;  // none: no stored date
+        bool checks;
+    };
+    const std::vector<Case> cases = {
+        {"never checked", "1.0.0", std::nullopt, true},
+        {"no version in the bundle", "0.0.0", std::nullopt, false},
+        {"development build", "1.0.0-dev", std::nullopt, false},
+        {"dev anywhere", "2.0.dev3", std::nullopt, false},
+        {"upper-case DEV is a release", "2.0-DEV", std::nullopt, true},
+        {"19 hours ago", "1.0.0", 19 * 3600.0, false},
+        {"21 hours ago", "1.0.0", 21 * 3600.0, true},
+        {"in the future", "1.0.0", -3600.0, false},
+    };
+    for (const Case& c : cases) {
+        config.store().remove(UpdateChecker::kLastCheckKey);
+        if (c.storedAgeSeconds) {
+            config.store().set(
+                UpdateChecker::kLastCheckKey,
+                clock.now().addMSecs(static_cast<qint64>(-*c.storedAgeSeconds * 1000)));
+        }
+        auto checker = makeChecker(c.version);
+        checker->checkOnLaunch();
+        EXPECT_EQ(checker->state(), UpdateState::idle()) << c.name << ": must not block the caller";
+        QCoreApplication::processEvents();
+        EXPECT_EQ(checker->state().kind != UpdateState::Kind::idle, c.checks) << c.name;
+        settle(*checker);
+    }
+    // A stored value that is not a date counts as absent.
+    config.store().setString(UpdateChecker::kLastCheckKey, "yesterday");
+    auto checker = makeChecker();
+    checker->checkOnLaunch();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(settle(*checker), UpdateState::upToDate());
+}
+
+TEST_F(UpdateCheckerTest, ChineseFailureText) {
+    AppLanguage::overrideForTesting(true);
+    server.setResponse(kEndpoint, {500, ""});
+    auto checker = makeChecker();
+    checker->check();
+    EXPECT_EQ(settle(*checker).text, QString::fromUtf8("检查更新失败（服务暂不可用）"));
+    AppLanguage::overrideForTesting(false);
+}
+
+TEST_F(UpdateCheckerTest, RelaunchQuitsEvenWhenTheStartFails) {
+    int quits = 0;
+    UpdateChecker::Options options;
+    options.serviceHost = server.baseUrl();
+    options.bundlePath = "/nonexistent/Clackwave.app";
+    options.currentVersion = "1.0.0";
+    options.quit = [&quits] { ++quits; };
+    UpdateChecker checker(options, config.store(), clock);
+    checker.relaunch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 2000));
+}
+
+TEST(UpdateCheckerVersionTest, VersionComesFromTheBundle) {
+    TempConfig config;
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath("Clackwave.app");
+    QDir().mkpath(bundle);
+    UpdateChecker::Options options;
+    options.bundlePath = bundle;
+    EXPECT_EQ(UpdateChecker(options, config.store()).currentVersion(), "0.0.0");
+
+    QFile info(bundle + "/Info.json");
+    ASSERT_TRUE(info.open(QIODevice::WriteOnly));
+    info.write(R"({"CFBundleShortVersionString":"1.2.3"})");
+    info.close();
+    EXPECT_EQ(UpdateChecker(options, config.store()).currentVersion(), "1.2.3");
+
+    options.bundlePath.clear();
+    EXPECT_TRUE(UpdateChecker(options, config.store()).currentVersion().endsWith("-dev"));
+}
+
+}  // namespace
