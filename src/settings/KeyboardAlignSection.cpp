@@ -30,6 +30,11 @@ class PresetButton : public QAbstractButton {
         setFixedHeight(6 + 11 + 2 + 10 + 6);
     }
     const SettingsView::Preset& preset() const { return m_preset; }
+    // The row is rounded; the outer presets round their highlight with it.
+    void setEnds(bool first, bool last) {
+        m_first = first;
+        m_last = last;
+    }
     void setActive(bool active) {
         setProperty("active", active);
         if (m_active != active) {
@@ -43,7 +48,12 @@ class PresetButton : public QAbstractButton {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
         if (m_active) {
-            painter.fillRect(rect(), PanelStyle::white(0.12));
+            const double r = 6;
+            QPainterPath shape;
+            shape.addRect(QRectF(rect()));
+            QPainterPath rounded = PanelStyle::continuousRoundedRect(
+                QRectF(rect()).adjusted(m_first ? 0 : -2 * r, 0, m_last ? 0 : 2 * r, 0), r);
+            painter.fillPath(shape.intersected(rounded), PanelStyle::white(0.12));
         }
         painter.setFont(PanelStyle::font(9, QFont::Medium));
         painter.setPen(PanelStyle::secondary());
@@ -56,6 +66,8 @@ class PresetButton : public QAbstractButton {
   private:
     SettingsView::Preset m_preset;
     bool m_active = false;
+    bool m_first = false;
+    bool m_last = false;
 };
 
 // The preset row: a faint edged strip with dividers between the presets.
@@ -235,6 +247,7 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
     const QList<SettingsView::Preset>& list = view.presets();
     for (const SettingsView::Preset& preset : list) {
         auto* button = new PresetButton(preset, row);
+        button->setEnds(m_presetButtons.isEmpty(), &preset == &list.last());
         connect(button, &QAbstractButton::clicked, this, [&settings, preset] {
             settings.setKeyboardWidth(preset.width);
             settings.setKeyboardOffset(preset.offset);

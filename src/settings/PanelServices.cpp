@@ -6,11 +6,13 @@
 #include <QGuiApplication>
 #include <QTimer>
 
-#include "BuildConfig.h"
-
 #if __has_include("platform/LaunchAtLogin.h")
 #include "platform/LaunchAtLogin.h"
 #define CLACKWAVE_HAVE_LAUNCH_AT_LOGIN 1
+#endif
+#if __has_include("platform/evdev/AccessHelpPage.h")
+#include "platform/evdev/AccessHelpPage.h"
+#define CLACKWAVE_HAVE_ACCESS_HELP 1
 #endif
 #if __has_include("sound/SoundEngine.h")
 #include "sound/SoundEngine.h"
@@ -35,10 +37,15 @@ PanelServices PanelServices::standard() {
     };
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.quit = [] { QCoreApplication::quit(); };
+#ifdef CLACKWAVE_HAVE_ACCESS_HELP
+    // No settings app grants keyboard access on Linux; the help page explains the two ways.
     services.openPermissionHelp = [] {
-        QDesktopServices::openUrl(
-            QUrl(QString::fromUtf8(BuildConfig::siteLink) + QStringLiteral("/linux/input-access")));
+        const QUrl page = AccessHelpPage::url();
+        if (!page.isEmpty()) {
+            QDesktopServices::openUrl(page);
+        }
     };
+#endif
     services.after = [](double seconds, QObject* context, std::function<void()> work) {
         QTimer::singleShot(static_cast<int>(seconds * 1000.0 + 0.5), Qt::PreciseTimer, context,
                            std::move(work));

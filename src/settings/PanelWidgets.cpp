@@ -22,8 +22,18 @@ void PanelButton::setLook(const Look& look) {
     update();
 }
 
+namespace {
+QFont lookFont(const PanelButton::Look& look) {
+    QFont f = PanelStyle::font(look.pointSize, look.weight);
+    if (look.monospaced) {
+        f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("WenQuanYi Micro Hei")});
+    }
+    return f;
+}
+}  // namespace
+
 QSize PanelButton::sizeHint() const {
-    const QFontMetrics metrics(PanelStyle::font(m_look.pointSize, m_look.weight));
+    const QFontMetrics metrics(lookFont(m_look));
     int width = metrics.horizontalAdvance(text());
     if (!m_look.symbol.isEmpty()) {
         width += static_cast<int>(std::ceil(m_look.pointSize * 1.2)) +
@@ -31,7 +41,7 @@ QSize PanelButton::sizeHint() const {
     }
     const int height =
         std::max(metrics.height(), static_cast<int>(std::ceil(m_look.pointSize * 1.2)));
-    return {width + m_look.padding.left() + m_look.padding.right(),
+    return {std::max(m_look.minimumWidth, width + m_look.padding.left() + m_look.padding.right()),
             height + m_look.padding.top() + m_look.padding.bottom()};
 }
 
@@ -54,7 +64,7 @@ void PanelButton::paintEvent(QPaintEvent*) {
         color = PanelStyle::withOpacity(color, 0.7);
     }
     const QRectF content = QRectF(rect()).marginsRemoved(QMarginsF(m_look.padding));
-    const QFont textFont = PanelStyle::font(m_look.pointSize, m_look.weight);
+    const QFont textFont = lookFont(m_look);
     const double textWidth = QFontMetricsF(textFont).horizontalAdvance(text());
     const double symbolSide = m_look.symbol.isEmpty() ? 0 : m_look.pointSize * 1.2;
     const double gap = m_look.symbol.isEmpty() || text().isEmpty() ? 0 : m_look.spacing;

@@ -22,6 +22,8 @@ class PanelButton : public QAbstractButton {
         double cornerRadius = 0;  // a negative radius makes a capsule
         QMargins padding;
         int spacing = 4;
+        bool monospaced = false;
+        int minimumWidth = 0;
     };
 
     PanelButton(const QString& text, Look look, QWidget* parent = nullptr);
