@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/ResonanceCanvas.h"
 #include "app/Localization.h"
 #include "model/AppSettings.h"
 #include "model/CompactCount.h"
@@ -223,8 +224,10 @@ QColor ShareCardView::accent2(const Theme& theme) {
 }
 
 ShareCardView::StagePainter& ShareCardView::stagePainter() {
-    static StagePainter painter = [](QPainter&, const QSizeF&, EqualizerModel&, AppSettings&,
-                                     double) {};
+    static StagePainter painter = [](QPainter& stage, const QSizeF& size, EqualizerModel& model,
+                                     AppSettings& settings, double time) {
+        ResonanceCanvas(model, settings).paint(stage, size, time);
+    };
     return painter;
 }
 

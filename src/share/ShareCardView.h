@@ -49,8 +49,8 @@ struct ShareCardView {
     };
     Layout layout(const QPaintDevice* device) const;
 
-    // Draws the frozen animation strip into `size` at the painter's origin. Empty until the
-    // overlay canvas is wired in; replaceable for tests.
+    // Draws the frozen animation strip into `size` at the painter's origin: the overlay's own
+    // canvas. Replaceable for tests.
     using StagePainter = std::function<void(QPainter&, const QSizeF& size, EqualizerModel&,
                                             AppSettings&, double time)>;
     static StagePainter& stagePainter();
