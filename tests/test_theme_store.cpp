@@ -94,6 +94,10 @@ TEST(ThemeStoreParse, AcceptsOnlyAWellFormedDocument) {
             EXPECT_EQ(parsed->version, *c.version) << c.name;
         }
     }
+    // A number too large for a double makes the whole document unreadable, never a theme.
+    EXPECT_FALSE(ThemeStore::parse(
+        R"({"version": 1, "themes": [{"id": "a", "name": "A", "hueBase": 1e999, "hueSpan": 2, "sat": 0.5, "glow": 1}]})"));
+
     const auto parsed = ThemeStore::parse("{\"version\": 3, " + themes + "}");
     ASSERT_TRUE(parsed);
     EXPECT_EQ(parsed->themes.size(), 1);

@@ -340,7 +340,9 @@ void ShareCardView::paintBackground(QPainter& painter) const {
         QRadialGradient gradient(center, radius);
         gradient.setColorAt(0, withOpacity(color, opacity));
         gradient.setColorAt(1, withOpacity(color, 0));
-        painter.fillRect(all, gradient);
+        // Nothing lies past the radius, so only the circle's box is filled.
+        const QRectF reach(center - QPointF(radius, radius), QSizeF(2 * radius, 2 * radius));
+        painter.fillRect(all.intersected(reach), gradient);
     };
     glow(QPointF(0.12 * width, 0.08 * height), 300, accent(theme), 0.45);
     glow(QPointF(0.95 * width, 0.55 * height), 280, accent2(theme), 0.38);
