@@ -8,6 +8,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QSaveFile>
@@ -15,6 +16,7 @@
 #include <QStandardPaths>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 #include "app/Localization.h"
 #include "model/AppSettings.h"
@@ -287,6 +289,13 @@ void SharePreview::refreshControls() {
     m_copyButton->setEnabled(m_image.has_value());
     m_saveButton->setEnabled(m_image.has_value());
     static_cast<MiddleElidedLabel*>(m_caption)->setFullText(captionText());
+}
+
+void SharePreview::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton && window()->windowHandle() != nullptr) {
+        window()->windowHandle()->startSystemMove();
+    }
+    QWidget::mousePressEvent(event);
 }
 
 void SharePreview::paintEvent(QPaintEvent*) {

@@ -59,6 +59,8 @@ class SharePreview : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    // The window moves when its background is dragged.
+    void mousePressEvent(QMouseEvent* event) override;
 
   private:
     QWidget* picker(const QString& title, QHBoxLayout*& row);
