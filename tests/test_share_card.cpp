@@ -183,6 +183,40 @@ TEST_F(PosterFixture, LayoutFillsThePosterTopToBottom) {
     EXPECT_EQ(layout.heroNumberScale, 1);
 }
 
+TEST_F(PosterFixture, WeekBarsAreDrawnToScale) {
+    // Oldest first; today (400) is the peak.
+    TypingStats& stats = statsWith(400, {0, 200, 100, 50, 10, 300});
+    const auto image = ShareCardRenderer::render(stats, settings());
+    ASSERT_TRUE(image);
+    EqualizerModel model;
+    const ShareCardView view{
+        stats, AnimationStyle::equalizer, Theme::builtIn()[0], model, settings(), 0};
+    const auto layout = view.layout(&*image);
+    ASSERT_EQ(layout.dayBars.size(), 7);
+    const std::vector<double> heights = {2, 20, 10, 5, 2, 30, 40};
+    auto brightness = [&](double x, double y) {
+        const QColor color = image->pixelColor(static_cast<int>(x * 3), static_cast<int>(y * 3));
+        return color.red() + color.green() + color.blue();
+    };
+    const double bottom = layout.dayBars[0].bottom();
+    for (int i = 0; i < 7; ++i) {
+        const QRectF bar = layout.dayBars[i];
+        SCOPED_TRACE(i);
+        EXPECT_DOUBLE_EQ(bar.height(), heights[static_cast<size_t>(i)]);
+        EXPECT_DOUBLE_EQ(bar.bottom(), bottom);  // all stand on one line
+        EXPECT_DOUBLE_EQ(bar.width(), 8);
+        const double gapX = bar.center().x() + 15;  // between two columns
+        const double inside = bar.bottom() - std::min(1.0, bar.height() / 2);
+        EXPECT_GT(brightness(bar.center().x(), inside), brightness(gapX, inside) + 15);
+        const double above = bar.top() - 3;
+        EXPECT_NEAR(brightness(bar.center().x(), above), brightness(gapX, above), 40);
+    }
+    // Today's bar is in the theme's accent, not white: blue dominates in Spectral.
+    const QColor today = image->pixelColor(static_cast<int>(layout.dayBars[6].center().x() * 3),
+                                           static_cast<int>(layout.dayBars[6].center().y() * 3));
+    EXPECT_GT(today.blue(), today.red() + 60);
+}
+
 TEST_F(PosterFixture, AHugeCountShrinksToFitDownToHalf) {
     struct Case {
         qint64 today;

@@ -282,6 +282,18 @@ ShareCardView::Layout ShareCardView::layout(const QPaintDevice* device) const {
     result.metrics = QRectF(kInsetX, y, kColumnWidth, metricsHeight);
     y += metricsHeight + 18;
     result.weekBars = QRectF(kInsetX, y, kColumnWidth, weekHeight);
+    const QList<DayCount> days = stats.lastSevenDays();
+    const qint64 peak = weekPeak(days);
+    const double rowBottom = y + weekTitleHeight + 8 + kWeekRowHeight;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        const bool isToday = i == days.size() - 1;
+        const double labelHeight = fonts.lineHeight(isToday ? fonts.todayLabel : fonts.dayLabel);
+        const double centerX = kInsetX + (static_cast<double>(i) + 0.5) * kColumnWidth /
+                                             static_cast<double>(days.size());
+        const double barHeight = weekBarHeight(days[i].count, peak);
+        result.dayBars.append(
+            QRectF(centerX - 4, rowBottom - labelHeight - 5 - barHeight, 8, barHeight));
+    }
     y += weekHeight + 14;
     result.stage = QRectF(0, y, width, kStageHeight);
     y += kStageHeight;
@@ -300,7 +312,7 @@ void ShareCardView::paint(QPainter& painter) const {
     paintHeader(painter, frames.header);
     paintHero(painter, frames);
     paintMetrics(painter, frames.metrics);
-    paintWeekBars(painter, frames.weekBars);
+    paintWeekBars(painter, frames);
     paintStage(painter, frames.stage);
     paintFooter(painter, frames.footer);
     painter.restore();
@@ -454,8 +466,9 @@ void ShareCardView::paintMetrics(QPainter& painter, const QRectF& frame) const {
     }
 }
 
-void ShareCardView::paintWeekBars(QPainter& painter, const QRectF& frame) const {
+void ShareCardView::paintWeekBars(QPainter& painter, const Layout& frames) const {
     const Fonts fonts(painter.device());
+    const QRectF& frame = frames.weekBars;
     const QList<DayCount> days = stats.lastSevenDays();
     qint64 total = 0;
     for (const DayCount& day : days) {
@@ -473,20 +486,10 @@ void ShareCardView::paintWeekBars(QPainter& painter, const QRectF& frame) const 
                      frame.top() + (titleHeight - fonts.lineHeight(fonts.weekTotal)) / 2),
              totalText);
 
-    if (days.isEmpty()) {
-        return;
-    }
-    const qint64 peak = weekPeak(days);
-    const double rowBottom = frame.top() + titleHeight + 8 + kWeekRowHeight;
-    const double columnWidth = frame.width() / static_cast<double>(days.size());
     const QColor first = accent(theme);
-    for (qsizetype i = 0; i < days.size(); ++i) {
+    for (qsizetype i = 0; i < days.size() && i < frames.dayBars.size(); ++i) {
         const bool isToday = i == days.size() - 1;
-        const QFont& labelFont = isToday ? fonts.todayLabel : fonts.dayLabel;
-        const double labelHeight = fonts.lineHeight(labelFont);
-        const double centerX = frame.left() + (static_cast<double>(i) + 0.5) * columnWidth;
-        const double barHeight = weekBarHeight(days[i].count, peak);
-        const QRectF bar(centerX - 4, rowBottom - labelHeight - 5 - barHeight, 8, barHeight);
+        const QRectF& bar = frames.dayBars[i];
         const QPainterPath shape = roundedRect(bar, 1.5);
         QLinearGradient fill(bar.topLeft(), bar.bottomLeft());
         if (isToday) {
@@ -498,9 +501,11 @@ void ShareCardView::paintWeekBars(QPainter& painter, const QRectF& frame) const 
             fill.setColorAt(1, white(0.12));
         }
         painter.fillPath(shape, fill);
+        // The label sits under its bar, at the bottom of the row.
+        const QFont& labelFont = isToday ? fonts.todayLabel : fonts.dayLabel;
         const QString label = isToday ? tr("今", "Today") : weekday(days[i].day.date());
-        drawCentered(painter, fonts, labelFont, white(isToday ? 0.95 : 0.35), centerX,
-                     rowBottom - labelHeight, label);
+        drawCentered(painter, fonts, labelFont, white(isToday ? 0.95 : 0.35), bar.center().x(),
+                     bar.bottom() + 5, label);
     }
 }
 

@@ -45,6 +45,7 @@ struct ShareCardView {
     struct Layout {
         QRectF header, hero, metrics, weekBars, stage, footer;
         QRectF heroNumber;           // the big count's line box
+        QList<QRectF> dayBars;       // one bar per day of the week row, oldest first
         double heroNumberScale = 1;  // 1, or down to 0.5 when the count had to shrink
     };
     Layout layout(const QPaintDevice* device) const;
@@ -88,7 +89,7 @@ struct ShareCardView {
     void paintHeader(QPainter& painter, const QRectF& frame) const;
     void paintHero(QPainter& painter, const Layout& layout) const;
     void paintMetrics(QPainter& painter, const QRectF& frame) const;
-    void paintWeekBars(QPainter& painter, const QRectF& frame) const;
+    void paintWeekBars(QPainter& painter, const Layout& layout) const;
     void paintStage(QPainter& painter, const QRectF& frame) const;
     void paintFooter(QPainter& painter, const QRectF& frame) const;
 };
