@@ -1,7 +1,137 @@
+#include <QPainterPath>
+#include <algorithm>
+#include <cmath>
+
 #include "animation/EqualizerModel.h"
+#include "animation/ResonanceCanvas.h"
 #include "animation/StyleRenderers.h"
 
 void drawEqualizer(RenderFrame& frame, const EqualizerModel& model) {
-    (void)frame;
-    (void)model;
+    const int count = std::max(static_cast<int>(frame.W / 11.0), 48);
+    const double slot = frame.W / count;
+    const double barW = std::max(slot - 1.8, 1.5);
+    const std::vector<double> heights =
+        ResonanceCanvas::scaledHeights(model, count, frame.scale, frame.T);
+    if (frame.glowOn()) {
+        drawWaves(frame, model);
+    }
+    drawColumns(frame, count, slot, barW, heights);
+    if (frame.glowOn()) {
+        drawParticles(frame, model);
+    }
+}
+
+void drawWaves(RenderFrame& frame, const EqualizerModel& model) {
+    const double H = frame.H();
+    for (const EqualizerModel::Wave& wave : model.waves()) {
+        const double age = frame.now - wave.startDate;
+        if (age < 0 || age >= wave.lifetime) {
+            continue;
+        }
+        const double p = age / wave.lifetime;
+        const double a = std::pow(1 - p, 2.5) * 0.65 * frame.glow;
+        if (a <= 0.01) {
+            continue;
+        }
+        const double spread = (1 - 0.4 * p) * age * wave.speed;
+        const double xR = (wave.centerX + spread) * frame.W;
+        const double xL = (wave.centerX - spread) * frame.W;
+        const double hue = (frame.theme.hueBase + frame.theme.hueSpan * wave.position) / 360.0;
+        const QColor colour = frame.themeColor(wave.position, a);
+        {
+            GlowLayer glow = frame.glowLayer(9 * frame.gm());
+            glow->fillRect(QRectF(xL - 3, 0, 6, H), colour);
+            glow->fillRect(QRectF(xR - 3, 0, 6, H), colour);
+        }
+        const QColor line = hsb(hue, 0.3, 1, 0.45 * a);
+        frame.p.fillRect(QRectF(xL - 0.75, 0, 1.5, 0.65 * H), line);
+        frame.p.fillRect(QRectF(xR - 0.75, 0, 1.5, 0.65 * H), line);
+    }
+}
+
+namespace {
+
+// Rounded on the attached edge, flat at the far end; short bars become ellipses.
+QPainterPath barPath(double x, double barW, double bh) {
+    QPainterPath path;
+    const double r = std::min(0.4 * bh, barW / 2);
+    if (2 * r >= bh) {
+        path.addEllipse(QRectF(x, 0, barW, bh));
+        return path;
+    }
+    path.moveTo(x, bh);
+    path.lineTo(x, r);
+    path.quadTo(QPointF(x + barW / 2, 0), QPointF(x + barW, r));
+    path.lineTo(x + barW, bh);
+    path.closeSubpath();
+    return path;
+}
+
+}  // namespace
+
+void drawColumns(RenderFrame& frame, int barCount, double barSlot, double barW,
+                 const std::vector<double>& heights) {
+    const double inset = (barSlot - barW) / 2;
+    const double base = std::max(0.45 * barW, 1.5);
+    const double saturation = frame.theme.saturation;
+    for (int i = 0; i < barCount && i < static_cast<int>(heights.size()); ++i) {
+        const double v = heights[i];
+        if (v <= 0.004) {
+            continue;
+        }
+        const double hueDegrees =
+            frame.theme.hueBase +
+            frame.theme.hueSpan * i / static_cast<double>(std::max(barCount - 1, 1));
+        const double hue = hueDegrees / 360.0;
+        const double x = barSlot * i + inset;
+        const double bh = frame.h * v;
+        const QPainterPath path = barPath(x, barW, bh);
+        if (frame.glowOn()) {
+            GlowLayer glow = frame.glowLayer(barW * 1.4 * frame.gm(), v * frame.glow * 0.72);
+            glow->fillPath(path, hsb(hue, saturation, 1, 1));
+        }
+        QLinearGradient gradient(QPointF(x, 0), QPointF(x, bh));
+        gradient.setColorAt(0, hsb(hue, 0.3 * saturation, 1, 0.97 * v));
+        gradient.setColorAt(0.4, hsb(hue, saturation, 1, 0.88 * v));
+        gradient.setColorAt(0.8, hsb(hue, saturation, 0.8, 0.1 * v));
+        gradient.setColorAt(1, Qt::transparent);
+        frame.p.fillPath(path, gradient);
+        if (bh > 3) {
+            frame.p.fillRect(QRectF(x, 0, barW, base), hsb(0, 0, 1, v));
+        }
+    }
+}
+
+void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
+    const double saturation = frame.theme.saturation;
+    for (const EqualizerModel::Particle& particle : model.particles()) {
+        const double age = frame.now - particle.startDate;
+        if (age < 0 || age >= particle.lifetime) {
+            continue;
+        }
+        const double p = age / particle.lifetime;
+        const double a = std::pow(1 - p, 1.8) * particle.intensity;
+        if (a <= 0.01) {
+            continue;
+        }
+        // Sparks fly by the raw height: the height setting does not throw them further.
+        const double x = (particle.originX + particle.vx * age) * frame.W;
+        const double y = (particle.vy * age + 0.05 * age * age) * frame.h;
+        if (!(x > -20 && x < frame.W + 20 && y > -20 && y < frame.h + 20)) {
+            continue;
+        }
+        const double s = (1 - 0.4 * p) * particle.size;
+        const double hue =
+            wrapDegrees(frame.theme.hueBase + frame.theme.hueSpan * particle.position +
+                        particle.hueOffset) /
+            360.0;
+        const double lit = a * frame.glow;
+        const QPointF centre(x, y);
+        {
+            GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
+            fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
+        }
+        fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
+        fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
+    }
 }

@@ -70,7 +70,6 @@ void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
         m_crispPainter.translate(0, size.height());
         m_crispPainter.scale(1, -1);
     }
-    m_crispPainter.save();
     m_crispDirty = false;
     m_used.clear();
     for (auto& [key, bucket] : m_buckets) {

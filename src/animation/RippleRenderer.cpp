@@ -1,7 +1,89 @@
+#include <cmath>
+
 #include "animation/EqualizerModel.h"
 #include "animation/StyleRenderers.h"
 
+// Four thin lines run outwards from each key like a ring of water seen edge-on, behind a soft
+// band; the glow setting does not touch this style, its band and flash are always there.
 void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
-    (void)frame;
-    (void)model;
+    const auto& events = model.events();
+    if (events.empty()) {
+        return;
+    }
+    const double W = frame.W;
+    const double H = frame.H();
+    const double saturation = frame.theme.saturation;
+    auto hueOf = [&](const EqualizerModel::KeyEvent& event) {
+        return (frame.theme.hueBase + frame.theme.hueSpan * event.position) / 360.0;
+    };
+
+    const double blur = 16 * frame.gm();
+    {
+        GlowLayer band = frame.glowLayer(blur);
+        for (const auto& event : events) {
+            const double age = frame.now - event.date;
+            const double t = std::exp(-1.2 * age) * event.intensity;
+            if (t <= 0.005) {
+                continue;
+            }
+            const double hue = hueOf(event);
+            for (int j = 0; j < 4; ++j) {
+                const double d = 0.36 * age - 0.052 * j;
+                if (d <= 0) {
+                    continue;
+                }
+                const double g = (1 - j / 5.0) * t;
+                if (g <= 0.006) {
+                    continue;
+                }
+                for (double x : {(event.position - d) * W, (event.position + d) * W}) {
+                    if (!(x > -2 * blur && x < W + 2 * blur)) {
+                        continue;
+                    }
+                    const double top = H * g;
+                    band->fillRect(QRectF(x - 6, 0, 12, top),
+                                   linearGradient(QPointF(x, 0), hsb(hue, saturation, 1, g),
+                                                  QPointF(x, top), hsb(hue, saturation, 1, 0)));
+                }
+            }
+        }
+    }
+
+    for (const auto& event : events) {
+        const double age = frame.now - event.date;
+        const double amp = std::exp(-1.2 * age) * event.intensity;
+        if (amp <= 0.01) {
+            continue;
+        }
+        const double hue = hueOf(event);
+        for (int j = 0; j < 4; ++j) {
+            const double d = 0.36 * age - 0.052 * j;
+            if (d <= 0) {
+                continue;
+            }
+            const double e = (1 - j / 5.0) * amp;
+            if (e <= 0.015) {
+                continue;
+            }
+            const double length = H * e * 0.75;
+            const QColor colour = hsb(hue, 0.35, 1, 0.85 * e);
+            for (double x : {(event.position - d) * W, (event.position + d) * W}) {
+                if (x > -10 && x < W + 10) {
+                    frame.p.fillRect(QRectF(x - 0.8, 0, 1.6, length), colour);
+                }
+            }
+        }
+    }
+
+    for (const auto& event : events) {
+        const double age = frame.now - event.date;
+        if (!(age < 0.18)) {
+            continue;
+        }
+        const double k = 1 - age / 0.18;
+        const double a = k * k * event.intensity;
+        GlowLayer flash = frame.glowLayer(12 * frame.gm());
+        flash->fillRect(QRectF(event.position * W - 8, 0, 16, a * H),
+                        hsb(hueOf(event), 0.25, 1, 0.85 * a));
+    }
 }
