@@ -25,8 +25,9 @@ void drawFlow(RenderFrame& frame, const EqualizerModel& model) {
     // Each event's weight is the same for every sample.
     std::vector<std::pair<double, double>> bumps;
     for (const auto& event : model.events()) {
-        const double u = std::exp(-1.05 * (frame.now - event.date)) * event.intensity;
-        if (u > 0.005) {
+        const double age = frame.now - event.date;
+        const double u = std::exp(-1.05 * age) * event.intensity;
+        if (age >= 0 && u > 0.005) {
             bumps.emplace_back(event.position, u);
         }
     }

@@ -25,8 +25,9 @@ struct LayerCompositor::Bucket {
     BucketKey key;
     QImage image;
     QPainter painter;
-    int margin = 0;      // pixels of room around the frame for light to spread into
-    double scale = 1.0;  // bucket pixels per logical point
+    int margin = 0;       // pixels of room around the frame for light to spread into
+    double scaleX = 1.0;  // bucket pixels per logical point
+    double scaleY = 1.0;  // the same, rounded so the frame is a whole number of rows high
     bool inUse = false;
     bool usedThisFrame = false;
 };
@@ -87,9 +88,13 @@ LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
         auto bucket = std::make_unique<Bucket>();
         bucket->key = key;
         bucket->margin = BoxBlur::reach(key.boxes) + 1;
-        bucket->scale = m_pixelScale / reduction;
-        const int width = static_cast<int>(std::ceil(m_size.width() * bucket->scale));
-        const int height = static_cast<int>(std::ceil(m_size.height() * bucket->scale));
+        // Whole rows keep both screen edges on a row boundary, so a picture on the bottom edge
+        // is the exact mirror of the same picture on the top edge.
+        bucket->scaleX = m_pixelScale / reduction;
+        const int height =
+            std::max(1, static_cast<int>(std::lround(m_size.height() * m_pixelScale / reduction)));
+        bucket->scaleY = height / m_size.height();
+        const int width = static_cast<int>(std::ceil(m_size.width() * bucket->scaleX));
         bucket->image = transparentImage(width + 2 * bucket->margin, height + 2 * bucket->margin);
         found = m_buckets.emplace(key, std::move(bucket)).first;
     }
@@ -110,7 +115,7 @@ GlowLayer LayerCompositor::glowLayer(double blur, double opacity) {
     painter.save();
     // Logical points -> crisp frame (edge flip and the renderer's own moves) -> bucket pixels.
     const QTransform toBucket = QTransform::fromScale(1.0 / m_pixelScale, 1.0 / m_pixelScale) *
-                                QTransform::fromScale(bucket.scale, bucket.scale) *
+                                QTransform::fromScale(bucket.scaleX, bucket.scaleY) *
                                 QTransform::fromTranslate(bucket.margin, bucket.margin);
     painter.setWorldTransform(m_crispPainter.worldTransform() * toBucket);
     painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
@@ -133,13 +138,13 @@ void LayerCompositor::composite(Bucket& bucket) {
 
     // Only the part over the frame is laid down; light spilling past the frame is cut, as on
     // the overlay's own window.
-    const QRectF frameInBucket(bucket.margin, bucket.margin, m_size.width() * bucket.scale,
-                               m_size.height() * bucket.scale);
+    const QRectF frameInBucket(bucket.margin, bucket.margin, m_size.width() * bucket.scaleX,
+                               m_size.height() * bucket.scaleY);
     const QRectF source = QRectF(area).intersected(frameInBucket);
     if (!source.isEmpty()) {
-        const QRectF target((source.x() - bucket.margin) / bucket.scale,
-                            (source.y() - bucket.margin) / bucket.scale,
-                            source.width() / bucket.scale, source.height() / bucket.scale);
+        const QRectF target((source.x() - bucket.margin) / bucket.scaleX,
+                            (source.y() - bucket.margin) / bucket.scaleY,
+                            source.width() / bucket.scaleX, source.height() / bucket.scaleY);
         m_target->drawImage(target, bucket.image, source);
     }
     // Clear only what was touched, for the next use.

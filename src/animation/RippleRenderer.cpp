@@ -23,7 +23,7 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
         for (const auto& event : events) {
             const double age = frame.now - event.date;
             const double t = std::exp(-1.2 * age) * event.intensity;
-            if (t <= 0.005) {
+            if (age < 0 || t <= 0.005) {
                 continue;
             }
             const double hue = hueOf(event);
@@ -52,7 +52,7 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
     for (const auto& event : events) {
         const double age = frame.now - event.date;
         const double amp = std::exp(-1.2 * age) * event.intensity;
-        if (amp <= 0.01) {
+        if (age < 0 || amp <= 0.01) {
             continue;
         }
         const double hue = hueOf(event);
@@ -77,7 +77,7 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
 
     for (const auto& event : events) {
         const double age = frame.now - event.date;
-        if (!(age < 0.18)) {
+        if (age < 0 || !(age < 0.18)) {
             continue;
         }
         const double k = 1 - age / 0.18;

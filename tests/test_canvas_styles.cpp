@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "animation/EqualizerModel.h"
+#include "support/FakeClock.h"
+#include "support/RenderProbe.h"
+#include "support/ScriptedRandom.h"
+
+using namespace RenderProbe;
+
+namespace {
+
+const QSize frameSize(600, 70);
+
+class CanvasStylesTest : public ::testing::Test {
+  protected:
+    // A press at time `at` seconds; the model's clock stays at `at` until moved.
+    void press(double position, AnimationStyle style, double at = 0.0, bool isSpace = false) {
+        setNow(at);
+        model.keyPressed(position, style, isSpace);
+    }
+    void setNow(double seconds) {
+        clock.set(referenceDate().addMSecs(static_cast<qint64>(std::llround(seconds * 1000))));
+    }
+    QImage draw(AnimationStyle style, bool flipped = true, double glow = 0.7, double scale = 0.7,
+                double time = 3.0) {
+        CanvasSettings settings;
+        settings.style = style;
+        settings.flipped = flipped;
+        settings.glow = glow;
+        settings.scale = scale;
+        return render(model, settings, frameSize, time);
+    }
+    QImage drawEmpty(AnimationStyle style, double glow = 0.7, double time = 3.0) {
+        EqualizerModel empty(clock, random);
+        CanvasSettings settings;
+        settings.style = style;
+        settings.glow = glow;
+        return render(empty, settings, frameSize, time);
+    }
+
+    FakeClock clock{referenceDate()};
+    ScriptedRandom random{1.0};  // full intensity, longest lives
+    EqualizerModel model{clock, random};
+};
+
+// Alpha-weighted x of the light that `lit` has and `rest` has not.
+double addedLightCentreX(const QImage& lit, const QImage& rest) {
+    double sum = 0;
+    double weighted = 0;
+    for (int y = 0; y < lit.height(); ++y) {
+        for (int x = 0; x < lit.width(); ++x) {
+            const int added = std::max(qAlpha(lit.pixel(x, y)) - qAlpha(rest.pixel(x, y)), 0);
+            sum += added;
+            weighted += added * x;
+        }
+    }
+    return sum > 0 ? weighted / sum : -1;
+}
+
+struct StyleAge {
+    AnimationStyle style;
+    double age;
+};
+
+}  // namespace
+
+// Light rises from the attached edge and the whole picture flips with the edge.
+TEST_F(CanvasStylesTest, PictureRisesFromTheAttachedEdgeAndFlipsWithIt) {
+    const std::vector<StyleAge> cases = {{AnimationStyle::equalizer, 0.08},
+                                         {AnimationStyle::ripple, 0.3},
+                                         {AnimationStyle::flow, 0.2}};
+    for (const StyleAge& c : cases) {
+        EqualizerModel fresh(clock, random);
+        setNow(0);
+        fresh.keyPressed(0.3, c.style, false);
+        setNow(c.age);
+        CanvasSettings settings;
+        settings.style = c.style;
+        settings.flipped = true;
+        const QImage bottom = render(fresh, settings, frameSize, 3.0);
+        settings.flipped = false;
+        const QImage top = render(fresh, settings, frameSize, 3.0);
+        const std::string name = rawValue(c.style).toStdString();
+        ASSERT_GT(litCount(bottom), 100) << name;
+        EXPECT_GT(lightCentreY(bottom), frameSize.height() * 0.6) << name;
+        EXPECT_LT(lightCentreY(top), frameSize.height() * 0.4) << name;
+        EXPECT_LT(meanAlphaDifference(bottom, mirrored(top)), 0.5) << name;
+    }
+}
+
+// A key at position p lights the picture around x = p * W.
+TEST_F(CanvasStylesTest, KeyPositionLightsAroundPTimesW) {
+    const std::vector<StyleAge> cases = {{AnimationStyle::equalizer, 0.08},
+                                         {AnimationStyle::ripple, 0.05},
+                                         {AnimationStyle::flow, 0.05}};
+    for (const StyleAge& c : cases) {
+        for (double p : {0.2, 0.75}) {
+            EqualizerModel fresh(clock, random);
+            setNow(0);
+            fresh.keyPressed(p, c.style, false);
+            setNow(c.age);
+            CanvasSettings settings;
+            settings.style = c.style;
+            settings.glow = 0;
+            const QImage lit = render(fresh, settings, frameSize, 3.0);
+            const QImage rest = drawEmpty(c.style, 0);
+            EXPECT_NEAR(addedLightCentreX(lit, rest), p * frameSize.width(),
+                        0.05 * frameSize.width())
+                << rawValue(c.style).toStdString() << " p=" << p;
+        }
+    }
+}
+
+TEST_F(CanvasStylesTest, ItemsOutsideTheirLifeDrawNothing) {
+    struct Case {
+        AnimationStyle style;
+        double pressAt;
+        double now;
+    };
+    const std::vector<Case> cases = {
+        {AnimationStyle::equalizer, 0.0, 2.0},  // bars, waves and particles all over
+        {AnimationStyle::equalizer, 1.0, 0.5},  // stamped after now
+        {AnimationStyle::ripple, 1.0, 0.5},
+        {AnimationStyle::flow, 1.0, 0.5},
+    };
+    for (const Case& c : cases) {
+        EqualizerModel fresh(clock, random);
+        setNow(c.pressAt);
+        fresh.keyPressed(0.5, c.style, false);
+        setNow(c.now);
+        CanvasSettings settings;
+        settings.style = c.style;
+        const QImage drawn = render(fresh, settings, frameSize, 3.0);
+        EXPECT_EQ(drawn, drawEmpty(c.style)) << rawValue(c.style).toStdString() << " " << c.now;
+    }
+}
+
+TEST_F(CanvasStylesTest, EqualizerRestShimmerIsFaintAndCutBelowTheThreshold) {
+    // 0.018 x 0.2 stays under the 0.004 cut-off: nothing at all.
+    EXPECT_EQ(litCount(draw(AnimationStyle::equalizer, true, 0.7, 0.2)), 0);
+    const QImage rest = draw(AnimationStyle::equalizer, true, 0.7, 0.7);
+    EXPECT_GT(litCount(rest), 0);
+    // The shimmer never reaches past 0.018 x 0.7 of the height (about one point) plus its glow.
+    EXPECT_EQ(maxAlpha(rest, QRect(0, 0, frameSize.width(), 50)), 0);
+}
+
+TEST_F(CanvasStylesTest, EqualizerBarsFollowTheHeightSetting) {
+    press(0.5, AnimationStyle::equalizer);
+    setNow(0.08);
+    // The key's bar (26 of 54) at full strength stands the height setting times h tall.
+    const QRect keyBar(static_cast<int>(frameSize.width() / 54.0 * 26.5), 0, 1, frameSize.height());
+    const int low = litCount(draw(AnimationStyle::equalizer, true, 0, 0.35), keyBar);
+    const int high = litCount(draw(AnimationStyle::equalizer, true, 0, 0.7), keyBar);
+    EXPECT_NEAR(low, 0.35 * frameSize.height(), 2);
+    EXPECT_NEAR(high, 0.7 * frameSize.height(), 2);
+}
+
+// Gated glow layers appear only above 0.05; crisp parts do not depend on the glow at all. The
+// ripple's glow is always drawn.
+TEST_F(CanvasStylesTest, GlowGateSwitchesBetweenFiveHundredthsAndJustAbove) {
+    struct Case {
+        AnimationStyle style;
+        bool gated;
+    };
+    const std::vector<Case> cases = {{AnimationStyle::equalizer, true},
+                                     {AnimationStyle::flow, true},
+                                     {AnimationStyle::groove, true},
+                                     {AnimationStyle::ripple, false}};
+    for (const Case& c : cases) {
+        EqualizerModel fresh(clock, random);
+        for (int i = 0; i < 6; ++i) {
+            setNow(0.2 * i);
+            fresh.keyPressed(0.2 + 0.1 * i, c.style, false);
+        }
+        setNow(1.1);
+        CanvasSettings settings;
+        settings.style = c.style;
+        auto at = [&](double glow) {
+            settings.glow = glow;
+            return render(fresh, settings, frameSize, 3.0);
+        };
+        const QImage none = at(0);
+        const QImage atGate = at(0.05);
+        const QImage above = at(0.051);
+        const std::string name = rawValue(c.style).toStdString();
+        EXPECT_EQ(none, atGate) << name;
+        if (c.gated) {
+            EXPECT_NE(atGate, above) << name;
+            EXPECT_GT(totalAlpha(above), totalAlpha(atGate)) << name;
+        } else {
+            EXPECT_EQ(atGate, above) << name;
+            EXPECT_EQ(none, at(1.0)) << name;
+        }
+    }
+}
+
+TEST_F(CanvasStylesTest, RippleLinesRunOutwardsAndTheFlashFades) {
+    press(0.5, AnimationStyle::ripple);
+    const int centre = frameSize.width() / 2;
+    // At 0.1 s only the leading line exists, 0.036 W from the key on each side.
+    setNow(0.1);
+    QImage early = draw(AnimationStyle::ripple, false, 0.7);
+    const int offset = static_cast<int>(0.036 * frameSize.width());
+    const QRect farFromEdge(0, 30, frameSize.width(), 10);
+    EXPECT_GT(maxAlpha(early, QRect(centre - offset - 1, 30, 3, 10)), 100);
+    EXPECT_GT(maxAlpha(early, QRect(centre + offset - 1, 30, 3, 10)), 100);
+    EXPECT_LT(maxAlpha(early, QRect(centre + offset + 8, 30, 20, 10)), 60);
+    // Later the lines are further out and the flash column at the key is gone.
+    setNow(0.6);
+    QImage later = draw(AnimationStyle::ripple, false, 0.7);
+    const int farOffset = static_cast<int>(0.216 * frameSize.width());
+    EXPECT_GT(maxAlpha(later, QRect(centre + farOffset - 1, 5, 3, 10)), 60);
+    EXPECT_LT(maxAlpha(later, QRect(centre - 3, 20, 6, 30)), 20);
+    (void)farFromEdge;
+}
+
+TEST_F(CanvasStylesTest, FlowWaveDriftsWithTheFrameTimeAlone) {
+    setNow(0);
+    const QImage a = draw(AnimationStyle::flow, true, 0.7, 0.7, 10.0);
+    const QImage b = draw(AnimationStyle::flow, true, 0.7, 0.7, 10.0);
+    const QImage c = draw(AnimationStyle::flow, true, 0.7, 0.7, 11.0);
+    EXPECT_GT(litCount(a), 1000);
+    EXPECT_EQ(a, b);
+    EXPECT_NE(a, c);
+}
+
+TEST_F(CanvasStylesTest, DrawsAtTheDevicePixelRatio) {
+    press(0.4, AnimationStyle::equalizer);
+    setNow(0.08);
+    CanvasSettings settings;
+    const QImage one = render(model, settings, frameSize, 3.0, 1.0);
+    const QImage two = render(model, settings, frameSize, 3.0, 2.0);
+    ASSERT_EQ(two.size(), frameSize * 2);
+    EXPECT_NEAR(lightCentreX(two) / 2, lightCentreX(one), 2.0);
+    EXPECT_NEAR(lightCentreY(two) / 2, lightCentreY(one), 2.0);
+    // Scaled down, the sharp picture matches the ordinary one.
+    const QImage reduced = two.scaled(frameSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_LT(meanAlphaDifference(reduced, one), 4.0);
+}
