@@ -1,0 +1,67 @@
+#pragma once
+
+#include <QObject>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <set>
+
+#include "hotkeys/HotKeyAction.h"
+#include "hotkeys/HotKeyBinding.h"
+#include "hotkeys/HotKeyStore.h"
+#include "platform/DefaultsStore.h"
+#include "platform/HotKeyRegistrar.h"
+
+// Owns the three global shortcuts: loads them, registers them with the desktop, remembers
+// which ones the desktop refused, stores them after edits and hands a pressed shortcut to
+// `onAction` on the main thread. Editing `bindings` changes nothing system-wide until
+// reregisterAll().
+class HotKeyManager : public QObject {
+    Q_OBJECT
+
+  public:
+    // The application's instance, created on first use with the user's store and the session's
+    // way of registering shortcuts (X11 grabs, or listening to the keyboards on Wayland).
+    static HotKeyManager& shared();
+
+    // Loads the stored shortcuts and registers them. Nothing is written.
+    HotKeyManager(DefaultsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
+                  QObject* parent = nullptr);
+    ~HotKeyManager() override;
+
+    const HotKeyBindings& bindings() const { return m_bindings; }
+    // Both announce every assignment, changed or not.
+    void setBindings(HotKeyBindings bindings);
+    // Nothing removes the action's shortcut.
+    void setBinding(HotKeyAction action, std::optional<HotKeyBinding> binding);
+
+    const std::set<HotKeyAction>& conflicts() const { return m_conflicts; }
+
+    // Called with every pressed shortcut; nothing happens while it is empty.
+    std::function<void(HotKeyAction)> onAction;
+
+    void save();
+    void reregisterAll();
+    void resetAll();
+    // Another action (in case order) whose shortcut equals `binding`.
+    std::optional<HotKeyAction> conflictOwner(const HotKeyBinding& binding,
+                                              HotKeyAction excluding) const;
+
+    // Registration id → action of the shortcuts now registered (ids count from 1).
+    const std::map<quint32, HotKeyAction>& registeredIds() const { return m_idToAction; }
+
+  signals:
+    void bindingsChanged();
+    void conflictsChanged();
+
+  private:
+    void load();
+    void onHotKeyPressed(quint32 id);
+
+    DefaultsStore& m_store;
+    std::unique_ptr<HotKeyRegistrar> m_registrar;
+    HotKeyBindings m_bindings;
+    std::set<HotKeyAction> m_conflicts;
+    std::map<quint32, HotKeyAction> m_idToAction;
+};

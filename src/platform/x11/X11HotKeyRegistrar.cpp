@@ -1,0 +1,219 @@
+#include "platform/x11/X11HotKeyRegistrar.h"
+
+#include <xcb/xcb.h>
+// The xkb protocol header names a field "explicit".
+#define explicit explicit_field
+#include <xcb/xkb.h>
+#undef explicit
+
+#include <QSocketNotifier>
+#include <array>
+#include <cstdlib>
+
+#include "platform/VirtualKeyCodes.h"
+
+namespace {
+constexpr quint32 kCommand = 0x100;
+constexpr quint32 kShift = 0x200;
+constexpr quint32 kOption = 0x800;
+constexpr quint32 kControl = 0x1000;
+constexpr quint16 kRelevantState =
+    XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_CONTROL | XCB_MOD_MASK_1 | XCB_MOD_MASK_4;
+constexpr quint32 kNumLockKeysym = 0xff7f;
+}  // namespace
+
+X11HotKeyRegistrar::X11HotKeyRegistrar(QByteArray displayName, QObject* parent)
+    : HotKeyRegistrar(parent), m_displayName(std::move(displayName)) {}
+
+X11HotKeyRegistrar::~X11HotKeyRegistrar() {
+    m_notifier.reset();
+    if (m_connection) {
+        xcb_disconnect(m_connection);
+    }
+}
+
+quint16 X11HotKeyRegistrar::xModifiers(quint32 modifierMask) {
+    quint16 state = 0;
+    if (modifierMask & kShift) {
+        state |= XCB_MOD_MASK_SHIFT;
+    }
+    if (modifierMask & kControl) {
+        state |= XCB_MOD_MASK_CONTROL;
+    }
+    if (modifierMask & kOption) {
+        state |= XCB_MOD_MASK_1;
+    }
+    if (modifierMask & kCommand) {
+        state |= XCB_MOD_MASK_4;
+    }
+    return state;
+}
+
+bool X11HotKeyRegistrar::connectToServer() {
+    if (m_connection && !xcb_connection_has_error(m_connection)) {
+        return true;
+    }
+    if (m_connection) {
+        m_notifier.reset();
+        xcb_disconnect(m_connection);
+        m_connection = nullptr;
+        m_grabs.clear();
+        m_held.clear();
+    }
+    const QByteArray name = m_displayName.isEmpty() ? qgetenv("DISPLAY") : m_displayName;
+    if (name.isEmpty()) {
+        return false;
+    }
+    int screenNumber = 0;
+    xcb_connection_t* connection = xcb_connect(name.constData(), &screenNumber);
+    if (xcb_connection_has_error(connection)) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int i = 0; i < screenNumber && screens.rem > 0; ++i) {
+        xcb_screen_next(&screens);
+    }
+    if (screens.rem == 0) {
+        xcb_disconnect(connection);
+        return false;
+    }
+    m_connection = connection;
+    m_root = screens.data->root;
+
+    // Auto-repeat then sends presses without releases in between, which tells a held shortcut
+    // from a pressed-again one.
+    xcb_xkb_use_extension_reply_t* xkb = xcb_xkb_use_extension_reply(
+        m_connection, xcb_xkb_use_extension(m_connection, 1, 0), nullptr);
+    if (xkb && xkb->supported) {
+        free(xcb_xkb_per_client_flags_reply(
+            m_connection,
+            xcb_xkb_per_client_flags(m_connection, XCB_XKB_ID_USE_CORE_KBD,
+                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT,
+                                     XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT, 0, 0, 0),
+            nullptr));
+    }
+    free(xkb);
+
+    m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
+                                                   QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this, &X11HotKeyRegistrar::readEvents);
+    return true;
+}
+
+quint16 X11HotKeyRegistrar::numLockMask() {
+    const xcb_setup_t* setup = xcb_get_setup(m_connection);
+    const quint8 first = setup->min_keycode;
+    const quint8 count = static_cast<quint8>(setup->max_keycode - setup->min_keycode + 1);
+    xcb_get_keyboard_mapping_reply_t* mapping = xcb_get_keyboard_mapping_reply(
+        m_connection, xcb_get_keyboard_mapping(m_connection, first, count), nullptr);
+    xcb_get_modifier_mapping_reply_t* modifiers = xcb_get_modifier_mapping_reply(
+        m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
+    quint16 mask = 0;
+    if (mapping && modifiers && mapping->keysyms_per_keycode > 0) {
+        const xcb_keysym_t* keysyms = xcb_get_keyboard_mapping_keysyms(mapping);
+        const int perKey = mapping->keysyms_per_keycode;
+        const int total = xcb_get_keyboard_mapping_keysyms_length(mapping);
+        const xcb_keycode_t* modifierKeys = xcb_get_modifier_mapping_keycodes(modifiers);
+        const int perModifier = modifiers->keycodes_per_modifier;
+        for (int modifier = 0; modifier < 8 && mask == 0; ++modifier) {
+            for (int j = 0; j < perModifier; ++j) {
+                const xcb_keycode_t keycode = modifierKeys[modifier * perModifier + j];
+                if (keycode < first) {
+                    continue;
+                }
+                const int base = (keycode - first) * perKey;
+                for (int k = 0; k < perKey && base + k < total; ++k) {
+                    if (keysyms[base + k] == kNumLockKeysym) {
+                        mask = static_cast<quint16>(1u << modifier);
+                    }
+                }
+            }
+        }
+    }
+    free(mapping);
+    free(modifiers);
+    return mask != 0 ? mask : static_cast<quint16>(XCB_MOD_MASK_2);
+}
+
+bool X11HotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) {
+    unregisterHotKey(id);
+    const auto scanCode = VirtualKeyCodes::toNativeScanCode(static_cast<int>(keyCode));
+    if (!scanCode || *scanCode > 255 || !connectToServer()) {
+        return false;
+    }
+    const Grab grab{static_cast<quint8>(*scanCode), xModifiers(modifierMask)};
+    const quint16 numLock = numLockMask();
+    const std::array<quint16, 4> variants = {0, XCB_MOD_MASK_LOCK, numLock,
+                                             static_cast<quint16>(XCB_MOD_MASK_LOCK | numLock)};
+    std::array<xcb_void_cookie_t, 4> cookies{};
+    for (size_t i = 0; i < variants.size(); ++i) {
+        cookies[i] = xcb_grab_key_checked(m_connection, 1, m_root, grab.modifiers | variants[i],
+                                          grab.keycode, XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC);
+    }
+    bool refused = false;
+    for (const auto& cookie : cookies) {
+        if (xcb_generic_error_t* error = xcb_request_check(m_connection, cookie)) {
+            refused = true;
+            free(error);
+        }
+    }
+    if (refused) {
+        // Ungrabbing only ever releases our own grabs, never the other client's.
+        ungrab(grab);
+        return false;
+    }
+    m_grabs.insert(id, grab);
+    return true;
+}
+
+void X11HotKeyRegistrar::ungrab(const Grab& grab) {
+    const quint16 numLock = numLockMask();
+    for (quint16 variant : {quint16{0}, quint16{XCB_MOD_MASK_LOCK}, numLock,
+                            static_cast<quint16>(XCB_MOD_MASK_LOCK | numLock)}) {
+        xcb_ungrab_key(m_connection, grab.keycode, m_root, grab.modifiers | variant);
+    }
+    xcb_flush(m_connection);
+}
+
+void X11HotKeyRegistrar::unregisterHotKey(quint32 id) {
+    const auto found = m_grabs.find(id);
+    if (found == m_grabs.end()) {
+        return;
+    }
+    const Grab grab = found.value();
+    m_grabs.erase(found);
+    if (m_connection && !xcb_connection_has_error(m_connection)) {
+        ungrab(grab);
+    }
+}
+
+void X11HotKeyRegistrar::readEvents() {
+    while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
+        const quint8 type = event->response_type & 0x7f;
+        if (type == XCB_KEY_PRESS) {
+            const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
+            const quint16 state = press->state & kRelevantState;
+            if (!m_held.contains(press->detail)) {
+                for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
+                    if (grab->keycode == press->detail && grab->modifiers == state) {
+                        m_held.insert(press->detail);
+                        emit hotKeyPressed(grab.key());
+                        break;
+                    }
+                }
+            }
+        } else if (type == XCB_KEY_RELEASE) {
+            m_held.remove(reinterpret_cast<xcb_key_release_event_t*>(event)->detail);
+        }
+        free(event);
+        // A slot may have unregistered everything and the connection may be gone.
+        if (!m_connection) {
+            return;
+        }
+    }
+    if (xcb_connection_has_error(m_connection)) {
+        // The server went away; nothing more will come on this descriptor.
+        m_notifier.reset();
+    }
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QMap>
+#include <QSet>
+#include <memory>
+
+#include "platform/HotKeyRegistrar.h"
+
+class QSocketNotifier;
+struct xcb_connection_t;
+
+// Global shortcuts as passive key grabs on the root window, over a connection of its own (the
+// key listener's raw events must not be swallowed by a grab on the same connection). Each
+// combination is grabbed four times, with and without Caps Lock and Num Lock, since X compares
+// the whole modifier state. The server answers BadAccess when another client holds the
+// combination: that is a refusal.
+class X11HotKeyRegistrar final : public HotKeyRegistrar {
+    Q_OBJECT
+
+  public:
+    explicit X11HotKeyRegistrar(QByteArray displayName = {}, QObject* parent = nullptr);
+    ~X11HotKeyRegistrar() override;
+
+    bool registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
+    void unregisterHotKey(quint32 id) override;
+
+    // X modifier state (Shift, Control, Mod1 = Alt, Mod4 = Super) for a modifier mask.
+    static quint16 xModifiers(quint32 modifierMask);
+
+  private:
+    struct Grab {
+        quint8 keycode = 0;
+        quint16 modifiers = 0;
+    };
+
+    bool connectToServer();
+    quint16 numLockMask();
+    void ungrab(const Grab& grab);
+    void readEvents();
+
+    QByteArray m_displayName;
+    xcb_connection_t* m_connection = nullptr;
+    quint32 m_root = 0;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+    QMap<quint32, Grab> m_grabs;
+    // Keys whose press fired a shortcut and that have not been released yet: auto-repeat of a
+    // held shortcut must not fire it again.
+    QSet<quint8> m_held;
+};
