@@ -30,6 +30,7 @@ quint32 modifierBit(int virtualKeyCode) {
 
 PassiveHotKeyRegistrar::PassiveHotKeyRegistrar(std::unique_ptr<KeySource> source, QObject* parent)
     : HotKeyRegistrar(parent), m_source(std::move(source)) {
+    m_retryTimer.setParent(this);
     m_retryTimer.setInterval(kRetryIntervalMs);
     connect(&m_retryTimer, &QTimer::timeout, this, &PassiveHotKeyRegistrar::ensureListening);
     connect(m_source.get(), &KeySource::keyDown, this, &PassiveHotKeyRegistrar::onKeyDown);

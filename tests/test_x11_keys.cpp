@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+#include <xcb/xcb.h>
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include "hotkeys/HotKeyManager.h"
+#include "platform/x11/X11HotKeyRegistrar.h"
+#include "platform/x11/X11KeySource.h"
+#include "support/TempConfig.h"
+#include "support/XvfbServer.h"
+
+namespace {
+
+// Keys and shortcuts against a real X server, driven by xdotool as a user's keyboard would be.
+class X11KeysTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        display = server.display().toLocal8Bit();
+    }
+    void xdotool(const QStringList& arguments) {
+        ASSERT_EQ(server.run(QStringLiteral("xdotool"), arguments), 0)
+            << arguments.join(' ').toStdString();
+    }
+
+    XvfbServer server;
+    QByteArray display;
+};
+
+struct Recorder {
+    std::vector<std::pair<int, bool>> downs;
+    std::vector<int> ups;
+    void attach(KeySource& source) {
+        QObject::connect(&source, &KeySource::keyDown,
+                         [this](int code, bool repeat) { downs.emplace_back(code, repeat); });
+        QObject::connect(&source, &KeySource::keyUp, [this](int code) { ups.push_back(code); });
+    }
+    int pressesOf(int code) const {
+        return static_cast<int>(
+            std::count(downs.begin(), downs.end(), std::make_pair(code, false)));
+    }
+};
+
+TEST_F(X11KeysTest, RawPressesArriveWithVirtualCodesAndHeldKeysRepeat) {
+    X11KeySource source(display);
+    Recorder seen;
+    seen.attach(source);
+    ASSERT_TRUE(source.hasAccess());
+    ASSERT_TRUE(source.start());
+
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.ups.size() == 1u; }, 5000));
+    EXPECT_EQ(seen.downs, (std::vector<std::pair<int, bool>>{{0, false}}));
+    EXPECT_EQ(seen.ups, std::vector<int>{0});
+
+    // Held for a second: one press, however many repeats the server makes of it.
+    seen.downs.clear();
+    seen.ups.clear();
+    xdotool({QStringLiteral("keydown"), QStringLiteral("a")});
+    QTest::qWait(1000);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.ups.size() == 1u; }, 5000));
+    EXPECT_EQ(seen.pressesOf(0), 1);
+
+    // Modifiers and keys without a place still arrive; xdotool's extra releases do no harm.
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+KP_1")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+KP_1")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(83) == 2; }, 5000));
+    EXPECT_EQ(seen.pressesOf(59), 2);
+
+    source.stop();
+    xdotool({QStringLiteral("key"), QStringLiteral("b")});
+    QTest::qWait(200);
+    EXPECT_EQ(seen.pressesOf(11), 0);
+}
+
+TEST_F(X11KeysTest, AFocusedWindowOfAnotherClientDoesNotStopListening) {
+    X11KeySource source(display);
+    Recorder seen;
+    seen.attach(source);
+    ASSERT_TRUE(source.start());
+
+    // Another client's window, mapped and focused.
+    xcb_connection_t* other = xcb_connect(display.constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t window = xcb_generate_id(other);
+    const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 300, 200, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_EVENT_MASK,
+                      &events);
+    xcb_map_window(other, window);
+    free(xcb_request_check(other, xcb_set_input_focus_checked(other, XCB_INPUT_FOCUS_PARENT, window,
+                                                              XCB_CURRENT_TIME)));
+    xcb_get_input_focus_reply_t* focus =
+        xcb_get_input_focus_reply(other, xcb_get_input_focus(other), nullptr);
+    ASSERT_NE(focus, nullptr);
+    EXPECT_EQ(focus->focus, window);
+    free(focus);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("b")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(11) == 1; }, 5000));
+    // The focused window got its key too: we only listen.
+    bool delivered = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return [&] {
+                while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
+                    delivered = delivered || (event->response_type & 0x7f) == XCB_KEY_PRESS;
+                    free(event);
+                }
+                return delivered;
+            }();
+        },
+        5000));
+    xcb_disconnect(other);
+}
+
+TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
+    // Another X client took option+command J first.
+    X11HotKeyRegistrar otherClient(display);
+    ASSERT_TRUE(otherClient.registerHotKey(7, 38, 0x900));
+
+    TempConfig config;
+    HotKeyManager manager(config.store(), std::make_unique<X11HotKeyRegistrar>(display));
+    EXPECT_EQ(manager.conflicts(), std::set<HotKeyAction>{HotKeyAction::nextStyle});
+    EXPECT_EQ(manager.registeredIds(),
+              (std::map<quint32, HotKeyAction>{{1, HotKeyAction::togglePanel},
+                                               {2, HotKeyAction::nextSound}}));
+
+    std::vector<HotKeyAction> fired;
+    manager.onAction = [&](HotKeyAction action) { fired.push_back(action); };
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+super+h")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 1u; }, 5000));
+    EXPECT_EQ(fired[0], HotKeyAction::togglePanel);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+super+k")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2u; }, 5000));
+    EXPECT_EQ(fired[1], HotKeyAction::nextSound);
+
+    // Still fires with Num Lock and Caps Lock on.
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")});
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+super+h")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 3u; }, 5000));
+    xdotool({QStringLiteral("key"), QStringLiteral("Num_Lock"), QStringLiteral("Caps_Lock")});
+
+    // Holding the shortcut does not fire it again; a different modifier set is not it.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("alt+super+h")});
+    QTest::qWait(800);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("alt+super+h")});
+    xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+h")});
+    xdotool({QStringLiteral("key"), QStringLiteral("h")});
+    QTest::qWait(300);
+    EXPECT_EQ(fired.size(), 4u);
+
+    // Once the other client lets go, re-registering picks the combination up.
+    otherClient.unregisterHotKey(7);
+    manager.reregisterAll();
+    EXPECT_TRUE(manager.conflicts().empty());
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+super+j")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 5u; }, 5000));
+    EXPECT_EQ(fired.back(), HotKeyAction::nextStyle);
+}
+
+TEST(X11KeysNoServer, NoDisplayMeansNoAccessAndEveryShortcutRefused) {
+    X11KeySource source(QByteArray(":999"));
+    EXPECT_FALSE(source.hasAccess());
+    EXPECT_FALSE(source.start());
+    X11HotKeyRegistrar registrar(QByteArray(":999"));
+    EXPECT_FALSE(registrar.registerHotKey(1, 4, 0x900));
+}
+
+}  // namespace
