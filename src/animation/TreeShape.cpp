@@ -1,0 +1,51 @@
+#include "animation/TreeShape.h"
+
+#include <QPainter>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Remainder by 1 that keeps the sign, like the hue arithmetic of the other styles.
+double fractionalPart(double x) {
+    return x - std::trunc(x);
+}
+
+QColor leafColor(double hue, double saturation, double opacity) {
+    return QColor::fromHsvF(static_cast<float>(std::clamp(hue, 0.0, 1.0)),
+                            static_cast<float>(saturation), 1.0f,
+                            static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
+}
+
+}  // namespace
+
+TreePalette treePalette(double leafHue) {
+    TreePalette palette;
+    palette.trunkFootHue = fractionalPart(leafHue + 0.09);
+    palette.trunkTopHue = leafHue;
+    palette.branchEndHue = fractionalPart(leafHue - 0.04 + 1);
+    for (int j = 0; j < 6; ++j) {
+        palette.leafHues[j] = std::max(0.0, fractionalPart(leafHue + 0.055 * j - 0.14));
+    }
+    return palette;
+}
+
+void drawLeafCluster(QPainter& painter, QPointF centre, double leafSize, double hue, double opacity,
+                     const LeafClusterShape& shape) {
+    painter.setPen(Qt::NoPen);
+    for (int k = 0; k < shape.discCount; ++k) {
+        const double angle = 2.399 * k;
+        const double distance = (shape.firstDistance + shape.distanceStep * k) * leafSize;
+        const QPointF disc(centre.x() + std::cos(angle) * distance,
+                           centre.y() + std::sin(angle) * distance * 0.55);
+        const double radius = (shape.firstRadius - shape.radiusStep * k) * leafSize;
+        const double saturation = k < 2 ? 0.96 : 0.88;
+        const double discOpacity = (k == 0 ? 0.95 : 0.72) * opacity;
+        painter.setBrush(leafColor(hue, saturation, discOpacity));
+        painter.drawEllipse(disc, radius, radius);
+    }
+    painter.setBrush(
+        QColor::fromRgbF(1, 1, 1, static_cast<float>(std::clamp(0.85 * opacity, 0.0, 1.0))));
+    const double white = shape.centreRadius * leafSize;
+    painter.drawEllipse(centre, white, white);
+}
