@@ -4,17 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/Theme.h"
+
 namespace {
 
 // Remainder by 1 that keeps the sign, like the hue arithmetic of the other styles.
 double fractionalPart(double x) {
     return x - std::trunc(x);
-}
-
-QColor leafColor(double hue, double saturation, double opacity) {
-    return QColor::fromHsvF(static_cast<float>(std::clamp(hue, 0.0, 1.0)),
-                            static_cast<float>(saturation), 1.0f,
-                            static_cast<float>(std::clamp(opacity, 0.0, 1.0)));
 }
 
 }  // namespace
@@ -41,11 +37,10 @@ void drawLeafCluster(QPainter& painter, QPointF centre, double leafSize, double 
         const double radius = (shape.firstRadius - shape.radiusStep * k) * leafSize;
         const double saturation = k < 2 ? 0.96 : 0.88;
         const double discOpacity = (k == 0 ? 0.95 : 0.72) * opacity;
-        painter.setBrush(leafColor(hue, saturation, discOpacity));
+        painter.setBrush(Theme::hsbColor(hue, saturation, 1.0, discOpacity));
         painter.drawEllipse(disc, radius, radius);
     }
-    painter.setBrush(
-        QColor::fromRgbF(1, 1, 1, static_cast<float>(std::clamp(0.85 * opacity, 0.0, 1.0))));
+    painter.setBrush(Theme::hsbColor(0, 0, 1, 0.85 * opacity));
     const double white = shape.centreRadius * leafSize;
     painter.drawEllipse(centre, white, white);
 }
