@@ -1,7 +1,95 @@
+#include <algorithm>
+#include <array>
+#include <cmath>
+
 #include "animation/EqualizerModel.h"
 #include "animation/StyleRenderers.h"
 
+namespace {
+
+// The paw in units of its size, about its centre before rotation: a pad near the edge and four
+// toes beyond it; the middle two overlap into one broad toe.
+constexpr QRectF pad(-0.27, -0.24, 0.54, 0.42);
+constexpr std::array<QRectF, 4> toes = {
+    QRectF(-0.40, 0.12, 0.21, 0.19),
+    QRectF(-0.12, 0.24, 0.21, 0.19),
+    QRectF(-0.09, 0.24, 0.21, 0.19),
+    QRectF(0.19, 0.12, 0.21, 0.19),
+};
+
+QRectF scaled(const QRectF& rect, double size) {
+    return {rect.x() * size, rect.y() * size, rect.width() * size, rect.height() * size};
+}
+
+// Each part is filled on its own, so where toes overlap the colour builds up.
+void fillPaw(QPainter& painter, double size, const QColor& color) {
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(scaled(pad, size));
+    for (const QRectF& toe : toes) {
+        painter.drawEllipse(scaled(toe, size));
+    }
+}
+
+// Pop in with an overshoot, hold, then grow while fading. The fade starts again from the
+// intensity, so the intensity counts twice from then on.
+struct PawPhase {
+    double scale;
+    double opacity;
+};
+
+PawPhase pawPhase(double age, double lifetime, double intensity) {
+    if (age < 0.18) {
+        const double u = age / 0.18;
+        const double scale = u < 0.65 ? u / 0.65 * 1.18 : 1.18 - 0.18 * (u - 0.65) / 0.35;
+        return {scale, std::min(1.0, 3.5 * u)};
+    }
+    const double t = age / lifetime;
+    if (t < 0.45) {
+        return {1, 1};
+    }
+    const double q = (t - 0.45) / 0.55;
+    return {1 + 1.6 * q, std::pow(1 - q, 1.6) * intensity};
+}
+
+}  // namespace
+
 void drawCatPaw(RenderFrame& frame, const EqualizerModel& model) {
-    (void)frame;
-    (void)model;
+    if (model.catpaws().empty()) {
+        return;
+    }
+    const double pawHeight = frame.h * frame.scale * 0.88;
+    QPainter& painter = frame.p;
+
+    for (const EqualizerModel::CatPaw& paw : model.catpaws()) {
+        const double age = frame.now - paw.startDate;
+        if (age < 0 || age >= paw.lifetime) {
+            continue;
+        }
+        const PawPhase phase = pawPhase(age, paw.lifetime, paw.intensity);
+        if (phase.opacity <= 0.01) {
+            continue;
+        }
+        const double a = phase.opacity * paw.intensity;
+        const double S = phase.scale * pawHeight * paw.sizeScale;
+        const QPointF centre(paw.centerX * frame.W, 0.22 * S + 0.35 * paw.heightOff * pawHeight);
+        const double hue = (frame.theme.hueBase + frame.theme.hueSpan * paw.position) / 360.0;
+        const double degrees = paw.rotation * 180.0 / M_PI;
+
+        painter.save();
+        painter.translate(centre);
+        painter.rotate(degrees);
+        if (frame.glowOn()) {
+            GlowLayer glow = frame.glowLayer(0.3 * S * frame.gm());
+            fillPaw(glow.painter(), S,
+                    hsb(hue, 0.65 * frame.theme.saturation, 1, frame.glow * a * 0.75));
+        }
+        fillPaw(painter, S, hsb(hue, frame.theme.saturation, 1, a));
+        const QRectF padBox = scaled(pad, S);
+        painter.setBrush(hsb(0, 0, 1, 0.48 * a));
+        painter.drawEllipse(QRectF(padBox.left() + 0.55 * padBox.width(),
+                                   padBox.top() + 0.1 * padBox.height(), 0.28 * padBox.width(),
+                                   0.26 * padBox.height()));
+        painter.restore();
+    }
 }
