@@ -370,7 +370,7 @@ TEST_F(PosterFixture, ShotsForTheEye) {
     }
     QDir().mkpath(dir);
     TypingStats& stats = statsWith(12345, {3200, 8800, 0, 15020, 6400, 9100});
-    const std::vector<AnimationStyle> styles = {AnimationStyle::equalizer, AnimationStyle::blossom,
+    const std::vector<AnimationStyle> styles = {AnimationStyle::equalizer, AnimationStyle::flow,
                                                 AnimationStyle::groove};
     const std::vector<int> themes = {0, 1};
     for (bool chinese : {false, true}) {
