@@ -383,25 +383,24 @@ TEST_F(ThemeStoreRefresh, CatalogueWithNullsIsCachedAndReloaded) {
 TEST_F(ThemeStoreRefresh, StartFetchesAtOnceAndThenOnTheTimer) {
     ThemeStore store(m_config.store());
     store.setFeedURL(m_server.url("/themes.json"));
-    store.setRefreshInterval(150ms);
     m_server.respondWith({200, document(1, QJsonArray{entry("mint")})});
     QSignalSpy finished(&store, &ThemeStore::refreshFinished);
 
+    // With an interval far beyond the wait, only the immediate fetch can answer.
+    store.setRefreshInterval(60s);
     store.start();
     EXPECT_TRUE(store.isTimerActive());
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 1; }, 5000));
-    EXPECT_EQ(ids(store.remote()), QStringList{"mint"});
-    // At once, not after the first interval.
-    EXPECT_LE(m_server.requests().size(), 2);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 3; }, 5000));
     EXPECT_EQ(finished.at(0).at(0).value<Result>(), Result::updated);
-    EXPECT_EQ(finished.at(2).at(0).value<Result>(), Result::same);
+    EXPECT_EQ(ids(store.remote()), QStringList{"mint"});
 
-    // A second start replaces the timer rather than adding one.
+    // A second start replaces the timer rather than adding one, and the timer repeats.
+    store.setRefreshInterval(100ms);
     store.start();
-    const qsizetype before = m_server.requests().size();
-    QTest::qWait(400);
-    EXPECT_LE(m_server.requests().size() - before, 5);
+    EXPECT_EQ(store.findChildren<QTimer*>(Qt::FindDirectChildrenOnly).size(), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.count() >= 4; }, 10'000));
+    EXPECT_EQ(finished.at(3).at(0).value<Result>(), Result::same);
+    EXPECT_GE(m_server.requests().size(), finished.count());
 }
 
 TEST(ThemeStoreFeed, PointsAtTheServiceCatalogue) {
