@@ -4,9 +4,13 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include "app/KeyPositions.h"
+#include "app/KeyboardMonitor.h"
 #include "hotkeys/HotKeyManager.h"
 #include "platform/x11/X11HotKeyRegistrar.h"
 #include "platform/x11/X11KeySource.h"
+#include "support/FakeClock.h"
+#include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
 #include "support/XvfbServer.h"
 
@@ -161,6 +165,40 @@ TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
     xdotool({QStringLiteral("key"), QStringLiteral("alt+super+j")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 5u; }, 5000));
     EXPECT_EQ(fired.back(), HotKeyAction::nextStyle);
+}
+
+TEST_F(X11KeysTest, KeyPressesReachTheMonitorCountedOncePerPress) {
+    TempConfig config;
+    FakeClock clock;
+    ScriptedRandom random;
+    EqualizerModel model(clock, random);
+    AppSettings settings(config.store());
+    settings.setAnimationStyle(AnimationStyle::ripple);
+    TypingStats stats(config.store(), clock);
+    std::vector<double> sounded;
+    KeyboardMonitor monitor(
+        model, settings, std::make_unique<X11KeySource>(display),
+        [&](SoundStyle, double position, double) { sounded.push_back(position); });
+    monitor.setStats(&stats);
+    monitor.start();
+    ASSERT_TRUE(monitor.isRunning());
+
+    const double kbLeft = (1.0 - settings.keyboardWidth()) * 0.5 + settings.keyboardOffset();
+    xdotool({QStringLiteral("key"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return model.events().size() == 1u; }, 5000));
+    EXPECT_DOUBLE_EQ(model.events()[0].position, kbLeft + settings.keyboardWidth() * 0.12);
+    EXPECT_EQ(sounded, std::vector<double>{model.events()[0].position});
+    EXPECT_EQ(stats.today(), 1);
+
+    // Held for a second, then a key without a place: two counts, one more animation.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("a")});
+    QTest::qWait(1000);
+    xdotool({QStringLiteral("keyup"), QStringLiteral("a")});
+    xdotool({QStringLiteral("key"), QStringLiteral("KP_Add")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stats.today() == 3; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(stats.today(), 3);
+    EXPECT_EQ(model.events().size(), 2u);
 }
 
 TEST(X11KeysNoServer, NoDisplayMeansNoAccessAndEveryShortcutRefused) {

@@ -1,0 +1,141 @@
+#include "app/KeyboardMonitor.h"
+
+#include <QDesktopServices>
+
+#include "app/KeyPositions.h"
+#include "platform/KeySession.h"
+#if __has_include("sound/SoundEngine.h")
+#include "sound/SoundEngine.h"
+#define CLACKWAVE_HAVE_SOUND_ENGINE 1
+#endif
+
+namespace {
+KeyboardMonitor::SoundPlayer defaultSoundPlayer() {
+#ifdef CLACKWAVE_HAVE_SOUND_ENGINE
+    return [](SoundStyle style, double position, double volume) {
+        SoundEngine::shared().play(style, position, volume);
+    };
+#else
+    return [](SoundStyle, double, double) {};
+#endif
+}
+}  // namespace
+
+KeyboardMonitor::KeyboardMonitor(EqualizerModel& model, AppSettings& settings,
+                                 std::unique_ptr<KeySource> source, SoundPlayer playSound,
+                                 QObject* parent)
+    : QObject(parent),
+      m_model(model),
+      m_settings(settings),
+      m_source(source ? std::move(source) : KeySession::makeKeySource()),
+      m_playSound(playSound ? std::move(playSound) : defaultSoundPlayer()),
+      m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
+    m_pollTimer.setParent(this);
+    m_pollTimer.setObjectName(QString::fromLatin1(kPollTimerName));
+    m_pollTimer.setTimerType(Qt::PreciseTimer);
+    connect(&m_pollTimer, &QTimer::timeout, this, &KeyboardMonitor::onPollTick);
+    connect(m_source.get(), &KeySource::keyDown, this, &KeyboardMonitor::handleKeyDown);
+    connect(m_source.get(), &KeySource::interrupted, this, &KeyboardMonitor::onInterrupted);
+}
+
+KeyboardMonitor::~KeyboardMonitor() {
+    stopMonitoring();
+}
+
+bool KeyboardMonitor::hasAccess() {
+    return m_source->hasAccess();
+}
+
+void KeyboardMonitor::start() {
+    if (hasAccess()) {
+        setupTap();
+    } else {
+        startPolling();
+    }
+}
+
+void KeyboardMonitor::setupTap() {
+    if (m_isRunning) {
+        return;
+    }
+    if (!m_source->start()) {
+        startPolling();
+        return;
+    }
+    setIsRunning(true);
+    stopPolling();
+}
+
+void KeyboardMonitor::startPolling() {
+    if (m_pollTimer.isActive() || m_isRunning) {
+        return;
+    }
+    m_pollTimer.start(kFirstPollMs);
+}
+
+void KeyboardMonitor::stopPolling() {
+    m_pollTimer.stop();
+}
+
+void KeyboardMonitor::onPollTick() {
+    if (m_pollTimer.isActive() && m_pollTimer.interval() != kPollIntervalMs) {
+        m_pollTimer.setInterval(kPollIntervalMs);
+    }
+    if (m_isRunning) {
+        stopPolling();
+        return;
+    }
+    // A failed start leaves the timer running: setupTap's own startPolling returns at once.
+    if (m_source->hasAccess()) {
+        setupTap();
+    }
+}
+
+void KeyboardMonitor::requestPermission() {
+    if (!m_source->requestAccess()) {
+        const QUrl help = m_source->helpPage();
+        if (!help.isEmpty() && m_openUrl) {
+            m_openUrl(help);
+        }
+    }
+    startPolling();
+}
+
+void KeyboardMonitor::onInterrupted() {
+    // The stand-in for a tap the system switched off: switch it on again at once.
+    if (m_isRunning) {
+        m_source->start();
+    }
+}
+
+void KeyboardMonitor::handleKeyDown(int keyCode, bool isAutoRepeat) {
+    if (m_settings.isPaused() || isAutoRepeat) {
+        return;
+    }
+    // Counted before the lookup: keys without a place are still keys typed.
+    if (m_stats) {
+        m_stats->recordKeystroke();
+    }
+    const double width = m_settings.keyboardWidth();
+    const double kbLeft = (1.0 - width) * 0.5 + m_settings.keyboardOffset();
+    const auto position = KeyPositions::screenPosition(keyCode, kbLeft, width);
+    if (!position) {
+        return;
+    }
+    m_model.keyPressed(*position, m_settings.activeStyle(), keyCode == kSpaceKeyCode);
+    m_playSound(m_settings.activeSound(), *position, m_settings.soundVolume());
+}
+
+void KeyboardMonitor::stopMonitoring() {
+    stopPolling();
+    m_source->stop();
+    setIsRunning(false);
+}
+
+void KeyboardMonitor::setIsRunning(bool running) {
+    if (m_isRunning == running) {
+        return;
+    }
+    m_isRunning = running;
+    emit isRunningChanged(running);
+}
