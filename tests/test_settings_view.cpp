@@ -309,6 +309,35 @@ TEST_F(PanelTest, LookPageCardsWriteAndSaveEveryTap) {
     EXPECT_EQ(stored(AppSettings::barPositionKey), QVariant("top"));
 }
 
+TEST_F(PanelTest, ChoosingAThemeRecoloursEveryStylePreview) {
+    std::vector<std::pair<AnimationStyle, QString>> drawn;
+    SettingsView::Inputs inputs{.settings = *settings,
+                                .keyCaptureRunning = true,
+                                .stats = nullptr,
+                                .onShare = {},
+                                .themeStore = themes.get(),
+                                .presets = {},
+                                .services = services()};
+    inputs.services.paintStyleSwatch = [&](QPainter&, const QRectF& rect, AnimationStyle style,
+                                           const Theme& theme) {
+        EXPECT_NEAR(rect.height(), 44, 0.5);
+        drawn.emplace_back(style, theme.id);
+    };
+    SettingsView view(std::move(inputs));
+    view.resize(480, 640);
+    auto* page = qobject_cast<LookPage*>(view.currentPage());
+    page->resize(480, page->sizeHint().height());
+
+    QTest::mouseClick(page->themeCards()[4], Qt::LeftButton);
+    drawn.clear();
+    page->grab();
+    ASSERT_EQ(drawn.size(), 9u);
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        EXPECT_EQ(drawn[i].first, AnimationStyles::allCases[i]);
+        EXPECT_EQ(drawn[i].second, Theme::builtIn()[4].id);
+    }
+}
+
 TEST_F(PanelTest, CatalogueThemesFollowTheBuiltInOnes) {
     config.store().set(ThemeStore::cacheKey,
                        QVariantMap{{"version", QVariant::fromValue<qint64>(3)},
