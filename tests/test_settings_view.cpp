@@ -13,10 +13,13 @@
 
 #include "BuildConfig.h"
 #include "app/Localization.h"
+#include "hotkeys/HotKeyManager.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
+#include "platform/HotKeyRegistrar.h"
 #include "settings/GeneralSection.h"
+#include "settings/HotKeySettingsPage.h"
 #include "settings/KeyboardAlignSection.h"
 #include "settings/LookPage.h"
 #include "settings/PanelStyle.h"
@@ -34,6 +37,13 @@
 
 namespace {
 
+// Takes every shortcut and never reports a press.
+class SilentRegistrar : public HotKeyRegistrar {
+  public:
+    bool registerHotKey(quint32, quint32, quint32) override { return true; }
+    void unregisterHotKey(quint32) override {}
+};
+
 // A panel over a private store, with every outside service replaced by a recorder. Delayed work
 // waits in a list until the test runs it.
 class PanelTest : public ::testing::Test {
@@ -49,6 +59,7 @@ class PanelTest : public ::testing::Test {
     std::unique_ptr<ThemeStore> themes;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<TypingStats> stats;
+    std::unique_ptr<HotKeyManager> hotKeys;
     std::vector<std::tuple<SoundStyle, double, double>> played;
     std::vector<Delayed> delayed;
     QStringList copied;
@@ -67,6 +78,8 @@ class PanelTest : public ::testing::Test {
         themes = std::make_unique<ThemeStore>(config.store());
         settings = std::make_unique<AppSettings>(config.store(), themes.get());
         stats = std::make_unique<TypingStats>(config.store(), clock);
+        hotKeys =
+            std::make_unique<HotKeyManager>(config.store(), std::make_unique<SilentRegistrar>());
     }
 
     PanelServices services() {
@@ -85,6 +98,9 @@ class PanelTest : public ::testing::Test {
         s.quit = [this] { ++quits; };
         s.after = [this](double seconds, QObject* context, std::function<void()> work) {
             delayed.push_back({seconds, context, std::move(work)});
+        };
+        s.makeHotKeysPage = [this](QWidget* parent) -> QWidget* {
+            return new HotKeySettingsPage(*hotKeys, parent);
         };
         return s;
     }
@@ -222,7 +238,10 @@ TEST_F(PanelTest, EveryPageBuildsInBothLanguages) {
          SettingsView::Tab::settings,
          {"键盘对齐", "键盘宽度", "水平偏移", "机型快速预设", "重置默认值", "推荐给朋友",
           "复制一段推荐文案", "通用", "登录时启动", "打开时显示本面板"}},
-        {false, SettingsView::Tab::hotkeys, {}},
+        {false, SettingsView::Tab::hotkeys, {"Global shortcuts", "Show panel", "Reset all"}},
+        {true,
+         SettingsView::Tab::hotkeys,
+         {"在任何应用里都能用的快捷键", "唤出面板", "全部恢复默认"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(SettingsView::rawValue(c.tab).toStdString() + (c.chinese ? " zh" : " en"));

@@ -6,6 +6,9 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include "hotkeys/HotKeyManager.h"
+#include "settings/HotKeySettingsPage.h"
+
 #if __has_include("platform/LaunchAtLogin.h")
 #include "platform/LaunchAtLogin.h"
 #define CLACKWAVE_HAVE_LAUNCH_AT_LOGIN 1
@@ -49,6 +52,9 @@ PanelServices PanelServices::standard() {
     services.after = [](double seconds, QObject* context, std::function<void()> work) {
         QTimer::singleShot(static_cast<int>(seconds * 1000.0 + 0.5), Qt::PreciseTimer, context,
                            std::move(work));
+    };
+    services.makeHotKeysPage = [](QWidget* parent) -> QWidget* {
+        return new HotKeySettingsPage(HotKeyManager::shared(), parent);
     };
     return services;
 }
