@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include "animation/StyleSwatch.h"
 #include "hotkeys/HotKeyManager.h"
 #include "settings/HotKeySettingsPage.h"
 
@@ -52,6 +53,10 @@ PanelServices PanelServices::standard() {
     services.after = [](double seconds, QObject* context, std::function<void()> work) {
         QTimer::singleShot(static_cast<int>(seconds * 1000.0 + 0.5), Qt::PreciseTimer, context,
                            std::move(work));
+    };
+    services.paintStyleSwatch = [](QPainter& painter, const QRectF& rect, AnimationStyle style,
+                                   const Theme& theme) {
+        StyleSwatch::paint(painter, rect, style, theme);
     };
     services.makeHotKeysPage = [](QWidget* parent) -> QWidget* {
         return new HotKeySettingsPage(HotKeyManager::shared(), parent);
