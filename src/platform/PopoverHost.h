@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QObject>
+#include <QRect>
+#include <QSize>
+
+class QWidget;
+
+// The settings panel's window: shown next to an anchor rectangle, closed by a click outside
+// (transient), and announcing every close, whoever caused it.
+class PopoverHost : public QObject {
+    Q_OBJECT
+  public:
+    using QObject::QObject;
+    virtual bool isShown() const = 0;
+    // Shows the panel beside `anchor` (screen coordinates), on whichever side has room.
+    virtual void showRelativeTo(const QRect& anchor) = 0;
+    virtual void performClose() = 0;
+    // The hosted view; the host owns it until it is released on close.
+    virtual QWidget* content() const = 0;
+    // Destroys the hosted view now, with all of its state.
+    virtual void releaseContent() = 0;
+
+  signals:
+    void didClose();
+};

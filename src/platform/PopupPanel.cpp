@@ -1,0 +1,113 @@
+#include "platform/PopupPanel.h"
+
+#include <QGuiApplication>
+#include <QHideEvent>
+#include <QPalette>
+#include <QScreen>
+#include <QVBoxLayout>
+
+class PopupPanelWindow final : public QWidget {
+  public:
+    explicit PopupPanelWindow(std::function<void()> onHide)
+        : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
+          m_onHide(std::move(onHide)) {}
+
+  protected:
+    void hideEvent(QHideEvent* event) override {
+        QWidget::hideEvent(event);
+        m_onHide();
+    }
+
+  private:
+    std::function<void()> m_onHide;
+};
+
+namespace {
+QPalette darkPalette() {
+    QPalette palette;
+    const QColor window(30, 30, 34);
+    const QColor text(235, 235, 240);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, QColor(22, 22, 26));
+    palette.setColor(QPalette::AlternateBase, QColor(38, 38, 44));
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, QColor(44, 44, 50));
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(140, 140, 150));
+    palette.setColor(QPalette::Highlight, QColor(40, 130, 255));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::Disabled, QPalette::Text, QColor(120, 120, 128));
+    palette.setColor(QPalette::Disabled, QPalette::WindowText, QColor(120, 120, 128));
+    palette.setColor(QPalette::Disabled, QPalette::ButtonText, QColor(120, 120, 128));
+    return palette;
+}
+}  // namespace
+
+PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, const QSize& size, QObject* parent)
+    : PopoverHost(parent) {
+    m_window = std::make_unique<PopupPanelWindow>([this] { emit didClose(); });
+    m_window->setPalette(darkPalette());
+    m_window->setAutoFillBackground(true);
+    m_window->setFixedSize(size);
+    m_window->setWindowTitle(QStringLiteral("Clackwave"));
+    auto* layout = new QVBoxLayout(m_window.get());  // owned by the window
+    layout->setContentsMargins(0, 0, 0, 0);
+    if (content) {
+        m_content = content.release();
+        m_content->setParent(m_window.get());
+        layout->addWidget(m_content);
+    }
+}
+
+PopupPanel::~PopupPanel() {
+    // Closing while being destroyed must not call back into a half-gone owner.
+    blockSignals(true);
+    m_window.reset();
+}
+
+QWidget* PopupPanel::window() const {
+    return m_window.get();
+}
+
+bool PopupPanel::isShown() const {
+    return m_window && m_window->isVisible();
+}
+
+QPoint PopupPanel::placement(const QRect& anchor, const QSize& size, const QRect& screenArea) {
+    constexpr int gap = 4;
+    int x = anchor.center().x() - size.width() / 2;
+    int y = anchor.bottom() + 1 + gap;
+    if (y + size.height() > screenArea.bottom() + 1) {
+        y = anchor.top() - gap - size.height();
+    }
+    x = qBound(screenArea.left(), x,
+               qMax(screenArea.left(), screenArea.right() + 1 - size.width()));
+    y = qBound(screenArea.top(), y,
+               qMax(screenArea.top(), screenArea.bottom() + 1 - size.height()));
+    return {x, y};
+}
+
+void PopupPanel::showRelativeTo(const QRect& anchor) {
+    const QScreen* screen = QGuiApplication::screenAt(anchor.center());
+    if (screen == nullptr) {
+        screen = QGuiApplication::primaryScreen();
+    }
+    const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1200, 800);
+    m_window->move(placement(anchor, m_window->size(), area));
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
+
+void PopupPanel::performClose() {
+    if (m_window && m_window->isVisible()) {
+        m_window->close();
+    }
+}
+
+void PopupPanel::releaseContent() {
+    delete m_content.data();  // owned by the window until now
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <memory>
+
+#include "platform/PopoverHost.h"
+
+class PopupPanelWindow;
+
+// A frameless, always dark Qt::Popup of a fixed size that hosts the settings view.
+class PopupPanel final : public PopoverHost {
+    Q_OBJECT
+  public:
+    PopupPanel(std::unique_ptr<QWidget> content, const QSize& size, QObject* parent = nullptr);
+    ~PopupPanel() override;
+
+    bool isShown() const override;
+    void showRelativeTo(const QRect& anchor) override;
+    void performClose() override;
+    QWidget* content() const override { return m_content; }
+    void releaseContent() override;
+
+    // Where a panel of `size` goes for `anchor` within `screenArea`: centred under the anchor,
+    // above it when there is no room below, and kept inside the area.
+    static QPoint placement(const QRect& anchor, const QSize& size, const QRect& screenArea);
+
+    QWidget* window() const;
+
+  private:
+    std::unique_ptr<PopupPanelWindow> m_window;
+    QPointer<QWidget> m_content;
+};

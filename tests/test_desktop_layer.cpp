@@ -1,0 +1,248 @@
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QFontDatabase>
+#include <QImage>
+#include <QLocalSocket>
+#include <QPainter>
+#include <QRawFont>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "animation/AnimationStyle.h"
+#include "platform/LaunchAtLogin.h"
+#include "platform/PopupPanel.h"
+#include "platform/SingleInstance.h"
+#include "platform/Symbols.h"
+#include "sound/SoundStyle.h"
+
+namespace {
+
+// Every symbol name the interface draws must have a glyph that the font really contains;
+// a missing one would silently show an empty box.
+TEST(Symbols, EveryNameInUseHasAGlyphInTheFont) {
+    QStringList names = {"waveform",
+                         "waveform.slash",
+                         "waveform.badge",
+                         "waveform.slash.badge",
+                         "sparkles",
+                         "command",
+                         "slider.horizontal.3",
+                         "keyboard",
+                         "keyboard.badge.ellipsis",
+                         "power",
+                         "arrow.counterclockwise",
+                         "arrow.down.circle.fill",
+                         "checkmark",
+                         "checkmark.circle.fill",
+                         "xmark.circle.fill",
+                         "doc.on.doc",
+                         "square.and.arrow.down",
+                         "square.and.arrow.up",
+                         "text.bubble",
+                         "speaker.wave.1",
+                         "arrow.up.and.down",
+                         "arrow.left.and.right",
+                         "arrow.left.arrow.right",
+                         "chart.bar.fill",
+                         "dot.radiowaves.forward",
+                         "waveform.path",
+                         "music.note",
+                         "sparkle",
+                         "camera.macro",
+                         "leaf.fill",
+                         "bubble.left.and.bubble.right.fill",
+                         "pawprint.fill"};
+    for (SoundStyle sound : SoundStyles::allCases) {
+        names.append(sfSymbol(sound));
+    }
+    const QRawFont raw = QRawFont::fromFont(Symbols::font(24));
+    ASSERT_TRUE(raw.isValid());
+    for (const QString& name : names) {
+        ASSERT_TRUE(Symbols::exists(name)) << name.toStdString();
+        const QString text = Symbols::glyph(name);
+        ASSERT_EQ(text.size(), 1) << name.toStdString();
+        EXPECT_TRUE(raw.supportsCharacter(text.at(0))) << name.toStdString();
+    }
+    EXPECT_FALSE(Symbols::exists("no.such.symbol"));
+    EXPECT_FALSE(Symbols::exists(""));
+    EXPECT_TRUE(Symbols::glyph("no.such.symbol").isEmpty());
+}
+
+int inkedPixels(const QImage& image) {
+    int count = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            count += qAlpha(image.pixel(x, y)) > 64 ? 1 : 0;
+        }
+    }
+    return count;
+}
+
+TEST(Symbols, ModifiersChangeTheDrawingWithoutClearingTheBackground) {
+    const auto draw = [](const QString& name) {
+        QImage image(48, 48, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        Symbols::paint(painter, QRectF(0, 0, 48, 48), name, Qt::white);
+        return image;
+    };
+    const QImage plain = draw("waveform");
+    const QImage slashed = draw("waveform.slash");
+    const QImage badged = draw("waveform.badge");
+    EXPECT_GT(inkedPixels(plain), 100);
+    EXPECT_NE(plain, slashed);
+    EXPECT_NE(plain, badged);
+    // The badge dot sits in the top-right corner, where the plain glyph has no ink.
+    EXPECT_GT(qAlpha(badged.pixel(44, 4)), 128);
+
+    QImage onBlue(48, 48, QImage::Format_ARGB32_Premultiplied);
+    onBlue.fill(Qt::blue);
+    QPainter painter(&onBlue);
+    Symbols::paint(painter, QRectF(0, 0, 48, 48), "waveform.slash.badge", Qt::white);
+    painter.end();
+    for (int y = 0; y < 48; ++y) {
+        for (int x = 0; x < 48; ++x) {
+            ASSERT_EQ(qAlpha(onBlue.pixel(x, y)), 255) << x << "," << y;
+        }
+    }
+}
+
+class SingleInstanceTest : public ::testing::Test {
+  protected:
+    QTemporaryDir dir;
+    QString socket() const { return dir.filePath("clackwave.socket"); }
+};
+
+TEST_F(SingleInstanceTest, SecondClaimAsksTheFirstToReopen) {
+    SingleInstance first(socket());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+
+    // The second copy blocks while waiting for the answer, so it runs on its own thread.
+    std::atomic<int> role{-1};
+    std::thread second([&] {
+        SingleInstance other(socket());
+        role = static_cast<int>(other.claim(3000));
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(role.load() != -1, 5000);
+    second.join();
+    EXPECT_EQ(role.load(), static_cast<int>(SingleInstance::Role::secondary));
+    EXPECT_EQ(reopened.count(), 1);
+}
+
+TEST_F(SingleInstanceTest, LeftOverSocketFileOfADeadCopyIsTakenOver) {
+    QFile stale(socket());
+    ASSERT_TRUE(stale.open(QIODevice::WriteOnly));
+    stale.close();
+    SingleInstance instance(socket());
+    EXPECT_EQ(instance.claim(200), SingleInstance::Role::primary);
+}
+
+TEST_F(SingleInstanceTest, StrangersAreNotTakenForAReopen) {
+    SingleInstance first(socket());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+    for (const QByteArray& message :
+         {QByteArray("open\n"), QByteArray("reopen now\n"), QByteArray(200, 'x')}) {
+        QLocalSocket client;
+        client.connectToServer(socket());
+        ASSERT_TRUE(client.waitForConnected(1000));
+        client.write(message);
+        client.flush();
+        QTest::qWait(50);
+        client.abort();
+    }
+    QTest::qWait(50);
+    EXPECT_EQ(reopened.count(), 0);
+}
+
+class LaunchAtLoginTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        previous = qgetenv("XDG_CONFIG_HOME");
+        qputenv("XDG_CONFIG_HOME", dir.path().toUtf8());
+    }
+    void TearDown() override { qputenv("XDG_CONFIG_HOME", previous); }
+    QTemporaryDir dir;
+    QByteArray previous;
+};
+
+TEST_F(LaunchAtLoginTest, EntryIsWrittenReadAndRemoved) {
+    EXPECT_EQ(LaunchAtLogin::entryPath(), dir.filePath("autostart/clackwave.desktop"));
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    LaunchAtLogin::setEnabled(true);
+    EXPECT_TRUE(LaunchAtLogin::isEnabled());
+    QFile file(LaunchAtLogin::entryPath());
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll());
+    file.close();
+    EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
+    EXPECT_TRUE(text.contains("Exec=\"")) << text.toStdString();
+    LaunchAtLogin::setEnabled(false);
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+    EXPECT_FALSE(QFile::exists(LaunchAtLogin::entryPath()));
+}
+
+TEST_F(LaunchAtLoginTest, HiddenEntryCountsAsOff) {
+    LaunchAtLogin::setEnabled(true);
+    QFile file(LaunchAtLogin::entryPath());
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    file.write("Hidden=true\n");
+    file.close();
+    EXPECT_FALSE(LaunchAtLogin::isEnabled());
+}
+
+TEST(LaunchAtLoginEntry, ExecutablePathIsQuotedSoItCannotBecomeACommand) {
+    struct Case {
+        QString path;
+        QString exec;
+    };
+    const std::vector<Case> cases = {
+        {"/opt/clackwave/bin/clackwave", R"(Exec="/opt/clackwave/bin/clackwave")"},
+        {"/home/a b/clackwave", R"(Exec="/home/a b/clackwave")"},
+        {"/tmp/$(rm -rf ~)/x", R"(Exec="/tmp/\\$(rm -rf ~)/x")"},
+        {"/tmp/\"q\"/x", R"(Exec="/tmp/\\"q\\"/x")"},
+        {"/tmp/100%/x", R"(Exec="/tmp/100%%/x")"},
+        {"/tmp/back\\slash", R"(Exec="/tmp/back\\\\slash")"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(LaunchAtLogin::entryText(c.path).contains(c.exec + "\n"))
+            << LaunchAtLogin::entryText(c.path).toStdString();
+    }
+}
+
+TEST(PopupPlacement, BelowATopTrayAboveABottomOneAndAlwaysOnScreen) {
+    const QRect screen(0, 0, 1920, 1080);
+    const QSize panel(480, 640);
+    struct Case {
+        QRect anchor;
+        QPoint expected;
+    };
+    const std::vector<Case> cases = {
+        {QRect(1800, 0, 32, 32), QPoint(1440, 36)},    // top-right tray: below, kept inside
+        {QRect(900, 1048, 32, 32), QPoint(675, 404)},  // bottom tray: above
+        {QRect(0, 1080, 0, 0), QPoint(0, 436)},        // fallback corner: above, at the left
+        {QRect(10, 10, 20, 20), QPoint(0, 34)},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(PopupPanel::placement(c.anchor, panel, screen), c.expected);
+    }
+}
+
+TEST(PopupPanelHost, CloseIsAnnouncedAndContentCanBeReleased) {
+    auto content = std::make_unique<QWidget>();
+    QPointer<QWidget> watched = content.get();
+    PopupPanel panel(std::move(content), QSize(480, 460));
+    QSignalSpy closed(&panel, &PopoverHost::didClose);
+    panel.showRelativeTo(QRect(100, 0, 20, 20));
+    EXPECT_TRUE(panel.isShown());
+    panel.performClose();
+    EXPECT_FALSE(panel.isShown());
+    EXPECT_EQ(closed.count(), 1);
+    panel.releaseContent();
+    EXPECT_TRUE(watched.isNull());
+}
+
+}  // namespace
