@@ -59,6 +59,8 @@ class UpdateChecker : public QObject {
     static UpdateChecker& shared();
 
     const State& state() const { return m_state; }
+    // The store holding the time of the last check.
+    DefaultsStore& defaults() const { return m_defaults; }
     QString currentVersion() const { return m_currentVersion; }
     // The endpoint asked for updates.
     QUrl api() const;
