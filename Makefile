@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 BUILD_TYPE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test bench format setup app build-test build-bench
+.PHONY: run test bench fuzz format setup app build-test build-bench build-fuzz
 
 setup:
 	@./scripts/setup
@@ -34,6 +34,23 @@ build-bench: setup
 
 bench: build-bench
 	cd build/bench && ctest --output-on-failure
+
+# libFuzzer runs, FUZZ_SECONDS each (not part of `make test`). Corpora grow under build/fuzz.
+FUZZ_SECONDS ?= 60
+FUZZERS = fuzz_update_response fuzz_theme_catalogue
+
+build-fuzz: setup
+	CC=clang CXX=clang++ $(CMAKE) -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_FUZZ=ON
+	$(CMAKE) --build build/fuzz -j $(JOBS) --target $(FUZZERS)
+
+fuzz: build-fuzz
+	@set -e; for fuzzer in $(FUZZERS); do \
+	  corpus=build/fuzz/corpus/$${fuzzer#fuzz_}; mkdir -p $$corpus; \
+	  echo "== $$fuzzer ($(FUZZ_SECONDS) s)"; \
+	  ASAN_OPTIONS=detect_leaks=1 ./build/fuzz/fuzz/$$fuzzer -max_total_time=$(FUZZ_SECONDS) \
+	    -max_len=65536 -print_final_stats=1 $$corpus fuzz/corpus/$${fuzzer#fuzz_}; \
+	done
 
 format:
 	find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format -i

@@ -3,6 +3,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
@@ -215,6 +216,28 @@ TEST_F(UpdateCheckerTest, RelaunchQuitsEvenWhenTheStartFails) {
     UpdateChecker checker(options, config.store(), clock);
     checker.relaunch();
     EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 2000));
+}
+
+TEST_F(UpdateCheckerTest, RelaunchStartsTheInstalledExecutable) {
+    QTemporaryDir dir;
+    const QString bundle = dir.filePath("Clackwave.app");
+    QDir().mkpath(bundle + "/bin");
+    QFile executable(bundle + "/bin/clackwave");
+    ASSERT_TRUE(executable.open(QIODevice::WriteOnly));
+    executable.write("#!/bin/sh\ntouch \"$0.ran\"\n");
+    executable.close();
+    executable.setPermissions(executable.permissions() | QFileDevice::ExeOwner);
+
+    int quits = 0;
+    UpdateChecker::Options options;
+    options.bundlePath = bundle;
+    options.currentVersion = "1.0.0";
+    options.quit = [&quits] { ++quits; };
+    UpdateChecker checker(options, config.store(), clock);
+    checker.relaunch();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return quits == 1; }, 2000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return QFile::exists(bundle + "/bin/clackwave.ran"); }, 5000));
 }
 
 TEST(UpdateCheckerVersionTest, VersionComesFromTheBundle) {
