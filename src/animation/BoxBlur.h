@@ -3,6 +3,7 @@
 #include <QImage>
 #include <QRect>
 #include <array>
+#include <vector>
 
 // A Gaussian look-alike from three box passes per direction: the cost per pixel is the same for
 // every radius, which is what lets the overlay glow freely at 60 frames a second.
@@ -21,5 +22,11 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area);
 
 // The smallest rectangle holding every pixel that is not fully transparent; empty when none is.
 QRect opaqueBounds(const QImage& image);
+
+// The drawn parts of the image as separate rectangles: columns of `stripWidth` pixels that hold
+// something, joined when fewer than `gap` empty pixels lie between them. Blurring each alone
+// (with a reach below gap / 2) gives the same picture as blurring the whole image, for less work
+// when the light is scattered.
+std::vector<QRect> opaqueRegions(const QImage& image, int stripWidth, int gap);
 
 }  // namespace BoxBlur

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "animation/BoxBlur.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 // The blur runs on an image reduced until the deviation is about this many pixels: smaller
 // reductions cost more, larger ones start to show the coarse grid.
-constexpr double targetSigmaPixels = 2.5;
+constexpr double targetSigmaPixels = 1.5;
 constexpr int maxReduction = 16;
 constexpr std::size_t maxCachedBuckets = 48;
 
@@ -79,9 +80,14 @@ void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
 }
 
 LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
-    const double sigma = std::max(blur, 0.0) * m_pixelScale;
+    // Radii snap to steps of a half octave, so that layers of nearly the same blur (sparks of
+    // slightly different sizes) share one image and one pass; a step is too small to see.
+    double sigma = std::max(blur, 0.0) * m_pixelScale;
+    if (sigma > 0.3) {
+        sigma = std::exp2(std::round(2.0 * std::log2(sigma)) / 2.0);
+    }
     const int reduction =
-        std::clamp(static_cast<int>(std::floor(sigma / targetSigmaPixels)), 1, maxReduction);
+        std::clamp(static_cast<int>(std::lround(sigma / targetSigmaPixels)), 1, maxReduction);
     const BucketKey key{reduction, BoxBlur::boxesForSigma(sigma / reduction)};
     auto found = m_buckets.find(key);
     if (found == m_buckets.end()) {
@@ -127,30 +133,32 @@ GlowLayer LayerCompositor::glowLayer(double blur, double opacity) {
 void LayerCompositor::composite(Bucket& bucket) {
     bucket.painter.end();
     bucket.inUse = false;
-    const QRect drawn = BoxBlur::opaqueBounds(bucket.image);
-    if (drawn.isEmpty()) {
-        return;
-    }
     const int reach = BoxBlur::reach(bucket.key.boxes);
-    const QRect area =
-        drawn.adjusted(-reach, -reach, reach, reach).intersected(bucket.image.rect());
-    BoxBlur::blur(bucket.image, bucket.key.boxes, area);
-
-    // Only the part over the frame is laid down; light spilling past the frame is cut, as on
-    // the overlay's own window.
+    // Light scattered across the frame (sparks at many keys) is blurred piece by piece; pieces
+    // closer than twice the reach are one piece, so no light is blurred twice.
+    const std::vector<QRect> pieces =
+        BoxBlur::opaqueRegions(bucket.image, std::max(16, 4 * reach), 2 * reach + 2);
     const QRectF frameInBucket(bucket.margin, bucket.margin, m_size.width() * bucket.scaleX,
                                m_size.height() * bucket.scaleY);
-    const QRectF source = QRectF(area).intersected(frameInBucket);
-    if (!source.isEmpty()) {
-        const QRectF target((source.x() - bucket.margin) / bucket.scaleX,
-                            (source.y() - bucket.margin) / bucket.scaleY,
-                            source.width() / bucket.scaleX, source.height() / bucket.scaleY);
-        m_target->drawImage(target, bucket.image, source);
+    for (const QRect& drawn : pieces) {
+        const QRect area =
+            drawn.adjusted(-reach, -reach, reach, reach).intersected(bucket.image.rect());
+        BoxBlur::blur(bucket.image, bucket.key.boxes, area);
+        // Only the part over the frame is laid down; light spilling past the frame is cut, as
+        // on the overlay's own window.
+        const QRectF source = QRectF(area).intersected(frameInBucket);
+        if (!source.isEmpty()) {
+            const QRectF target((source.x() - bucket.margin) / bucket.scaleX,
+                                (source.y() - bucket.margin) / bucket.scaleY,
+                                source.width() / bucket.scaleX, source.height() / bucket.scaleY);
+            m_target->drawImage(target, bucket.image, source);
+        }
+        // Clear only what was touched, for the next use.
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(bucket.image.scanLine(y));
+            std::fill(row + area.left(), row + area.right() + 1, 0u);
+        }
     }
-    // Clear only what was touched, for the next use.
-    QPainter clear(&bucket.image);
-    clear.setCompositionMode(QPainter::CompositionMode_Clear);
-    clear.fillRect(area, Qt::transparent);
 }
 
 void LayerCompositor::compositeCrisp() {
