@@ -1,7 +1,83 @@
+#include <QApplication>
+#include <QGuiApplication>
 #include <cstdio>
+#include <cstdlib>
 
-int main() {
-    std::fputs("clackwave: the application is not assembled yet; run `make test` for the tests\n",
-               stderr);
-    return 1;
+#include "BuildConfig.h"
+#include "app/AppDelegate.h"
+#include "app/DesktopServices.h"
+#include "platform/QuitSignals.h"
+#include "platform/SingleInstance.h"
+
+namespace {
+
+// Qt aborts with a long message when it cannot reach a display; say it once, plainly, instead.
+bool displayReachable() {
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    if (platform == "offscreen" || platform == "minimal") {
+        return true;
+    }
+    if (!wayland && !x11) {
+        std::fputs(
+            "clackwave: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); start it "
+            "from a desktop session\n",
+            stderr);
+        return false;
+    }
+    if (!wayland && !DesktopServices::x11DisplayAnswers()) {
+        std::fprintf(stderr, "clackwave: cannot connect to the X display %s\n",
+                     qgetenv("DISPLAY").constData());
+        return false;
+    }
+    return true;
+}
+
+// The single delegate, for the exit-time flush when the process ends without leaving its event
+// loop (the display connection going away at logout).
+AppDelegate* g_delegate = nullptr;
+
+void flushAtExit() {
+    if (g_delegate != nullptr) {
+        g_delegate->applicationWillTerminate();
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!displayReachable()) {
+        return 1;
+    }
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Clackwave"));
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
+    QApplication::setDesktopFileName(QStringLiteral("clackwave"));
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    SingleInstance instance;
+    if (instance.claim() == SingleInstance::Role::secondary) {
+        return 0;
+    }
+
+    DesktopServices services;
+    AppDelegate delegate(services);
+    g_delegate = &delegate;
+    std::atexit(flushAtExit);
+
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
+                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+    QuitSignals quitSignals;
+    QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
+    QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+    // The session manager asks before logging out; what is counted so far is written then.
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
+                     [&delegate] { delegate.applicationWillTerminate(); });
+
+    delegate.applicationDidFinishLaunching();
+    const int status = QApplication::exec();
+    g_delegate = nullptr;
+    return status;
 }

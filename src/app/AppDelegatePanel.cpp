@@ -1,0 +1,116 @@
+// The settings panel's host: building it afresh, anchoring it, releasing it, and opening it once
+// for every newly offered update.
+#include <QPointer>
+
+#include "app/AppDelegate.h"
+#include "app/Localization.h"
+#include "platform/PopoverHost.h"
+#include "platform/StatusItemHost.h"
+
+QSize AppDelegate::settingsPanelSize(std::optional<QRect> mainVisibleFrame) {
+    if (!mainVisibleFrame) {
+        return {480, 640};
+    }
+    return {480, qMin(qMax(mainVisibleFrame->height() - 160, 460), 640)};
+}
+
+QList<KeyboardPreset> AppDelegate::keyboardPresets() {
+    using AppLanguage::text;
+    return {
+        {QStringLiteral("14\" MBP"), text("宽85%", "85%"), 0.85, 0},
+        {QStringLiteral("16\" MBP"), text("宽82%", "82%"), 0.82, 0},
+        {QStringLiteral("15\" Air"), text("宽82%", "82%"), 0.82, 0},
+        {QStringLiteral("13\" Air"), text("宽81%", "81%"), 0.81, 0},
+    };
+}
+
+void AppDelegate::showSettingsPanel() {
+    if (m_settingsPopover && m_settingsPopover->isShown()) {
+        m_settingsPopover->performClose();
+    }
+    std::optional<QRect> visible;
+    if (const auto main = m_services.screens().mainScreen()) {
+        visible = main->visibleFrame;
+    }
+    const QSize size = settingsPanelSize(visible);
+    if (!m_keyboardMonitor) {
+        return;
+    }
+
+    PanelContents contents;
+    contents.settings = &m_settings;
+    contents.keyboardMonitor = m_keyboardMonitor.get();
+    contents.stats = &m_stats;
+    QPointer<AppDelegate> self(this);
+    contents.onShare = [self] {
+        if (!self) {
+            return;
+        }
+        if (self->m_settingsPopover) {
+            self->m_settingsPopover->performClose();
+        }
+        self->m_services.showShareWindow(self->m_stats, self->m_settings);
+    };
+    contents.presets = keyboardPresets();
+
+    // A panel still closing is let go before its successor takes the field.
+    if (m_settingsPopover) {
+        popoverDidClose();
+    }
+    m_settingsPopover = m_services.makePopover(contents, size);
+    if (!m_settingsPopover) {
+        return;
+    }
+    PopoverHost* popover = m_settingsPopover.get();
+    connect(popover, &PopoverHost::didClose, this, [this, popover] {
+        if (m_settingsPopover.get() == popover) {
+            popoverDidClose();
+        }
+    });
+
+    const std::optional<QRect> button =
+        (m_statusItem && m_statusItem->hasButton()) ? m_statusItem->buttonGeometry() : std::nullopt;
+    if (button && button->width() > 0) {
+        popover->showRelativeTo(*button);
+    } else {
+        popover->showRelativeTo(fallbackAnchor());
+    }
+}
+
+// The panel's anchor when the tray cannot give one: the bottom-left corner of the main
+// screen's visible area, where the invisible anchor window of a menu-bar desktop would put it.
+QRect AppDelegate::fallbackAnchor() {
+    QRect rect(0, 0, 1200, 800);
+    if (const auto main = m_services.screens().mainScreen()) {
+        rect = main->visibleFrame;
+    } else if (const auto screens = m_services.screens().screens(); !screens.isEmpty()) {
+        rect = screens.first().visibleFrame;
+    }
+    m_fallbackAnchor = rect;
+    return {rect.left(), rect.bottom() + 1, 0, 0};
+}
+
+void AppDelegate::popoverDidClose() {
+    if (!m_settingsPopover) {
+        return;
+    }
+    m_settingsPopover->releaseContent();
+    // The host may be in the middle of announcing its close; it goes once that is over.
+    PopoverHost* closing = m_settingsPopover.release();
+    closing->disconnect(this);
+    closing->deleteLater();
+}
+
+void AppDelegate::announceUpdateIfNeeded() {
+    const std::optional<QString> version = m_services.availableUpdateVersion();
+    if (!version) {
+        return;
+    }
+    if (m_store.string(QString::fromLatin1(kPromptedUpdateKey)) == *version) {
+        return;
+    }
+    m_store.setString(QString::fromLatin1(kPromptedUpdateKey), *version);
+    if (!m_settingsPopover || !m_settingsPopover->isShown()) {
+        showSettingsPanel();
+    }
+}

@@ -1,0 +1,152 @@
+// The status item, its icon and title, the hop, and the status menu.
+#include "app/AppDelegate.h"
+#include "app/KeyboardMonitor.h"
+#include "app/Localization.h"
+#include "model/CompactCount.h"
+#include "platform/PopoverHost.h"
+#include "platform/Scheduler.h"
+#include "platform/StatusItemHost.h"
+#include "platform/Symbols.h"
+#include "share/ShareText.h"
+
+namespace {
+constexpr double kHopSeconds = 0.16;
+}
+
+void AppDelegate::setupStatusBarItem() {
+    m_statusItem = m_services.makeStatusItem();
+    if (!m_statusItem) {
+        return;
+    }
+    m_statusItem->setSymbol(QStringLiteral("waveform"), false);
+    connect(m_statusItem.get(), &StatusItemHost::leftClicked, this, &AppDelegate::toggleSettings);
+    connect(m_statusItem.get(), &StatusItemHost::rightClicked, this,
+            &AppDelegate::showDiagnosticMenu);
+}
+
+// A right click arrives as its own signal and goes straight to the menu.
+void AppDelegate::toggleSettings() {
+    if (m_settingsPopover && m_settingsPopover->isShown()) {
+        m_settingsPopover->performClose();
+    } else {
+        showSettingsPanel();
+    }
+}
+
+void AppDelegate::updateStatusIcon() {
+    if (!m_statusItem) {
+        return;
+    }
+    QString name =
+        m_settings.isPaused() ? QStringLiteral("waveform.slash") : QStringLiteral("waveform");
+    if (m_services.availableUpdateVersion()) {
+        name += QStringLiteral(".badge");
+        if (!Symbols::exists(name)) {
+            name.chop(6);
+        }
+    }
+    m_statusItem->setSymbol(name, m_settings.isPaused());
+    updateStatusTitle();
+}
+
+void AppDelegate::updateStatusTitle() {
+    if (!m_statusItem) {
+        return;
+    }
+    const QString title = m_settings.showStatsInMenuBar()
+                              ? QStringLiteral(" ") + compactCount(m_stats.today())
+                              : QString();
+    if (title != m_statusItem->title()) {
+        m_statusItem->setTitle(title);
+    }
+}
+
+void AppDelegate::bounceStatusIcon() {
+    if (m_isBouncing || m_settings.isPaused() || m_services.reduceMotion() || !m_statusItem ||
+        !m_statusItem->hasButton()) {
+        return;
+    }
+    m_isBouncing = true;
+    m_statusItem->hop(kHopSeconds);
+    m_services.scheduler().after(kHopSeconds, this, [this] { m_isBouncing = false; });
+}
+
+QList<StatusMenuEntry> AppDelegate::diagnosticMenuEntries() {
+    using AppLanguage::text;
+    using Entry = StatusMenuEntry;
+    QList<Entry> entries;
+    entries.append(
+        Entry::item(text("🎹 测试动画（点我）", "🎹 Test Animation"), [this] { testAnimation(); }));
+    if (m_keyboardMonitor && m_services.isKeyboardMonitorRunning(*m_keyboardMonitor)) {
+        entries.append(Entry::item(text("✅ 输入监控：已授权", "✅ Input Monitoring: Allowed"), {}));
+    } else {
+        entries.append(Entry::item(text("❌ 输入监控：未授权（点击授权）",
+                                        "❌ Input Monitoring: Not Allowed (Click to Allow)"),
+                                   [this] { requestInputMonitoring(); }));
+    }
+    entries.append(Entry::makeSeparator());
+    entries.append(Entry::item(m_settings.isPaused()
+                                   ? text("▶️ 恢复动画", "▶️ Resume Animation")
+                                   : text("⏸ 暂停动画", "⏸ Pause Animation"),
+                               [this] { togglePause(); }));
+    Entry login =
+        Entry::item(text("登录时启动", "Launch at Login"), [this] { toggleLaunchAtLogin(); });
+    login.checked = m_services.launchAtLoginEnabled();
+    entries.append(login);
+    entries.append(Entry::makeSeparator());
+    entries.append(
+        Entry::item(text("💬 复制推荐文案发给朋友", "💬 Copy a recommendation for a friend"),
+                    [this] { copyShareTextFromMenu(); }));
+    entries.append(Entry::item(text("📤 分享今日打字…", "📤 Share Today's Typing…"),
+                               [this] { shareFromMenu(); }));
+    entries.append(Entry::makeSeparator());
+    Entry quit = Entry::item(text("退出 Clackwave", "Quit Clackwave"),
+                             [this] { m_services.quitApplication(); });
+    quit.shortcut = QStringLiteral("q");
+    entries.append(quit);
+    return entries;
+}
+
+void AppDelegate::showDiagnosticMenu() {
+    if (!m_statusItem) {
+        return;
+    }
+    m_statusItem->popUpMenu(diagnosticMenuEntries());
+}
+
+void AppDelegate::testAnimation() {
+    const AnimationStyle style = m_settings.activeStyle();
+    for (int i = 0; i < 8; ++i) {
+        simulatedPress(0.08 * i, m_services.randomUniform(0.2, 0.8), style);
+    }
+}
+
+void AppDelegate::requestInputMonitoring() {
+    if (m_keyboardMonitor) {
+        m_services.requestInputMonitoring(*m_keyboardMonitor);
+    }
+}
+
+void AppDelegate::togglePause() {
+    m_settings.setIsPaused(!m_settings.isPaused());
+    m_settings.save();
+}
+
+void AppDelegate::toggleLaunchAtLogin() {
+    m_services.setLaunchAtLoginEnabled(!m_services.launchAtLoginEnabled());
+}
+
+void AppDelegate::copyShareText() {
+    m_services.copyTextToClipboard(ShareText::compose(m_stats.today(), m_clock));
+}
+
+void AppDelegate::copyShareTextFromMenu() {
+    copyShareText();
+}
+
+void AppDelegate::shareFromMenu() {
+    if (m_settingsPopover) {
+        m_settingsPopover->performClose();
+    }
+    m_services.showShareWindow(m_stats, m_settings);
+}

@@ -1,0 +1,190 @@
+#include "app/DesktopServices.h"
+
+#include <unistd.h>
+#include <QApplication>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "animation/EqualizerModel.h"
+#include "animation/EqualizerView.h"
+#include "app/KeyboardMonitor.h"
+#include "app/Localization.h"
+#include "hotkeys/HotKeyManager.h"
+#include "model/AppSettings.h"
+#include "model/ThemeStore.h"
+#include "model/TypingStats.h"
+#include "platform/LaunchAtLogin.h"
+#include "platform/OverlayWindow.h"
+#include "platform/PopupPanel.h"
+#include "platform/PowerSaverMonitor.h"
+#include "platform/ReducedMotionMonitor.h"
+#include "platform/ScreenEnvironment.h"
+#include "platform/TrayStatusItem.h"
+#include "platform/UniformRandom.h"
+#include "platform/X11Connection.h"
+#include "platform/X11FrontWindowWatcher.h"
+#include "update/UpdateChecker.h"
+
+namespace {
+
+// Stands in for the settings view: the product name, the pause state and the quit button.
+std::unique_ptr<QWidget> makePlaceholderPanel(const PanelContents& contents) {
+    auto panel = std::make_unique<QWidget>();
+    auto* layout = new QVBoxLayout(panel.get());  // owned by the panel
+    layout->setContentsMargins(18, 14, 18, 12);
+    auto* title = new QLabel(QStringLiteral("Clackwave"), panel.get());
+    QFont font = title->font();
+    font.setPixelSize(15);
+    font.setBold(true);
+    title->setFont(font);
+    layout->addWidget(title);
+    const bool paused = contents.settings != nullptr && contents.settings->isPaused();
+    layout->addWidget(new QLabel(
+        paused ? AppLanguage::text("已暂停", "Paused")
+               : AppLanguage::text("菜单栏键盘可视化", "Keyboard visualizer for your Mac"),
+        panel.get()));
+    layout->addStretch(1);
+    auto* quit =
+        new QPushButton(AppLanguage::text("退出 Clackwave", "Quit Clackwave"), panel.get());
+    QObject::connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit);
+    layout->addWidget(quit, 0, Qt::AlignRight);
+    return panel;
+}
+
+}  // namespace
+
+DesktopServices::DesktopServices(QObject* parent)
+    : AppServices(parent),
+      m_screens(std::make_unique<QtScreenEnvironment>()),
+      m_powerSaver(std::make_unique<PowerSaverMonitor>()),
+      m_reducedMotion(std::make_unique<ReducedMotionMonitor>()) {
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto watcher = std::make_unique<X11FrontWindowWatcher>();
+        if (watcher->isConnected()) {
+            m_frontWindows = std::move(watcher);
+        }
+    }
+    if (!m_frontWindows) {
+        m_frontWindows = std::make_unique<NullFrontWindowWatcher>();
+    }
+}
+
+DesktopServices::~DesktopServices() = default;
+
+bool DesktopServices::x11DisplayAnswers() {
+    return X11Connection::displayAnswers();
+}
+
+ScreenEnvironment& DesktopServices::screens() {
+    return *m_screens;
+}
+
+std::unique_ptr<OverlayHost> DesktopServices::makeOverlayWindow(EqualizerModel& model,
+                                                                AppSettings& settings,
+                                                                const QRect& frame) {
+    return std::make_unique<OverlayWindow>(
+        std::make_unique<EqualizerView>(model, settings, *m_powerSaver), frame);
+}
+
+std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
+    return std::make_unique<TrayStatusItem>();
+}
+
+std::unique_ptr<PopoverHost> DesktopServices::makePopover(const PanelContents& contents,
+                                                          const QSize& size) {
+    return std::make_unique<PopupPanel>(makePlaceholderPanel(contents), size);
+}
+
+qint64 DesktopServices::processId() const {
+    return static_cast<qint64>(::getpid());
+}
+
+bool DesktopServices::reduceMotion() const {
+    return m_reducedMotion->reduceMotion();
+}
+
+bool DesktopServices::launchAtLoginEnabled() const {
+    return LaunchAtLogin::isEnabled();
+}
+
+void DesktopServices::setLaunchAtLoginEnabled(bool enabled) {
+    LaunchAtLogin::setEnabled(enabled);
+}
+
+void DesktopServices::copyTextToClipboard(const QString& text) {
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    clipboard->clear();
+    clipboard->setText(text);
+}
+
+double DesktopServices::randomUniform(double low, double high) {
+    return SystemUniformRandom::instance().uniform(low, high);
+}
+
+void DesktopServices::quitApplication() {
+    QCoreApplication::quit();
+}
+
+void DesktopServices::startThemeCatalogue() {
+    ThemeStore::shared().start();
+}
+
+std::unique_ptr<KeyboardMonitor> DesktopServices::makeKeyboardMonitor(EqualizerModel& model,
+                                                                      AppSettings& settings) {
+    return std::make_unique<KeyboardMonitor>(model, settings);
+}
+
+void DesktopServices::startKeyboardMonitor(KeyboardMonitor& monitor) {
+    monitor.start();
+}
+
+bool DesktopServices::isKeyboardMonitorRunning(const KeyboardMonitor& monitor) const {
+    return monitor.isRunning();
+}
+
+void DesktopServices::requestInputMonitoring(KeyboardMonitor& monitor) {
+    monitor.requestPermission();
+}
+
+void DesktopServices::playSound(SoundStyle sound, double position, double volume) {
+    Q_UNUSED(sound);
+    Q_UNUSED(position);
+    Q_UNUSED(volume);
+}
+
+void DesktopServices::stopSound() {}
+
+// The updater comes into being when it is first asked, as the status icon is first drawn.
+UpdateChecker& DesktopServices::updater() const {
+    UpdateChecker& checker = UpdateChecker::shared();
+    if (!m_updaterConnected) {
+        m_updaterConnected = true;
+        connect(&checker, &UpdateChecker::stateChanged, const_cast<DesktopServices*>(this),
+                &AppServices::updateStateChanged);
+    }
+    return checker;
+}
+
+void DesktopServices::checkForUpdatesOnLaunch() {
+    updater().checkOnLaunch();
+}
+
+std::optional<QString> DesktopServices::availableUpdateVersion() const {
+    const UpdateState& state = updater().state();
+    if (state.kind != UpdateState::Kind::available) {
+        return std::nullopt;
+    }
+    return state.release.version;
+}
+
+void DesktopServices::setHotKeyHandler(std::function<void(HotKeyAction)> handler) {
+    HotKeyManager::shared().onAction = std::move(handler);
+}
+
+void DesktopServices::showShareWindow(TypingStats& stats, AppSettings& settings) {
+    Q_UNUSED(stats);
+    Q_UNUSED(settings);
+}

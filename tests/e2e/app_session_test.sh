@@ -1,0 +1,193 @@
+#!/bin/bash
+# End-to-end: runs the built application in a private desktop session and checks what a user
+# sees and what ends up stored. Usage: app_session_test.sh /path/to/clackwave
+set -u
+APP=${1:?usage: app_session_test.sh /path/to/clackwave}
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=session.sh
+source "$HERE/session.sh"
+
+WIDTH=1280
+HEIGHT=800
+APP_PID=""
+FAILURES=0
+
+trap 'session_stop' EXIT
+trap 'exit 130' INT TERM
+
+fail() { session_log "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+pass() { session_log "ok: $*"; }
+
+defaults_file() { echo "$CLACKWAVE_CONFIG_DIR/defaults.json"; }
+
+# The stored value of a tagged key, flattened: bool true/false, strings and integers as text.
+stored_value() {
+    local key=$1
+    [ -f "$(defaults_file)" ] || return 0
+    tr -d ' \n' <"$(defaults_file)" |
+        sed -n "s/.*\"$key\":{\"t\":\"[a-z]*\",\"v\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}}.*/\1/p"
+}
+
+today_count() {
+    local day
+    day=$(date +%Y-%m-%d)
+    [ -f "$(defaults_file)" ] || { echo 0; return; }
+    local count
+    count=$(tr -d ' \n' <"$(defaults_file)" |
+        sed -n "s/.*\"$day\":{\"t\":\"integer\",\"v\":\"\([0-9]*\)\"}.*/\1/p")
+    echo "${count:-0}"
+}
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    while [ $SECONDS -le $deadline ]; do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Absolute position and size of the tray icon: "X Y W H", found as a small Clackwave window
+# embedded in the tray.
+tray_icon_geometry() {
+    xwininfo -root -tree 2>/dev/null | awk '
+        /"Clackwave": \("clackwave" "Clackwave"\)/ {
+            split($(NF-1), size, /[x+]/); split($NF, pos, /\+/);
+            if (size[1] <= 64 && size[2] <= 64 && size[1] > 1) { print pos[2], pos[3], size[1], size[2]; exit }
+        }'
+}
+tray_icon_present() { [ -n "$(tray_icon_geometry)" ]; }
+
+app_running() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }
+
+# Pixels of the bottom strip around `x` that differ from the baseline screenshot.
+changed_pixels() {
+    local shot=$1 x=$2 half=40
+    local left=$((x - half))
+    [ $left -lt 0 ] && left=0
+    convert "$BASELINE" -crop "$((2 * half))x70+${left}+$((HEIGHT - 70))" +repage "$SESSION_DIR/a.png"
+    convert "$shot" -crop "$((2 * half))x70+${left}+$((HEIGHT - 70))" +repage "$SESSION_DIR/b.png"
+    compare -metric AE -fuzz 8% "$SESSION_DIR/a.png" "$SESSION_DIR/b.png" null: 2>&1 | cut -d' ' -f1
+}
+
+open_tray_menu() {
+    local geometry x y w h
+    geometry=$(tray_icon_geometry)
+    read -r x y w h <<<"$geometry"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
+    sleep 0.6
+}
+
+# --- session and launch ---------------------------------------------------------------------
+session_start $WIDTH $HEIGHT || { session_log "could not start the session"; exit 1; }
+session_log "session on $DISPLAY"
+export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+
+# A returning user: the intro has been seen and the panel does not open at launch, so the
+# screen stays still until the test types.
+cat >"$(defaults_file)" <<'JSON'
+{"format": 1, "values": {
+  "clackwave.didShowIntro": {"t": "bool", "v": true},
+  "clackwave.showPanelOnLaunch": {"t": "bool", "v": false}
+}}
+JSON
+
+"$APP" >"$SESSION_DIR/app.log" 2>&1 &
+APP_PID=$!
+session_track "$APP_PID"
+
+if wait_for 15 tray_icon_present; then pass "tray icon shown at $(tray_icon_geometry)"; else fail "no tray icon"; fi
+sleep 1.5  # the launch's own full-screen test and first paints settle
+
+BASELINE="$SESSION_DIR/baseline.png"
+session_screenshot "$BASELINE"
+KEY_X=$(awk -v w=$WIDTH 'BEGIN { printf "%d", 0.1685 * w }')
+FAR_X=$(awk -v w=$WIDTH 'BEGIN { printf "%d", 0.85 * w }')
+
+# --- a key press lights the overlay at the key's place, then it goes dark -------------------
+xdotool key q
+sleep 0.25
+session_screenshot "$SESSION_DIR/lit.png"
+near=$(changed_pixels "$SESSION_DIR/lit.png" "$KEY_X")
+far=$(changed_pixels "$SESSION_DIR/lit.png" "$FAR_X")
+if [ "${near:-0}" -gt 40 ] && [ "${far:-0}" -lt "${near:-0}" ]; then
+    pass "q lit the overlay near x=$KEY_X ($near changed pixels, $far far away)"
+else
+    fail "q did not light the overlay near x=$KEY_X (near=$near far=$far)"
+fi
+sleep 4.5
+session_screenshot "$SESSION_DIR/dark.png"
+after=$(changed_pixels "$SESSION_DIR/dark.png" "$KEY_X")
+if [ "${after:-1}" -le 5 ]; then pass "overlay dark again"; else fail "overlay still lit ($after pixels)"; fi
+
+# --- the day's count reaches the defaults file within about 3 s -----------------------------
+count_at_least_one() { [ "$(today_count)" -ge 1 ]; }
+if wait_for 3 count_at_least_one; then pass "today's count stored: $(today_count)"; else fail "count not stored"; fi
+COUNT_BEFORE_PAUSE=$(today_count)
+
+# --- the status menu pauses: no light and no counting ---------------------------------------
+open_tray_menu
+# Test Animation, then the disabled permission line is skipped, then Pause Animation.
+xdotool key Down Down Return
+sleep 0.6
+if [ "$(stored_value clackwave.isPaused)" = "true" ]; then pass "paused from the menu"; else fail "menu did not pause"; fi
+session_screenshot "$SESSION_DIR/paused-base.png"
+BASELINE="$SESSION_DIR/paused-base.png"
+xdotool key q
+sleep 0.25
+session_screenshot "$SESSION_DIR/paused.png"
+lit=$(changed_pixels "$SESSION_DIR/paused.png" "$KEY_X")
+if [ "${lit:-1}" -le 5 ]; then pass "no light while paused"; else fail "light while paused ($lit)"; fi
+sleep 2.5
+if [ "$(today_count)" = "$COUNT_BEFORE_PAUSE" ]; then pass "no counting while paused"; else fail "counted while paused"; fi
+
+open_tray_menu
+xdotool key Down Down Return   # Resume Animation
+sleep 0.6
+if [ "$(stored_value clackwave.isPaused)" = "false" ]; then pass "resumed"; else fail "menu did not resume"; fi
+
+# --- the next-style shortcut switches and saves ----------------------------------------------
+xdotool key alt+super+j
+style_is_ripple() { [ "$(stored_value clackwave.animationStyle)" = "波纹" ]; }
+if wait_for 3 style_is_ripple; then
+    pass "alt+super+j saved the next style"
+else
+    fail "style not switched (stored: $(stored_value clackwave.animationStyle))"
+fi
+
+# --- a second launch hands over and exits at once --------------------------------------------
+start=$(date +%s%N)
+timeout 10 "$APP" >"$SESSION_DIR/second.log" 2>&1
+status=$?
+elapsed=$(( ($(date +%s%N) - start) / 1000000 ))
+if [ $status -eq 0 ] && [ $elapsed -lt 3000 ]; then
+    pass "second launch exited 0 after ${elapsed} ms"
+else
+    fail "second launch: status $status after ${elapsed} ms"
+fi
+app_running || fail "the first copy died"
+sleep 0.5
+xdotool key Escape   # the reopened panel
+sleep 0.3
+
+# --- quitting from the menu writes what was counted at once ----------------------------------
+sleep 2.5
+COUNT_BEFORE_QUIT=$(today_count)
+xdotool type --delay 60 "abcde"
+sleep 0.3
+open_tray_menu
+xdotool key Up Return   # Quit, the last line
+if wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null"; then pass "quit from the menu"; else fail "did not quit"; fi
+expected=$((COUNT_BEFORE_QUIT + 5))
+if [ "$(today_count)" = "$expected" ]; then pass "count flushed at quit ($expected)"; else fail "count at quit $(today_count), expected $expected"; fi
+
+if [ $FAILURES -ne 0 ]; then
+    session_log "$FAILURES check(s) failed; application log:"
+    tail -n 40 "$SESSION_DIR/app.log" >&2
+    exit 1
+fi
+session_log "all checks passed"
+exit 0

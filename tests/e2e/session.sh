@@ -1,0 +1,103 @@
+# A private desktop session for end-to-end runs: Xvfb on a free display, a compositor, a window
+# manager, a system tray and a PulseAudio null sink, each started here and stopped by PID.
+# Sourced by the e2e scripts; they call session_start and get session_stop on every exit path.
+
+SESSION_PIDS=()
+SESSION_DIR=""
+
+session_log() { echo "e2e: $*" >&2; }
+
+session_stop() {
+    local i pid
+    for (( i=${#SESSION_PIDS[@]}-1; i>=0; i-- )); do
+        pid=${SESSION_PIDS[$i]}
+        if kill -0 "$pid" 2>/dev/null; then
+            kill -TERM "$pid" 2>/dev/null
+            for _ in $(seq 1 30); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+            kill -KILL "$pid" 2>/dev/null
+        fi
+        wait "$pid" 2>/dev/null
+    done
+    SESSION_PIDS=()
+    if [ -n "$SESSION_DIR" ] && [ -d "$SESSION_DIR" ]; then
+        rm -rf "$SESSION_DIR"
+    fi
+}
+
+# Remembers a PID so that session_stop ends it.
+session_track() { SESSION_PIDS+=("$1"); }
+
+session_free_display() {
+    local n
+    for n in $(seq 91 199); do
+        if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
+            echo "$n"
+            return 0
+        fi
+    done
+    return 1
+}
+
+# session_start WIDTH HEIGHT
+session_start() {
+    local width=$1 height=$2 display
+    SESSION_DIR=$(mktemp -d /tmp/clackwave-e2e.XXXXXX)
+    chmod 700 "$SESSION_DIR"
+    mkdir -m 700 "$SESSION_DIR/run" "$SESSION_DIR/config" "$SESSION_DIR/xdg" "$SESSION_DIR/home"
+    export XDG_RUNTIME_DIR="$SESSION_DIR/run"
+    export XDG_CONFIG_HOME="$SESSION_DIR/xdg"
+    export CLACKWAVE_CONFIG_DIR="$SESSION_DIR/config"
+    export HOME="$SESSION_DIR/home"
+    # No session bus: nothing may reach the user's real one, or start a new one behind our back.
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION_DIR/no-session-bus"
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$SESSION_DIR/no-system-bus"
+    export PULSE_RUNTIME_PATH="$XDG_RUNTIME_DIR/pulse"
+    export PULSE_SERVER="unix:$XDG_RUNTIME_DIR/pulse/native"
+    unset WAYLAND_DISPLAY QT_QPA_PLATFORM
+
+    for _ in 1 2 3; do
+        display=$(session_free_display) || { session_log "no free display number"; return 1; }
+        Xvfb ":$display" -screen 0 "${width}x${height}x24" -nolisten tcp -noreset \
+            >"$SESSION_DIR/xvfb.log" 2>&1 &
+        session_track $!
+        export DISPLAY=":$display"
+        for _ in $(seq 1 50); do
+            xdpyinfo >/dev/null 2>&1 && break
+            sleep 0.1
+        done
+        xdpyinfo >/dev/null 2>&1 && break
+        session_log "Xvfb on :$display did not come up; trying another number"
+    done
+    xdpyinfo >/dev/null 2>&1 || return 1
+
+    xcompmgr >"$SESSION_DIR/xcompmgr.log" 2>&1 &
+    session_track $!
+    openbox --sm-disable >"$SESSION_DIR/openbox.log" 2>&1 &
+    session_track $!
+    trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
+        --transparent true --alpha 0 --tint 0x202020 --SetDockType true >"$SESSION_DIR/trayer.log" 2>&1 &
+    session_track $!
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
+        --system=no --disable-shm \
+        --load="module-null-sink sink_name=auto_null" \
+        --load="module-native-protocol-unix" >"$SESSION_DIR/pulse.log" 2>&1 &
+    session_track $!
+    # The window manager and the tray must be up before the application looks for them.
+    for _ in $(seq 1 50); do
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window &&
+            xwininfo -root -tree 2>/dev/null | grep -qi '"panel"' && break
+        sleep 0.1
+    done
+    return 0
+}
+
+# Brightest channel value (0-255) in a rectangle of a screenshot.
+session_max_brightness() {
+    local shot=$1 x=$2 y=$3 w=$4 h=$5
+    convert "$shot" -crop "${w}x${h}+${x}+${y}" +repage -colorspace Gray -depth 8 \
+        -format "%[fx:int(255*maxima)]" info: 2>/dev/null
+}
+
+session_screenshot() {
+    import -window root "$1" 2>/dev/null
+}
