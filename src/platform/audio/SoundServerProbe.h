@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Whether a PulseAudio-compatible sound server (PulseAudio, or PipeWire's pulse server) answers
+// on its socket. Qt's PulseAudio back end connects once per process and never retries after a
+// failed first contact, so we only let it look for devices once a server is there; that way a
+// server started after us is still found by a later sound.
+namespace SoundServerProbe {
+
+// The Unix sockets a client would try, from PULSE_SERVER, else PULSE_RUNTIME_PATH or
+// XDG_RUNTIME_DIR, then the system-wide socket. Empty when PULSE_SERVER names a server we cannot
+// check cheaply (TCP), which then counts as reachable.
+QStringList candidateSockets();
+
+// True when a server accepts a connection on the Unix socket at `path`.
+bool acceptsConnection(const QString& path);
+
+// True when one of the candidate sockets accepts a connection, or when there is none to check.
+bool isServerReachable();
+
+}  // namespace SoundServerProbe
