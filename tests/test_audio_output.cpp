@@ -119,8 +119,15 @@ TEST(AudioSinkOutput, WithoutAServerTheSoundIsSkippedAndTheNextPlayTriesAgain) {
 
 class NullSinkTest : public ::testing::Test {
   protected:
-    static void SetUpTestSuite() { server = new PrivatePulseServer; }
+    static void SetUpTestSuite() {
+        server = new PrivatePulseServer;
+        if (server->isRunning()) {
+            recorder = new MonitorRecorder(*server);
+        }
+    }
     static void TearDownTestSuite() {
+        delete recorder;
+        recorder = nullptr;
         delete server;
         server = nullptr;
     }
@@ -130,10 +137,9 @@ class NullSinkTest : public ::testing::Test {
                          << server->failure().toStdString() << ")";
         }
         server->exportToEnvironment();
-        recorder = std::make_unique<MonitorRecorder>(*server);
         ASSERT_TRUE(recorder->isRecording()) << "parec could not record the null sink's monitor";
+        recorder->discard();
     }
-    void TearDown() override { recorder.reset(); }
 
     // The stretch of `samples` from the first clearly audible one on.
     static std::vector<float> fromOnset(const std::vector<float>& samples, std::size_t length) {
@@ -146,7 +152,8 @@ class NullSinkTest : public ::testing::Test {
     }
 
     static inline PrivatePulseServer* server = nullptr;
-    std::unique_ptr<MonitorRecorder> recorder;
+    // One for the suite: an idle null sink hands its first samples over only after seconds.
+    static inline MonitorRecorder* recorder = nullptr;
 };
 
 // Qt's PulseAudio back end gives up for good after a failed first contact; the output must not
