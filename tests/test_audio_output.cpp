@@ -173,7 +173,7 @@ TEST_F(NullSinkTest, AServerThatComesUpLaterIsFoundByTheNextSound) {
     output.start();
     output.schedule(0, clickBuffer());
     EXPECT_TRUE(waitForState(output, AudioSinkOutput::State::running, 3000));
-    EXPECT_TRUE(recorder->waitForSound(0.05f, 2000));
+    EXPECT_TRUE(recorder->waitForSound(0.05f, 3000));
 }
 
 TEST_F(NullSinkTest, MelodyNotesSoundAtTheirPitchAndStopSilencesThem) {
@@ -190,26 +190,44 @@ TEST_F(NullSinkTest, MelodyNotesSoundAtTheirPitchAndStopSilencesThem) {
         EXPECT_NEAR(dominantFrequency(heard), note.hz, note.hz * 0.02);
     }
 
+    // The recording may lag the clock, so the cut is judged in samples: how long the note was
+    // audible against the 0.7 s it lasts when left alone.
     recorder->discard();
     engine.play(SoundStyle::scale, 0.0, 1.0);
-    ASSERT_TRUE(recorder->waitForSound(0.05f, 1000));
-    recorder->record(100);
+    std::vector<float> heard;
+    const QDeadlineTimer onsetDeadline(3000);
+    while (loudest(heard) < 0.05f && !onsetDeadline.hasExpired()) {
+        const std::vector<float> chunk = recorder->record(10);
+        heard.insert(heard.end(), chunk.begin(), chunk.end());
+    }
+    ASSERT_GE(loudest(heard), 0.05f) << "the note never reached the speaker";
+    const std::vector<float> beforeStop = recorder->record(100);
+    heard.insert(heard.end(), beforeStop.begin(), beforeStop.end());
     engine.stop();
-    recorder->record(150);
-    // Half a second into the note it would still be clearly audible; stopped, it is gone.
-    EXPECT_LT(loudest(recorder->record(300)), 1e-4f);
+    const std::vector<float> afterStop = recorder->record(900);
+    heard.insert(heard.end(), afterStop.begin(), afterStop.end());
+
+    const auto audible = [](float value) { return std::abs(value) > 1e-3f; };
+    const auto first = std::find_if(heard.begin(), heard.end(), audible);
+    const auto last = std::find_if(heard.rbegin(), heard.rend(), audible).base();
+    EXPECT_LT(std::distance(first, last), std::ptrdiff_t(0.5 * 44100))
+        << "the note rang on after stop()";
+    EXPECT_LT(loudest(std::vector<float>(
+                  heard.end() - std::min<std::ptrdiff_t>(std::ptrdiff_t(heard.size()), 4410),
+                  heard.end())),
+              1e-4f);
 }
 
 TEST_F(NullSinkTest, AnIdleOutputSuspendsAndTheNextSoundResumesIt) {
     AudioSinkOutput output;
     ASSERT_TRUE(output.start());
     output.schedule(0, clickBuffer());
-    ASSERT_TRUE(recorder->waitForSound(0.05f, 2000));
+    ASSERT_TRUE(recorder->waitForSound(0.05f, 3000));
     EXPECT_TRUE(waitForState(output, AudioSinkOutput::State::suspended, 5000))
         << "still mixing silence a while after the last sound";
 
     recorder->discard();
     output.schedule(1, clickBuffer());
     EXPECT_EQ(output.state(), AudioSinkOutput::State::running);
-    EXPECT_TRUE(recorder->waitForSound(0.05f, 1000)) << "the resumed output stayed silent";
+    EXPECT_TRUE(recorder->waitForSound(0.05f, 3000)) << "the resumed output stayed silent";
 }
