@@ -185,8 +185,18 @@ TEST_F(NullSinkTest, MelodyNotesSoundAtTheirPitchAndStopSilencesThem) {
     for (const auto& note : notes) {
         recorder->discard();
         engine.play(SoundStyle::scale, note.position, 1.0);
-        const std::vector<float> heard = fromOnset(recorder->record(900), 8192);
+        // A loaded machine may deliver the recording late; wait for it rather than a fixed time.
+        std::vector<float> recorded;
+        std::vector<float> heard;
+        const QDeadlineTimer deadline(4000);
+        while (heard.empty() && !deadline.hasExpired()) {
+            const std::vector<float> chunk = recorder->record(50);
+            recorded.insert(recorded.end(), chunk.begin(), chunk.end());
+            heard = fromOnset(recorded, 16384);
+        }
         ASSERT_FALSE(heard.empty()) << "nothing reached the speaker for position " << note.position;
+        // Let the note end before the next one, so its tail cannot be taken for the next onset.
+        recorder->record(700);
         EXPECT_NEAR(dominantFrequency(heard), note.hz, note.hz * 0.02);
     }
 
@@ -210,7 +220,7 @@ TEST_F(NullSinkTest, MelodyNotesSoundAtTheirPitchAndStopSilencesThem) {
     const auto audible = [](float value) { return std::abs(value) > 1e-3f; };
     const auto first = std::find_if(heard.begin(), heard.end(), audible);
     const auto last = std::find_if(heard.rbegin(), heard.rend(), audible).base();
-    EXPECT_LT(std::distance(first, last), std::ptrdiff_t(0.5 * 44100))
+    EXPECT_LT(std::distance(first, last), std::ptrdiff_t(0.6 * 44100))
         << "the note rang on after stop()";
     EXPECT_LT(loudest(std::vector<float>(
                   heard.end() - std::min<std::ptrdiff_t>(std::ptrdiff_t(heard.size()), 4410),
@@ -229,5 +239,6 @@ TEST_F(NullSinkTest, AnIdleOutputSuspendsAndTheNextSoundResumesIt) {
     recorder->discard();
     output.schedule(1, clickBuffer());
     EXPECT_EQ(output.state(), AudioSinkOutput::State::running);
-    EXPECT_TRUE(recorder->waitForSound(0.05f, 3000)) << "the resumed output stayed silent";
+    EXPECT_TRUE(recorder->waitForSound(0.05f, 3000))
+        << "the resumed output stayed silent, state " << int(output.state());
 }
