@@ -4,9 +4,6 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
 
 #include "animation/EqualizerModel.h"
 #include "animation/EqualizerView.h"
@@ -26,32 +23,42 @@
 #include "platform/UniformRandom.h"
 #include "platform/X11Connection.h"
 #include "platform/X11FrontWindowWatcher.h"
+#include "settings/PanelServices.h"
+#include "settings/SettingsView.h"
+#include "settings/VersionSection.h"
+#include "share/ShareCardWindowController.h"
+#include "sound/SoundEngine.h"
 #include "update/UpdateChecker.h"
 
 namespace {
 
-// Stands in for the settings view: the product name, the pause state and the quit button.
-std::unique_ptr<QWidget> makePlaceholderPanel(const PanelContents& contents) {
-    auto panel = std::make_unique<QWidget>();
-    auto* layout = new QVBoxLayout(panel.get());  // owned by the panel
-    layout->setContentsMargins(18, 14, 18, 12);
-    auto* title = new QLabel(QStringLiteral("Clackwave"), panel.get());
-    QFont font = title->font();
-    font.setPixelSize(15);
-    font.setBold(true);
-    title->setFont(font);
-    layout->addWidget(title);
-    const bool paused = contents.settings != nullptr && contents.settings->isPaused();
-    layout->addWidget(new QLabel(
-        paused ? AppLanguage::text("已暂停", "Paused")
-               : AppLanguage::text("菜单栏键盘可视化", "Keyboard visualizer for your Mac"),
-        panel.get()));
-    layout->addStretch(1);
-    auto* quit =
-        new QPushButton(AppLanguage::text("退出 Clackwave", "Quit Clackwave"), panel.get());
-    QObject::connect(quit, &QPushButton::clicked, qApp, &QCoreApplication::quit);
-    layout->addWidget(quit, 0, Qt::AlignRight);
-    return panel;
+// The panel is built afresh at every opening from the objects the delegate keeps.
+std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
+    QList<SettingsView::Preset> presets;
+    for (const KeyboardPreset& preset : contents.presets) {
+        presets.append({preset.label, preset.sub, preset.width, preset.offset});
+    }
+    KeyboardMonitor* monitor = contents.keyboardMonitor;
+    PanelServices services = PanelServices::standard();
+    services.makeUpdateSection = [](QWidget* parent) -> QWidget* {
+        return new VersionSection(UpdateChecker::shared(), parent);
+    };
+    SettingsView::Inputs inputs{.settings = *contents.settings,
+                                .keyCaptureRunning = monitor == nullptr || monitor->isRunning(),
+                                .stats = contents.stats,
+                                .onShare = contents.onShare,
+                                .themeStore = nullptr,
+                                .presets = presets,
+                                .services = std::move(services)};
+    auto view = std::make_unique<SettingsView>(std::move(inputs));
+    if (monitor != nullptr) {
+        SettingsView* panel = view.get();
+        QObject::connect(monitor, &KeyboardMonitor::isRunningChanged, panel,
+                         [panel, monitor] { panel->setKeyCaptureRunning(monitor->isRunning()); });
+        QObject::connect(panel, &SettingsView::permissionRequested, monitor,
+                         [monitor] { monitor->requestPermission(); });
+    }
+    return view;
 }
 
 }  // namespace
@@ -95,7 +102,7 @@ std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
 
 std::unique_ptr<PopoverHost> DesktopServices::makePopover(const PanelContents& contents,
                                                           const QSize& size) {
-    return std::make_unique<PopupPanel>(makePlaceholderPanel(contents), size);
+    return std::make_unique<PopupPanel>(makeSettingsPanel(contents), size);
 }
 
 qint64 DesktopServices::processId() const {
@@ -150,12 +157,12 @@ void DesktopServices::requestInputMonitoring(KeyboardMonitor& monitor) {
 }
 
 void DesktopServices::playSound(SoundStyle sound, double position, double volume) {
-    Q_UNUSED(sound);
-    Q_UNUSED(position);
-    Q_UNUSED(volume);
+    SoundEngine::shared().play(sound, position, volume);
 }
 
-void DesktopServices::stopSound() {}
+void DesktopServices::stopSound() {
+    SoundEngine::shared().stop();
+}
 
 // The updater comes into being when it is first asked, as the status icon is first drawn.
 UpdateChecker& DesktopServices::updater() const {
@@ -185,6 +192,5 @@ void DesktopServices::setHotKeyHandler(std::function<void(HotKeyAction)> handler
 }
 
 void DesktopServices::showShareWindow(TypingStats& stats, AppSettings& settings) {
-    Q_UNUSED(stats);
-    Q_UNUSED(settings);
+    ShareCardWindowController::show(stats, settings);
 }

@@ -4,20 +4,13 @@
 
 #include "app/KeyPositions.h"
 #include "platform/KeySession.h"
-#if __has_include("sound/SoundEngine.h")
 #include "sound/SoundEngine.h"
-#define CLACKWAVE_HAVE_SOUND_ENGINE 1
-#endif
 
 namespace {
 KeyboardMonitor::SoundPlayer defaultSoundPlayer() {
-#ifdef CLACKWAVE_HAVE_SOUND_ENGINE
     return [](SoundStyle style, double position, double volume) {
         SoundEngine::shared().play(style, position, volume);
     };
-#else
-    return [](SoundStyle, double, double) {};
-#endif
 }
 }  // namespace
 

@@ -10,30 +10,17 @@
 #include "hotkeys/HotKeyManager.h"
 #include "settings/HotKeySettingsPage.h"
 
-#if __has_include("platform/LaunchAtLogin.h")
 #include "platform/LaunchAtLogin.h"
-#define CLACKWAVE_HAVE_LAUNCH_AT_LOGIN 1
-#endif
-#if __has_include("platform/evdev/AccessHelpPage.h")
 #include "platform/evdev/AccessHelpPage.h"
-#define CLACKWAVE_HAVE_ACCESS_HELP 1
-#endif
-#if __has_include("sound/SoundEngine.h")
 #include "sound/SoundEngine.h"
-#define CLACKWAVE_HAVE_SOUND_ENGINE 1
-#endif
 
 PanelServices PanelServices::standard() {
     PanelServices services;
-#ifdef CLACKWAVE_HAVE_SOUND_ENGINE
     services.playSound = [](SoundStyle style, double position, double volume) {
         SoundEngine::shared().play(style, position, volume);
     };
-#endif
-#ifdef CLACKWAVE_HAVE_LAUNCH_AT_LOGIN
     services.isLaunchAtLoginEnabled = [] { return LaunchAtLogin::isEnabled(); };
     services.setLaunchAtLogin = [](bool enabled) { LaunchAtLogin::setEnabled(enabled); };
-#endif
     services.copyText = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->setText(text, QClipboard::Clipboard);
@@ -41,7 +28,6 @@ PanelServices PanelServices::standard() {
     };
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.quit = [] { QCoreApplication::quit(); };
-#ifdef CLACKWAVE_HAVE_ACCESS_HELP
     // No settings app grants keyboard access on Linux; the help page explains the two ways.
     services.openPermissionHelp = [] {
         const QUrl page = AccessHelpPage::url();
@@ -49,7 +35,6 @@ PanelServices PanelServices::standard() {
             QDesktopServices::openUrl(page);
         }
     };
-#endif
     services.after = [](double seconds, QObject* context, std::function<void()> work) {
         QTimer::singleShot(static_cast<int>(seconds * 1000.0 + 0.5), Qt::PreciseTimer, context,
                            std::move(work));

@@ -10,10 +10,7 @@
 
 #include "app/Localization.h"
 
-#if __has_include("platform/Symbols.h")
 #include "platform/Symbols.h"
-#define CLACKWAVE_HAVE_SYMBOLS 1
-#endif
 
 namespace PanelStyle {
 
@@ -172,14 +169,7 @@ QSize SymbolView::sizeHint() const {
 
 void SymbolView::paintSymbol(QPainter& painter, const QRectF& box, const QString& name,
                              const QColor& color) {
-#ifdef CLACKWAVE_HAVE_SYMBOLS
     Symbols::paint(painter, box, name, color);
-#else
-    Q_UNUSED(painter);
-    Q_UNUSED(box);
-    Q_UNUSED(name);
-    Q_UNUSED(color);
-#endif
 }
 
 void SymbolView::paintEvent(QPaintEvent*) {

@@ -4,10 +4,7 @@
 
 #include "settings/PanelStyle.h"
 
-#if __has_include("platform/Symbols.h")
 #include "platform/Symbols.h"
-#define CLACKWAVE_HAVE_SYMBOLS 1
-#endif
 
 PanelButton::PanelButton(const QString& text, Look look, QWidget* parent)
     : QAbstractButton(parent), m_look(std::move(look)) {
@@ -69,13 +66,11 @@ void PanelButton::paintEvent(QPaintEvent*) {
     const double symbolSide = m_look.symbol.isEmpty() ? 0 : m_look.pointSize * 1.2;
     const double gap = m_look.symbol.isEmpty() || text().isEmpty() ? 0 : m_look.spacing;
     double x = content.center().x() - (symbolSide + gap + textWidth) / 2.0;
-#ifdef CLACKWAVE_HAVE_SYMBOLS
     if (symbolSide > 0) {
         Symbols::paint(painter,
                        QRectF(x, content.center().y() - symbolSide / 2.0, symbolSide, symbolSide),
                        m_look.symbol, color);
     }
-#endif
     x += symbolSide + gap;
     painter.setFont(textFont);
     painter.setPen(color);
