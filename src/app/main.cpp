@@ -1,5 +1,8 @@
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
+#include <QLocalSocket>
+#include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
@@ -46,6 +49,21 @@ void flushAtExit() {
 
 }  // namespace
 
+// After an update the old copy starts this one and then quits; give it up to 10 s to go.
+static void waitForPreviousInstance() {
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < 10'000) {
+        QLocalSocket probe;
+        probe.connectToServer(SingleInstance::standardSocketPath());
+        if (!probe.waitForConnected(200)) {
+            return;
+        }
+        probe.abort();
+        QThread::msleep(200);
+    }
+}
+
 int main(int argc, char** argv) {
     if (!displayReachable()) {
         return 1;
@@ -56,6 +74,9 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("clackwave"));
     QApplication::setQuitOnLastWindowClosed(false);
 
+    if (QCoreApplication::arguments().contains(QStringLiteral("--wait-for-previous"))) {
+        waitForPreviousInstance();
+    }
     SingleInstance instance;
     if (instance.claim() == SingleInstance::Role::secondary) {
         return 0;

@@ -276,7 +276,8 @@ void UpdateChecker::relaunch() {
     const QString executable = m_options.bundlePath.isEmpty()
                                    ? QCoreApplication::applicationFilePath()
                                    : BundleInfo::executablePath(m_options.bundlePath);
-    QProcess::startDetached(executable, {});
+    // The new copy waits for this one to go, or the single-instance hand-over would end it.
+    QProcess::startDetached(executable, {QStringLiteral("--wait-for-previous")});
     QTimer::singleShot(0, this, [this] {
         if (m_options.quit) {
             m_options.quit();
