@@ -15,13 +15,7 @@ QSize AppDelegate::settingsPanelSize(std::optional<QRect> mainVisibleFrame) {
 }
 
 QList<KeyboardPreset> AppDelegate::keyboardPresets() {
-    using AppLanguage::text;
-    return {
-        {QStringLiteral("14\" MBP"), text("宽85%", "85%"), 0.85, 0},
-        {QStringLiteral("16\" MBP"), text("宽82%", "82%"), 0.82, 0},
-        {QStringLiteral("15\" Air"), text("宽82%", "82%"), 0.82, 0},
-        {QStringLiteral("13\" Air"), text("宽81%", "81%"), 0.81, 0},
-    };
+    return SettingsView::defaultPresets();
 }
 
 void AppDelegate::showSettingsPanel() {

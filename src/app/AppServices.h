@@ -8,6 +8,8 @@
 #include <memory>
 #include <optional>
 
+#include "settings/SettingsView.h"
+
 #include "hotkeys/HotKeyAction.h"
 #include "sound/SoundStyle.h"
 
@@ -23,12 +25,7 @@ class StatusItemHost;
 class TypingStats;
 
 // One keyboard-mapping preset of the panel's alignment section.
-struct KeyboardPreset {
-    QString label;
-    QString sub;
-    double width = 0;
-    double offset = 0;
-};
+using KeyboardPreset = SettingsView::Preset;
 
 // What the panel is built with each time it opens.
 struct PanelContents {

@@ -34,10 +34,6 @@ namespace {
 
 // The panel is built afresh at every opening from the objects the delegate keeps.
 std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
-    QList<SettingsView::Preset> presets;
-    for (const KeyboardPreset& preset : contents.presets) {
-        presets.append({preset.label, preset.sub, preset.width, preset.offset});
-    }
     KeyboardMonitor* monitor = contents.keyboardMonitor;
     PanelServices services = PanelServices::standard();
     services.makeUpdateSection = [](QWidget* parent) -> QWidget* {
@@ -48,7 +44,7 @@ std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
                                 .stats = contents.stats,
                                 .onShare = contents.onShare,
                                 .themeStore = nullptr,
-                                .presets = presets,
+                                .presets = contents.presets,
                                 .services = std::move(services)};
     auto view = std::make_unique<SettingsView>(std::move(inputs));
     if (monitor != nullptr) {
