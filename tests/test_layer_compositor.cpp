@@ -2,11 +2,15 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "animation/BoxBlur.h"
 #include "animation/CanvasConventions.h"
 #include "animation/LayerCompositor.h"
+#include "animation/RadialFill.h"
 
 namespace {
 
@@ -169,4 +173,106 @@ TEST(CanvasConventionsTest, TaperedSegmentAndHues) {
     // Hues past one turn wrap around instead of failing.
     EXPECT_EQ(hsb(1.25, 1, 1).rgb(), hsb(0.25, 1, 1).rgb());
     EXPECT_EQ(hsb(-0.75, 1, 1).rgb(), hsb(0.25, 1, 1).rgb());
+}
+
+namespace {
+
+// Collects Qt's warnings while alive.
+class WarningCatcher {
+  public:
+    WarningCatcher() { s_messages.clear(), m_previous = qInstallMessageHandler(&record); }
+    ~WarningCatcher() { qInstallMessageHandler(m_previous); }
+    const QStringList& messages() const { return s_messages; }
+
+  private:
+    static void record(QtMsgType, const QMessageLogContext&, const QString& message) {
+        s_messages.append(message);
+    }
+    static inline QStringList s_messages;
+    QtMessageHandler m_previous;
+};
+
+}  // namespace
+
+// A renderer may flush while it holds a saved state of the crisp painter or an open glow layer;
+// both painters must come through whole, and what follows the flush lands where it should.
+TEST(LayerCompositorTest, FlushInsideSavedStatesKeepsThemBalanced) {
+    WarningCatcher warnings;
+    LayerCompositor layers;
+    for (int frame = 0; frame < 2; ++frame) {
+        QImage image = blankImage(200, 40);
+        QPainter painter(&image);
+        layers.begin(painter, QSizeF(200, 40), false);
+        QPainter& crisp = layers.painter();
+        {
+            GlowLayer glow = layers.glowLayer(3.0);
+            glow->fillRect(QRectF(20, 10, 10, 10), Qt::white);
+            crisp.save();
+            crisp.translate(100, 0);
+            crisp.fillRect(QRectF(0, 0, 5, 5), Qt::red);
+            layers.flush();
+            glow->fillRect(QRectF(150, 10, 10, 10), Qt::white);
+            crisp.fillRect(QRectF(0, 20, 5, 5), Qt::blue);
+            crisp.restore();
+        }
+        crisp.fillRect(QRectF(0, 35, 5, 5), Qt::green);
+        layers.end();
+        painter.end();
+        EXPECT_GT(alphaAt(image, 25, 15), 100) << frame;
+        EXPECT_GT(alphaAt(image, 155, 15), 100) << frame;
+        EXPECT_EQ(image.pixel(102, 2), qRgba(255, 0, 0, 255)) << frame;
+        EXPECT_EQ(image.pixel(102, 22), qRgba(0, 0, 255, 255)) << frame;
+        EXPECT_EQ(image.pixel(2, 37), qRgba(0, 255, 0, 255)) << frame;
+        EXPECT_EQ(alphaAt(image, 60, 30), 0) << frame;
+    }
+    EXPECT_TRUE(warnings.messages().isEmpty()) << warnings.messages().join('\n').toStdString();
+}
+
+// Soft discs written straight into an image look like the radial gradient Qt would draw, on
+// either edge and at any pixel density; painters that cannot take the short cut get Qt's own.
+TEST(RadialFillTest, DirectDiscsMatchTheGradientTheyReplace) {
+    struct Case {
+        QPointF centre;
+        double radius;
+        double ratio;
+        bool flipped;
+    };
+    const std::vector<Case> cases = {{{30.3, 20.6}, 12.0, 1.0, false},
+                                     {{30.3, 20.6}, 12.0, 1.0, true},
+                                     {{55.5, 10.0}, 3.2, 2.0, true},
+                                     {{2.0, 38.0}, 9.0, 1.0, false}};
+    const std::array<RadialFill::Stop, 3> stops = {
+        RadialFill::Stop{0, 0.9}, RadialFill::Stop{0.35, 0.5}, RadialFill::Stop{1, 0}};
+    const QColor colour = QColor::fromRgbF(0.9f, 0.4f, 0.1f);
+    for (const Case& c : cases) {
+        auto draw = [&](bool allowDirect) {
+            QImage image = blankImage(80, 40, c.ratio);
+            image.fill(qRgba(0, 0, 40, 120));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            if (c.flipped) {
+                painter.translate(0, 40);
+                painter.scale(1, -1);
+            }
+            if (!allowDirect) {
+                painter.setClipRect(QRectF(-10, -10, 100, 60));  // forces Qt's gradient
+            }
+            RadialFill::fill(painter, c.centre, c.radius, colour, stops);
+            return image;
+        };
+        const QImage direct = draw(true);
+        const QImage gradient = draw(false);
+        int worst = 0;
+        for (int y = 0; y < direct.height(); ++y) {
+            for (int x = 0; x < direct.width(); ++x) {
+                const QRgb a = direct.pixel(x, y);
+                const QRgb b = gradient.pixel(x, y);
+                worst =
+                    std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+            }
+        }
+        EXPECT_LE(worst, 6) << c.radius << " " << c.ratio << " " << c.flipped;
+        EXPECT_NE(direct, blankImage(80, 40, c.ratio));
+    }
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "animation/EqualizerModel.h"
+#include "animation/RadialFill.h"
 #include "animation/ResonanceCanvas.h"
 #include "animation/StyleRenderers.h"
 
@@ -127,10 +128,10 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
             360.0;
         const double lit = a * frame.glow;
         const QPointF centre(x, y);
-        {
-            GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
-            fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
-        }
+        // A glow layer holding one small disc is that disc blurred: drawn as such, the sixty
+        // sparks of a busy frame need no offscreen passes of their own.
+        RadialFill::fillBlurredDisc(frame.p, centre, 1.8 * s, 2.2 * s * frame.gm(),
+                                    hsb(hue, saturation, 1, 0.8 * lit));
         fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
         fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
     }

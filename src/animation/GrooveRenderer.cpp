@@ -2,12 +2,12 @@
 
 #include <QFontMetricsF>
 #include <QPainterPath>
-#include <QRadialGradient>
 #include <algorithm>
 #include <cmath>
 #include <numbers>
 
 #include "animation/GrooveFont.h"
+#include "animation/RadialFill.h"
 
 namespace GrooveRenderer {
 
@@ -38,12 +38,12 @@ QColor withOpacity(QColor c, double opacity) {
     return c;
 }
 
+// A disc from c at full strength in the middle to nothing at its rim.
 void softDot(QPainter& painter, const QColor& c, QPointF centre, double radius, double strength) {
-    QRadialGradient gradient(centre, radius);
-    gradient.setColorAt(0, withOpacity(c, std::min(strength, 1.0)));
-    gradient.setColorAt(0.35, withOpacity(c, std::min(0.55 * strength, 1.0)));
-    gradient.setColorAt(1, withOpacity(c, 0));
-    fillDisc(painter, centre, 2 * radius, gradient);
+    const std::array<RadialFill::Stop, 3> stops = {
+        RadialFill::Stop{0, std::min(strength, 1.0)},
+        RadialFill::Stop{0.35, std::min(0.55 * strength, 1.0)}, RadialFill::Stop{1, 0}};
+    RadialFill::fill(painter, centre, radius, c, stops);
 }
 
 // Springy pop from 0 to 1 over the unit interval.

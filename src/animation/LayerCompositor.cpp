@@ -26,20 +26,27 @@ struct LayerCompositor::Bucket {
     BucketKey key;
     QImage image;
     QPainter painter;
-    int margin = 0;       // pixels of room around the frame for light to spread into
-    double scaleX = 1.0;  // bucket pixels per logical point
-    double scaleY = 1.0;  // the same, rounded so the frame is a whole number of rows high
-    bool inUse = false;
+    int margin = 0;        // pixels of room around the frame for light to spread into
+    double scaleX = 1.0;   // bucket pixels per logical point
+    double scaleY = 1.0;   // the same, rounded so the frame is a whole number of rows high
+    int openLayers = 0;    // GlowLayer handles alive on this bucket's painter
+    bool pending = false;  // drawn into since the last flush
     bool usedThisFrame = false;
 };
 
 LayerCompositor::LayerCompositor() = default;
 
 LayerCompositor::~LayerCompositor() {
+    endPainters();
+}
+
+void LayerCompositor::endPainters() {
     if (m_crispPainter.isActive()) {
         m_crispPainter.end();
     }
     for (auto& [key, bucket] : m_buckets) {
+        // A glow layer still open here would end its painter with a saved state.
+        Q_ASSERT(bucket->openLayers == 0);
         if (bucket->painter.isActive()) {
             bucket->painter.end();
         }
@@ -57,13 +64,16 @@ void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
 
     const int width = static_cast<int>(std::ceil(size.width() * m_pixelScale));
     const int height = static_cast<int>(std::ceil(size.height() * m_pixelScale));
+    // A frame left unfinished (its painter ended elsewhere) must not leak into this one.
+    endPainters();
     if (m_crisp.width() != std::max(width, 1) || m_crisp.height() != std::max(height, 1)) {
         m_crisp = transparentImage(width, height);
         // A new frame size invalidates every bucket image.
         m_buckets.clear();
-    } else {
+    } else if (!m_crispClean) {
         m_crisp.fill(Qt::transparent);
     }
+    m_crispClean = false;
     m_crispPainter.begin(&m_crisp);
     m_crispPainter.setRenderHint(QPainter::Antialiasing);
     m_crispPainter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -72,10 +82,14 @@ void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
         m_crispPainter.translate(0, size.height());
         m_crispPainter.scale(1, -1);
     }
-    m_crispDirty = false;
     m_used.clear();
     for (auto& [key, bucket] : m_buckets) {
         bucket->usedThisFrame = false;
+        if (bucket->pending) {
+            // Left over from an unfinished frame.
+            bucket->image.fill(Qt::transparent);
+            bucket->pending = false;
+        }
     }
 }
 
@@ -105,11 +119,15 @@ LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
         found = m_buckets.emplace(key, std::move(bucket)).first;
     }
     Bucket& bucket = *found->second;
-    if (!bucket.inUse) {
-        bucket.inUse = true;
-        bucket.usedThisFrame = true;
+    // A bucket's painter stays open for the whole frame, so a flush never ends a painter that
+    // a glow layer still holds.
+    if (!bucket.painter.isActive()) {
         bucket.painter.begin(&bucket.image);
         bucket.painter.setRenderHint(QPainter::Antialiasing);
+    }
+    bucket.usedThisFrame = true;
+    if (!bucket.pending) {
+        bucket.pending = true;
         m_used.push_back(&bucket);
     }
     return bucket;
@@ -127,12 +145,11 @@ GlowLayer LayerCompositor::glowLayer(double blur, double opacity) {
     painter.setOpacity(std::clamp(opacity, 0.0, 1.0));
     painter.setPen(Qt::NoPen);
     painter.setBrush(Qt::NoBrush);
-    return GlowLayer(&painter);
+    return GlowLayer(&painter, &bucket.openLayers);
 }
 
 void LayerCompositor::composite(Bucket& bucket) {
-    bucket.painter.end();
-    bucket.inUse = false;
+    bucket.pending = false;
     const int reach = BoxBlur::reach(bucket.key.boxes);
     // Light scattered across the frame (sparks at many keys) is blurred piece by piece; pieces
     // closer than twice the reach are one piece, so no light is blurred twice.
@@ -162,13 +179,18 @@ void LayerCompositor::composite(Bucket& bucket) {
 }
 
 void LayerCompositor::compositeCrisp() {
-    m_crispPainter.end();
+    // Read and cleared under the open crisp painter: the raster engine draws straight into the
+    // image, and keeping the painter keeps the renderer's own saved states.
     const QRect drawn = BoxBlur::opaqueBounds(m_crisp);
-    if (!drawn.isEmpty()) {
-        const QRectF target(drawn.x() / m_pixelScale, drawn.y() / m_pixelScale,
-                            drawn.width() / m_pixelScale, drawn.height() / m_pixelScale);
-        m_target->drawImage(target, m_crisp, QRectF(drawn));
-        m_crisp.fill(Qt::transparent);
+    if (drawn.isEmpty()) {
+        return;
+    }
+    const QRectF target(drawn.x() / m_pixelScale, drawn.y() / m_pixelScale,
+                        drawn.width() / m_pixelScale, drawn.height() / m_pixelScale);
+    m_target->drawImage(target, m_crisp, QRectF(drawn));
+    for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(m_crisp.scanLine(y));
+        std::fill(row + drawn.left(), row + drawn.right() + 1, 0u);
     }
 }
 
@@ -180,23 +202,25 @@ void LayerCompositor::flush() {
     m_target->setRenderHint(QPainter::SmoothPixmapTransform);
     m_target->setOpacity(1.0);
     m_target->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    std::vector<Bucket*> stillOpen;
     for (Bucket* bucket : m_used) {
         composite(*bucket);
+        // A layer held open across the flush may still be drawn into.
+        if (bucket->openLayers > 0) {
+            bucket->pending = true;
+            stillOpen.push_back(bucket);
+        }
     }
-    m_used.clear();
-    // The crisp painter keeps its transform across a flush, so a renderer can go on drawing.
-    const QTransform transform = m_crispPainter.worldTransform();
+    m_used = std::move(stillOpen);
     compositeCrisp();
     m_target->restore();
-    m_crispPainter.begin(&m_crisp);
-    m_crispPainter.setRenderHint(QPainter::Antialiasing);
-    m_crispPainter.setRenderHint(QPainter::SmoothPixmapTransform);
-    m_crispPainter.setWorldTransform(transform);
 }
 
 void LayerCompositor::end() {
     flush();
-    m_crispPainter.end();
+    endPainters();
+    // Everything drawn has been laid down and cleared.
+    m_crispClean = m_target != nullptr;
     m_target = nullptr;
     if (m_buckets.size() > maxCachedBuckets) {
         std::erase_if(m_buckets, [](const auto& entry) { return !entry.second->usedThisFrame; });

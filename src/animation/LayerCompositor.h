@@ -53,13 +53,14 @@ class LayerCompositor {
     Bucket& bucketFor(double blur);
     void composite(Bucket& bucket);
     void compositeCrisp();
+    void endPainters();
 
     QPainter* m_target = nullptr;
     QSizeF m_size;
     double m_pixelScale = 1.0;
     QImage m_crisp;
     QPainter m_crispPainter;
-    bool m_crispDirty = false;
+    bool m_crispClean = false;  // nothing left in m_crisp since the last frame
     std::map<BucketKey, std::unique_ptr<Bucket>> m_buckets;
     std::vector<Bucket*> m_used;  // in order of first use since the last flush
 };
@@ -68,13 +69,20 @@ class LayerCompositor {
 // layer painter for the next user.
 class GlowLayer {
   public:
-    explicit GlowLayer(QPainter* painter) : m_painter(painter) {}
-    GlowLayer(GlowLayer&& other) noexcept : m_painter(std::exchange(other.m_painter, nullptr)) {}
+    GlowLayer(QPainter* painter, int* openCount) : m_painter(painter), m_openCount(openCount) {
+        ++*m_openCount;
+    }
+    GlowLayer(GlowLayer&& other) noexcept
+        : m_painter(std::exchange(other.m_painter, nullptr)),
+          m_openCount(std::exchange(other.m_openCount, nullptr)) {}
     GlowLayer& operator=(GlowLayer&&) = delete;
     GlowLayer(const GlowLayer&) = delete;
     ~GlowLayer() {
-        if (m_painter) {
+        if (m_painter && m_painter->isActive()) {
             m_painter->restore();
+        }
+        if (m_openCount) {
+            --*m_openCount;
         }
     }
     QPainter* operator->() { return m_painter; }
@@ -82,4 +90,5 @@ class GlowLayer {
 
   private:
     QPainter* m_painter;
+    int* m_openCount;
 };
