@@ -1,6 +1,6 @@
 #include "animation/StylePreviews.h"
 
-#include <QFont>
+#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "animation/CanvasConventions.h"
+#include "animation/GrooveFont.h"
 
 // The equalizer, ripple, flow, groove and meteor previews, all coloured by the theme (the
 // groove preview's middle note excepted).
@@ -138,13 +139,19 @@ void drawGroovePreview(PreviewFrame& frame) {
         p.strokePath(gem, strokePen(hsb(0, 0, 1, 0.9 * op), 0.8));
     }
 
-    QFont font;
-    font.setPixelSize(std::max(1, static_cast<int>(std::lround(0.26 * h))));
-    font.setWeight(QFont::Black);
-    font.setItalic(true);
-    p.setFont(font);
-    p.setPen(hsb(0.125, 0.9, 1, 1));
-    p.drawText(QRectF(0, 0.74 * h - h / 2, w, h), Qt::AlignCenter, QStringLiteral("x12"));
+    // The renderer's own face, scaled from its reference size so fractional sizes stay exact.
+    const QFont& font = GrooveFont::face();
+    const QString text = QStringLiteral("x12");
+    const QFontMetricsF metrics(font);
+    QPainterPath glyphs;
+    glyphs.addText(-metrics.horizontalAdvance(text) / 2, (metrics.ascent() - metrics.descent()) / 2,
+                   font, text);
+    const double factor = 0.26 * h / GrooveFont::referencePixelSize;
+    p.save();
+    p.translate(0.5 * w, 0.74 * h);
+    p.scale(factor, factor);
+    p.fillPath(glyphs, hsb(0.125, 0.9, 1, 1));
+    p.restore();
 }
 
 void drawMeteorPreview(PreviewFrame& frame) {

@@ -1,4 +1,5 @@
-// Writes one PNG with every animation style at a few ages on both edges, for looking at.
+// Writes one PNG with every animation style at a few ages on both edges and the nine style
+// previews, for looking at.
 // Usage: contact_sheet [out.png] [device pixel ratio]
 
 #include <QApplication>
@@ -9,6 +10,7 @@
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
 #include "animation/ResonanceCanvas.h"
+#include "animation/StyleSwatch.h"
 #include "model/Theme.h"
 #include "platform/UniformRandom.h"
 
@@ -32,6 +34,9 @@ constexpr double cellW = 640;
 constexpr double cellH = 80;
 constexpr double labelH = 16;
 constexpr double start = 1000.0;
+// The style cards' previews, at twice the panel's size so their detail shows.
+constexpr double swatchW = 224;
+constexpr double swatchH = 112;
 
 // A burst of presses across the keyboard; the groove gets a steady run with a space in it.
 double feed(EqualizerModel& model, AnimationStyle style) {
@@ -58,8 +63,9 @@ int main(int argc, char** argv) {
     const std::vector<double> ages = {0.05, 0.25, 0.6, 1.2};
 
     const int rows = static_cast<int>(AnimationStyles::allCases.size()) * 2;
+    const double previewsTop = 10 + rows * (cellH + labelH + 6);
     const QSize logical(static_cast<int>(cellW * ages.size() + 10 * (ages.size() + 1)),
-                        static_cast<int>(rows * (cellH + labelH + 6) + 10));
+                        static_cast<int>(previewsTop + labelH + 2 * swatchH + 20));
     QImage sheet(logical * ratio, QImage::Format_ARGB32_Premultiplied);
     sheet.setDevicePixelRatio(ratio);
     sheet.fill(QColor(40, 40, 48));
@@ -99,6 +105,20 @@ int main(int argc, char** argv) {
         }
     }
     AnimClock::clearOverride();
+
+    // The nine previews in a row, in the first theme and, below, in the second.
+    painter.setPen(Qt::white);
+    painter.drawText(QPointF(10, previewsTop + 12),
+                     QStringLiteral("style previews: %1 (top row), %2 (bottom row)")
+                         .arg(themes[0].enName, themes[1].enName));
+    for (int themeRow = 0; themeRow < 2; ++themeRow) {
+        double x = 10;
+        for (AnimationStyle style : AnimationStyles::allCases) {
+            const QRectF cell(x, previewsTop + labelH + themeRow * (swatchH + 4), swatchW, swatchH);
+            StyleSwatch::paintWithBackground(painter, cell, style, themes[themeRow]);
+            x += swatchW + 6;
+        }
+    }
     painter.end();
     return sheet.save(out) ? 0 : 1;
 }
