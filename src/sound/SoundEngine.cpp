@@ -73,29 +73,22 @@ void SoundEngine::prepareIfNeeded() {
         return;
     }
     m_isPrepared = true;
-    for (int k = 0; k < SoundRecipes::variantCount; ++k) {
-        m_clickBuffers.push_back(share(SoundRecipes::click(k)));
-    }
-    for (int k = 0; k < SoundRecipes::variantCount; ++k) {
-        m_mechBuffers.push_back(share(SoundRecipes::mechanical(k)));
-    }
-    for (int note = 0; note < SoundRecipes::melodyNoteCount; ++note) {
-        m_scaleBuffers.push_back(share(SoundRecipes::melodyNote(note)));
-    }
-    for (SoundStyle style : SoundStyles::allCases) {
-        if (!SoundRecipes::isPitched(style)) {
-            continue;
+    const auto shareAll = [](std::vector<SoundRecipes::Samples> sets) {
+        std::vector<AudioBuffer> buffers;
+        buffers.reserve(sets.size());
+        for (SoundRecipes::Samples& samples : sets) {
+            buffers.push_back(share(std::move(samples)));
         }
-        std::vector<AudioBuffer>& variants = m_pitchedBuffers[style];
-        for (int k = 0; k < SoundRecipes::variantCount; ++k) {
-            const double pitch = SoundRecipes::pitchFactors.at(static_cast<std::size_t>(k));
-            if (style == SoundStyle::sparkle) {
-                variants.push_back(makeSparkle(pitch, 70 + static_cast<std::uint64_t>(k)));
-            } else if (style == SoundStyle::bell) {
-                variants.push_back(makeBell(pitch));
-            } else {
-                variants.push_back(share(SoundRecipes::pitchedVariant(style, k)));
-            }
+        return buffers;
+    };
+    // Each sound's variants are made together so they share their envelopes; makeSparkle and
+    // makeBell give the same buffers one at a time.
+    m_clickBuffers = shareAll(SoundRecipes::clicks());
+    m_mechBuffers = shareAll(SoundRecipes::mechanicals());
+    m_scaleBuffers = shareAll(SoundRecipes::melodyNotes());
+    for (SoundStyle style : SoundStyles::allCases) {
+        if (SoundRecipes::isPitched(style)) {
+            m_pitchedBuffers[style] = shareAll(SoundRecipes::pitchedVariants(style));
         }
     }
 }

@@ -42,11 +42,19 @@ Samples loot(double pitch);
 Samples bell(double pitch);
 Samples chirp(double pitch);
 
+// Every variant of a sound at once, in variant order. The variants share their envelopes, which
+// are computed once here rather than once per variant.
+std::vector<Samples> clicks();
+std::vector<Samples> mechanicals();
+std::vector<Samples> melodyNotes();
+
 // Whether the style is one of the eleven sounds whose four variants follow the key position.
 bool isPitched(SoundStyle style);
 // The noise seed of a pitched style's variant 0...3; none for the styles without noise.
 std::optional<std::uint64_t> noiseSeed(SoundStyle style, int variant);
 // One variant 0...3 of a pitched style (empty for any other style).
 Samples pitchedVariant(SoundStyle style, int variant);
+// The four variants of a pitched style, lowest pitch first (empty for any other style).
+std::vector<Samples> pitchedVariants(SoundStyle style);
 
 }  // namespace SoundRecipes
