@@ -214,3 +214,33 @@ TEST(SoundRecipes, MelodyNotesSpanTwoOctaves) {
     EXPECT_NEAR(crossingsPerSecond(SoundRecipes::melodyNote(5)), 523.26, 12.0);
     EXPECT_NEAR(crossingsPerSecond(SoundRecipes::melodyNote(10)), 1046.52, 12.0);
 }
+
+// The engine makes each sound's variants together over shared envelopes; one variant made on
+// its own must come out the same.
+TEST(SoundRecipes, VariantsMadeTogetherEqualVariantsMadeAlone) {
+    const std::vector<Samples> clicks = SoundRecipes::clicks();
+    const std::vector<Samples> mechanicals = SoundRecipes::mechanicals();
+    ASSERT_EQ(clicks.size(), 4u);
+    ASSERT_EQ(mechanicals.size(), 4u);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(clicks[std::size_t(k)], SoundRecipes::click(k)) << k;
+        EXPECT_EQ(mechanicals[std::size_t(k)], SoundRecipes::mechanical(k)) << k;
+    }
+    const std::vector<Samples> notes = SoundRecipes::melodyNotes();
+    ASSERT_EQ(notes.size(), 11u);
+    for (int note = 0; note < 11; ++note) {
+        EXPECT_EQ(notes[std::size_t(note)], SoundRecipes::melodyNote(note)) << note;
+    }
+    for (SoundStyle style : SoundStyles::allCases) {
+        const std::vector<Samples> variants = SoundRecipes::pitchedVariants(style);
+        if (!SoundRecipes::isPitched(style)) {
+            EXPECT_TRUE(variants.empty()) << rawValue(style).toStdString();
+            continue;
+        }
+        ASSERT_EQ(variants.size(), 4u) << rawValue(style).toStdString();
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(variants[std::size_t(k)], SoundRecipes::pitchedVariant(style, k))
+                << rawValue(style).toStdString() << " variant " << k;
+        }
+    }
+}
