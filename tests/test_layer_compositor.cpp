@@ -2,6 +2,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,6 +10,7 @@
 
 #include "animation/BoxBlur.h"
 #include "animation/CanvasConventions.h"
+#include "animation/ColumnFill.h"
 #include "animation/LayerCompositor.h"
 #include "animation/RadialFill.h"
 
@@ -275,4 +277,117 @@ TEST(RadialFillTest, DirectDiscsMatchTheGradientTheyReplace) {
         EXPECT_LE(worst, 6) << c.radius << " " << c.ratio << " " << c.flipped;
         EXPECT_NE(direct, blankImage(80, 40, c.ratio));
     }
+}
+
+// Equalizer bars written straight into an image match Qt's own fill of the same path and
+// gradient: tall bars with their cap, short ones as ellipses, on either edge and at ratio 2.
+TEST(ColumnFillTest, DirectBarsMatchQtsFill) {
+    struct Case {
+        double x;
+        double width;
+        double height;
+        double ratio;
+        bool flipped;
+    };
+    const std::vector<Case> cases = {{10.3, 9.2, 33.7, 1.0, true},   {10.3, 9.2, 33.7, 1.0, false},
+                                     {40.0, 9.2, 6.5, 1.0, true},    {22.6, 9.2, 17.2, 2.0, true},
+                                     {60.1, 1.5, 39.99, 2.0, false}, {5.0, 9.2, 2.1, 1.0, true}};
+    for (const Case& c : cases) {
+        const ColumnFill::Bar bar{
+            c.x,
+            c.width,
+            c.height,
+            {hsb(0.6, 0.3, 1, 0.9), hsb(0.6, 1, 1, 0.8), hsb(0.6, 1, 0.8, 0.1), Qt::transparent},
+            true,
+            c.height > 3 ? 4.1 : 0.0,
+            0.9};
+        // At ratio 2 the compositor's crisp image is plain pixels under a scaled painter.
+        auto draw = [&](bool direct) {
+            QImage image =
+                blankImage(static_cast<int>(80 * c.ratio), static_cast<int>(40 * c.ratio));
+            image.fill(qRgba(0, 0, 40, 120));
+            QPainter painter(&image);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(c.ratio, c.ratio);
+            if (c.flipped) {
+                painter.translate(0, 40);
+                painter.scale(1, -1);
+            }
+            if (direct) {
+                EXPECT_TRUE(ColumnFill::fill(painter, bar));
+                return image;
+            }
+            const double r = std::min(0.4 * c.height, c.width / 2);
+            QPainterPath path;
+            if (2 * r >= c.height) {
+                path.addEllipse(QRectF(c.x, 0, c.width, c.height));
+            } else {
+                path.moveTo(c.x, c.height);
+                path.lineTo(c.x, r);
+                path.quadTo(QPointF(c.x + c.width / 2, 0), QPointF(c.x + c.width, r));
+                path.lineTo(c.x + c.width, c.height);
+                path.closeSubpath();
+            }
+            QLinearGradient gradient(QPointF(c.x, 0), QPointF(c.x, c.height));
+            gradient.setColorAt(0, bar.shades[0]);
+            gradient.setColorAt(0.4, bar.shades[1]);
+            gradient.setColorAt(0.8, bar.shades[2]);
+            gradient.setColorAt(1, bar.shades[3]);
+            painter.fillPath(path, gradient);
+            if (bar.stripHeight > 0) {
+                painter.fillRect(QRectF(c.x, 0, c.width, bar.stripHeight), hsb(0, 0, 1, 0.9));
+            }
+            return image;
+        };
+        const QImage direct = draw(true);
+        const QImage qt = draw(false);
+        int worst = 0;
+        double total = 0;
+        for (int y = 0; y < direct.height(); ++y) {
+            for (int x = 0; x < direct.width(); ++x) {
+                const QRgb a = direct.pixel(x, y);
+                const QRgb b = qt.pixel(x, y);
+                const int difference =
+                    std::max({std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
+                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
+                worst = std::max(worst, difference);
+                total += difference;
+            }
+        }
+        const std::string name = std::to_string(c.height) + " " + std::to_string(c.ratio) +
+                                 (c.flipped ? " bottom" : " top");
+        // Edge pixels of the curved cap may differ by a few levels of antialiasing.
+        EXPECT_LE(worst, 40) << name;
+        EXPECT_LT(total / (direct.width() * direct.height()), 0.6) << name;
+    }
+    // A plain rectangle under a translucent painter, as a glow layer draws it.
+    for (bool direct : {true, false}) {
+        static QImage reference;
+        QImage image = blankImage(40, 20);
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setOpacity(0.4);
+        const QColor colour = hsb(0.1, 0.8, 1, 0.9);
+        if (direct) {
+            EXPECT_TRUE(ColumnFill::fill(painter, ColumnFill::plainRect(3.25, 1.5, 12.6, colour)));
+        } else {
+            painter.fillRect(QRectF(3.25, 0, 1.5, 12.6), colour);
+        }
+        painter.end();
+        if (direct) {
+            reference = image;
+            continue;
+        }
+        for (int y = 0; y < 20; ++y) {
+            for (int x = 0; x < 40; ++x) {
+                EXPECT_NEAR(qAlpha(image.pixel(x, y)), qAlpha(reference.pixel(x, y)), 2)
+                    << x << "," << y;
+            }
+        }
+    }
+    // A turned painter is left to Qt.
+    QImage image = blankImage(80, 40);
+    QPainter painter(&image);
+    painter.rotate(10);
+    EXPECT_FALSE(ColumnFill::fill(painter, ColumnFill::plainRect(10, 9, 20, Qt::white)));
 }

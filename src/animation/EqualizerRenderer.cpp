@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
-#include "animation/RadialFill.h"
 #include "animation/ResonanceCanvas.h"
 #include "animation/StyleRenderers.h"
 
@@ -21,6 +21,17 @@ void drawEqualizer(RenderFrame& frame, const EqualizerModel& model) {
         drawParticles(frame, model);
     }
 }
+
+namespace {
+
+// The rectangle (x, 0, width, height) in one colour.
+void fillFromEdge(QPainter& painter, double x, double width, double height, const QColor& colour) {
+    if (!ColumnFill::fill(painter, ColumnFill::plainRect(x, width, height, colour))) {
+        painter.fillRect(QRectF(x, 0, width, height), colour);
+    }
+}
+
+}  // namespace
 
 void drawWaves(RenderFrame& frame, const EqualizerModel& model) {
     const double H = frame.H();
@@ -41,12 +52,12 @@ void drawWaves(RenderFrame& frame, const EqualizerModel& model) {
         const QColor colour = frame.themeColor(wave.position, a);
         {
             GlowLayer glow = frame.glowLayer(9 * frame.gm());
-            glow->fillRect(QRectF(xL - 3, 0, 6, H), colour);
-            glow->fillRect(QRectF(xR - 3, 0, 6, H), colour);
+            fillFromEdge(glow.painter(), xL - 3, 6, H, colour);
+            fillFromEdge(glow.painter(), xR - 3, 6, H, colour);
         }
         const QColor line = hsb(hue, 0.3, 1, 0.45 * a);
-        frame.p.fillRect(QRectF(xL - 0.75, 0, 1.5, 0.65 * H), line);
-        frame.p.fillRect(QRectF(xR - 0.75, 0, 1.5, 0.65 * H), line);
+        fillFromEdge(frame.p, xL - 0.75, 1.5, 0.65 * H, line);
+        fillFromEdge(frame.p, xR - 0.75, 1.5, 0.65 * H, line);
     }
 }
 
@@ -89,13 +100,29 @@ void drawColumns(RenderFrame& frame, int barCount, double barSlot, double barW,
         const QPainterPath path = barPath(x, barW, bh);
         if (frame.glowOn()) {
             GlowLayer glow = frame.glowLayer(barW * 1.4 * frame.gm(), v * frame.glow * 0.72);
-            glow->fillPath(path, hsb(hue, saturation, 1, 1));
+            const QColor colour = hsb(hue, saturation, 1, 1);
+            if (!ColumnFill::fill(glow.painter(),
+                                  ColumnFill::Bar{x, barW, bh, {colour, colour, colour, colour}})) {
+                glow->fillPath(path, colour);
+            }
+        }
+        const ColumnFill::Bar bar{
+            x,
+            barW,
+            bh,
+            {hsb(hue, 0.3 * saturation, 1, 0.97 * v), hsb(hue, saturation, 1, 0.88 * v),
+             hsb(hue, saturation, 0.8, 0.1 * v), Qt::transparent},
+            true,
+            bh > 3 ? base : 0.0,
+            v};
+        if (ColumnFill::fill(frame.p, bar)) {
+            continue;
         }
         QLinearGradient gradient(QPointF(x, 0), QPointF(x, bh));
-        gradient.setColorAt(0, hsb(hue, 0.3 * saturation, 1, 0.97 * v));
-        gradient.setColorAt(0.4, hsb(hue, saturation, 1, 0.88 * v));
-        gradient.setColorAt(0.8, hsb(hue, saturation, 0.8, 0.1 * v));
-        gradient.setColorAt(1, Qt::transparent);
+        gradient.setColorAt(0, bar.shades[0]);
+        gradient.setColorAt(0.4, bar.shades[1]);
+        gradient.setColorAt(0.8, bar.shades[2]);
+        gradient.setColorAt(1, bar.shades[3]);
         frame.p.fillPath(path, gradient);
         if (bh > 3) {
             frame.p.fillRect(QRectF(x, 0, barW, base), hsb(0, 0, 1, v));
@@ -128,10 +155,10 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
             360.0;
         const double lit = a * frame.glow;
         const QPointF centre(x, y);
-        // A glow layer holding one small disc is that disc blurred: drawn as such, the sixty
-        // sparks of a busy frame need no offscreen passes of their own.
-        RadialFill::fillBlurredDisc(frame.p, centre, 1.8 * s, 2.2 * s * frame.gm(),
-                                    hsb(hue, saturation, 1, 0.8 * lit));
+        {
+            GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
+            fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
+        }
         fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
         fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
     }

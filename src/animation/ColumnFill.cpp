@@ -1,0 +1,223 @@
+#include "animation/ColumnFill.h"
+
+#include <QImage>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace ColumnFill {
+
+namespace {
+
+// Rows through a curved part are sampled this many times; straight rows need no sampling.
+constexpr int subRows = 8;
+
+struct Premultiplied {
+    float a = 0, r = 0, g = 0, b = 0;
+};
+
+Premultiplied premultiplied(const QColor& c) {
+    const float a = c.alphaF();
+    return {a, c.redF() * a, c.greenF() * a, c.blueF() * a};
+}
+
+Premultiplied mix(const Premultiplied& p, const Premultiplied& q, float k) {
+    return {p.a + (q.a - p.a) * k, p.r + (q.r - p.r) * k, p.g + (q.g - p.g) * k,
+            p.b + (q.b - p.b) * k};
+}
+
+// x times a / 255 for the four 8-bit channels of a premultiplied pixel at once.
+inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t t = (x & 0xff00ffu) * a;
+    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
+    t &= 0xff00ffu;
+    x = ((x >> 8) & 0xff00ffu) * a;
+    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
+    x &= 0xff00ff00u;
+    return x | t;
+}
+
+inline std::uint32_t packed(const Premultiplied& c) {
+    const auto channel = [](float v, int shift) {
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) << shift;
+    };
+    return channel(c.a, 24) | channel(c.r, 16) | channel(c.g, 8) | channel(c.b, 0);
+}
+
+// Source-over of a premultiplied pixel at `coverage` onto another.
+inline std::uint32_t blend(std::uint32_t destination, std::uint32_t source, float coverage) {
+    if (coverage < 0.998f) {
+        source = byteMul(source, static_cast<std::uint32_t>(coverage * 255.0f + 0.5f));
+    }
+    return source + byteMul(destination, 255 - (source >> 24));
+}
+
+// Adds the share of each pixel column in [left, right) that the span [from, to) covers, times
+// `weight`, into cover (indexed from column `first`).
+void addSpan(std::vector<float>& cover, int first, double from, double to, float weight) {
+    if (!(to > from)) {
+        return;
+    }
+    const int last = first + static_cast<int>(cover.size()) - 1;
+    const int begin = std::max(first, static_cast<int>(std::floor(from)));
+    const int end = std::min(last, static_cast<int>(std::ceil(to)) - 1);
+    for (int column = begin; column <= end; ++column) {
+        const double overlap = std::min(to, column + 1.0) - std::max(from, double(column));
+        if (overlap > 0) {
+            cover[column - first] += static_cast<float>(overlap) * weight;
+        }
+    }
+}
+
+}  // namespace
+
+bool fill(QPainter& painter, const Bar& bar) {
+    if (!painter.isActive() || painter.hasClipping() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.viewTransformEnabled()) {
+        return false;
+    }
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) {
+        return false;
+    }
+    auto* image = static_cast<QImage*>(device);
+    const QTransform t = painter.worldTransform();
+    if (image->format() != QImage::Format_ARGB32_Premultiplied ||
+        image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxScale) {
+        return false;
+    }
+    if (!(bar.width > 0) || !(bar.height > 0)) {
+        return true;
+    }
+
+    const double w = bar.width;
+    const double bh = bar.height;
+    const double r = bar.rounded ? std::min(0.4 * bh, w / 2) : 0.0;
+    const bool ellipse = bar.rounded && 2 * r >= bh;
+    const double centreX = bar.x + w / 2;
+    // Half the bar's width at height y: an ellipse for short bars, else a flat end away from the
+    // edge and a quadratic cap whose lowest point lies r / 2 above the edge.
+    const auto halfWidth = [&](double y) {
+        if (ellipse) {
+            const double k = (y - bh / 2) / (bh / 2);
+            return k > -1 && k < 1 ? (w / 2) * std::sqrt(1 - k * k) : 0.0;
+        }
+        if (y < r / 2 || y > bh) {
+            return 0.0;
+        }
+        return y < r ? (w / 2) * std::sqrt(std::max(2 * y / r - 1, 0.0)) : w / 2;
+    };
+    const double bottom = ellipse ? 0.0 : r / 2;   // lowest y with any width
+    const double straightFrom = ellipse ? bh : r;  // rows from here to bh are full width
+
+    const double sx = t.m11();
+    const double sy = t.m22();
+    const double tx = t.dx();
+    const double ty = t.dy();
+    const auto toColumn = [&](double x) { return sx * x + tx; };
+    double left = toColumn(bar.x);
+    double right = toColumn(bar.x + w);
+    if (left > right) {
+        std::swap(left, right);
+    }
+    const int firstColumn = std::max(0, static_cast<int>(std::floor(left)));
+    const int lastColumn = std::min(image->width() - 1, static_cast<int>(std::ceil(right)) - 1);
+    double top = sy * bottom + ty;
+    double foot = sy * bh + ty;
+    double stripEdge = sy * 0 + ty;
+    if (top > foot) {
+        std::swap(top, foot);
+    }
+    top = std::min(top, stripEdge);
+    foot = std::max(foot, stripEdge);
+    const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
+    const int lastRow = std::min(image->height() - 1, static_cast<int>(std::ceil(foot)) - 1);
+    if (firstColumn > lastColumn || firstRow > lastRow) {
+        return true;
+    }
+
+    const int columns = lastColumn - firstColumn + 1;
+    thread_local std::vector<float> fullWidth;
+    thread_local std::vector<float> cover;
+    fullWidth.assign(static_cast<std::size_t>(columns), 0.0f);
+    addSpan(fullWidth, firstColumn, left, right, 1.0f);
+
+    // The painter's opacity scales the source, as Qt's own fills do.
+    const float opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
+    const auto faded = [opacity](const QColor& c) {
+        Premultiplied p = premultiplied(c);
+        return Premultiplied{p.a * opacity, p.r * opacity, p.g * opacity, p.b * opacity};
+    };
+    const std::array<Premultiplied, 4> stops = {faded(bar.shades[0]), faded(bar.shades[1]),
+                                                faded(bar.shades[2]), faded(bar.shades[3])};
+    constexpr std::array<double, 4> stopAt = {0, 0.4, 0.8, 1};
+    const auto shade = [&](double y) {
+        const double f = std::clamp(y / bh, 0.0, 1.0);
+        int i = 0;
+        while (i < 2 && f > stopAt[i + 1]) {
+            ++i;
+        }
+        return mix(stops[i], stops[i + 1],
+                   static_cast<float>((f - stopAt[i]) / (stopAt[i + 1] - stopAt[i])));
+    };
+    const std::uint32_t white = packed(faded(
+        QColor::fromRgbF(1, 1, 1, static_cast<float>(std::clamp(bar.stripOpacity, 0.0, 1.0)))));
+
+    const double rowStep = 1.0 / sy;  // logical y per device row, signed
+    auto* origin = reinterpret_cast<std::uint32_t*>(image->bits());
+    const qsizetype stride = image->bytesPerLine() / 4;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        double ya = (row - ty) / sy;
+        double yb = ya + rowStep;
+        if (ya > yb) {
+            std::swap(ya, yb);
+        }
+        std::uint32_t* pixels = origin + row * stride + firstColumn;
+        const std::uint32_t colour = packed(shade((ya + yb) / 2));
+        const double lo = std::max(ya, bottom);
+        const double hi = std::min(yb, bh);
+        if (hi > lo) {
+            const std::vector<float>* rowCover = &fullWidth;
+            float vertical = static_cast<float>((hi - lo) / (yb - ya));
+            if (lo < straightFrom || !(yb <= bh)) {
+                // A curved or cut row: sample its height and add up the spans.
+                cover.assign(static_cast<std::size_t>(columns), 0.0f);
+                for (int k = 0; k < subRows; ++k) {
+                    const double y = ya + (k + 0.5) * (yb - ya) / subRows;
+                    const double half = halfWidth(y);
+                    if (half > 0) {
+                        double from = toColumn(centreX - half);
+                        double to = toColumn(centreX + half);
+                        if (from > to) {
+                            std::swap(from, to);
+                        }
+                        addSpan(cover, firstColumn, from, to, 1.0f / subRows);
+                    }
+                }
+                rowCover = &cover;
+                vertical = 1.0f;
+            }
+            for (int i = 0; i < columns; ++i) {
+                const float c = (*rowCover)[i] * vertical;
+                if (c > 0) {
+                    pixels[i] = blend(pixels[i], colour, std::min(c, 1.0f));
+                }
+            }
+        }
+        if (bar.stripHeight > 0 && bar.stripOpacity > 0) {
+            const double overlap = std::min(yb, bar.stripHeight) - std::max(ya, 0.0);
+            if (overlap > 0) {
+                const float vertical = static_cast<float>(overlap / (yb - ya));
+                for (int i = 0; i < columns; ++i) {
+                    pixels[i] = blend(pixels[i], white, std::min(fullWidth[i] * vertical, 1.0f));
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace ColumnFill
