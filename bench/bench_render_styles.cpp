@@ -70,6 +70,11 @@ void renderFrame(benchmark::State& state, AnimationStyle style, double ratio) {
     QImage image(logical * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     LayerCompositor layers;  // kept between frames, as the overlay keeps it
+    {
+        // The overlay's first frame makes the scratch images; every later one reuses them.
+        QPainter painter(&image);
+        ResonanceCanvas::paint(painter, QSizeF(logical), frameTime, *model, settings, layers);
+    }
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);

@@ -144,6 +144,11 @@ bool fill(QPainter& painter, const Bar& bar) {
     thread_local std::vector<float> cover;
     fullWidth.assign(static_cast<std::size_t>(columns), 0.0f);
     addSpan(fullWidth, firstColumn, left, right, 1.0f);
+    thread_local std::vector<std::uint32_t> fullWidth255;
+    fullWidth255.resize(static_cast<std::size_t>(columns));
+    for (int i = 0; i < columns; ++i) {
+        fullWidth255[i] = static_cast<std::uint32_t>(std::min(fullWidth[i], 1.0f) * 255.0f + 0.5f);
+    }
 
     // The painter's opacity scales the source, as Qt's own fills do.
     const float opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
@@ -200,10 +205,24 @@ bool fill(QPainter& painter, const Bar& bar) {
                 rowCover = &cover;
                 vertical = 1.0f;
             }
-            for (int i = 0; i < columns; ++i) {
-                const float c = (*rowCover)[i] * vertical;
-                if (c > 0) {
-                    pixels[i] = blend(pixels[i], colour, std::min(c, 1.0f));
+            if (rowCover == &fullWidth && vertical >= 0.998f) {
+                // The body of the bar: whole pixels but for its two sides.
+                for (int i = 0; i < columns; ++i) {
+                    const std::uint32_t coverage = fullWidth255[i];
+                    if (coverage == 0) {
+                        continue;
+                    }
+                    const std::uint32_t source =
+                        coverage == 255 ? colour : byteMul(colour, coverage);
+                    const std::uint32_t below = pixels[i];
+                    pixels[i] = below == 0 ? source : source + byteMul(below, 255 - (source >> 24));
+                }
+            } else {
+                for (int i = 0; i < columns; ++i) {
+                    const float c = (*rowCover)[i] * vertical;
+                    if (c > 0) {
+                        pixels[i] = blend(pixels[i], colour, std::min(c, 1.0f));
+                    }
                 }
             }
         }

@@ -9,8 +9,10 @@
 namespace {
 
 // The blur runs on an image reduced until the deviation is about this many pixels: smaller
-// reductions cost more, larger ones start to show the coarse grid.
+// reductions cost more, larger ones start to show the coarse grid. Blurs of a pixel and a half
+// or more are worth halving at least: they cover most of the groove style's layers.
 constexpr double targetSigmaPixels = 1.5;
+constexpr double halvedFromSigma = 1.4;
 constexpr int maxReduction = 16;
 constexpr std::size_t maxCachedBuckets = 48;
 
@@ -101,8 +103,14 @@ LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
         sigma = std::exp2(std::round(2.0 * std::log2(sigma)) / 2.0);
     }
     const int reduction =
-        std::clamp(static_cast<int>(std::lround(sigma / targetSigmaPixels)), 1, maxReduction);
-    const BucketKey key{reduction, BoxBlur::boxesForSigma(sigma / reduction)};
+        std::clamp(std::max(static_cast<int>(std::lround(sigma / targetSigmaPixels)),
+                            sigma >= halvedFromSigma ? 2 : 1),
+                   1, maxReduction);
+    // Drawing at reduced size and scaling back up soften by themselves (a box of the reduction,
+    // then a tent of it: a variance of reduction squared over four); the boxes add the rest.
+    const double resampling = reduction > 1 ? reduction * reduction / 4.0 : 0.0;
+    const double remaining = std::sqrt(std::max(sigma * sigma - resampling, 0.0));
+    const BucketKey key{reduction, BoxBlur::boxesForSigma(remaining / reduction)};
     auto found = m_buckets.find(key);
     if (found == m_buckets.end()) {
         auto bucket = std::make_unique<Bucket>();
