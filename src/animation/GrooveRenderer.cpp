@@ -4,6 +4,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <numbers>
 
 #include "animation/GrooveFont.h"
@@ -101,19 +102,34 @@ QPainterPath gemPath(double x, double y, double g) {
     return path;
 }
 
+// The outline of a text in the groove face at its reference size, anchored at the centre of
+// its line box. Shaping a text costs more than drawing it, and a frame shows the same few
+// words and numbers again and again.
+const QPainterPath& glyphOutline(const QString& text) {
+    static std::map<QString, QPainterPath> cache;
+    auto found = cache.find(text);
+    if (found != cache.end()) {
+        return found->second;
+    }
+    if (cache.size() > 64) {
+        cache.clear();  // combo counts run on without end
+    }
+    const QFont& font = GrooveFont::face();
+    const QFontMetricsF metrics(font);
+    QPainterPath glyphs;
+    glyphs.addText(
+        QPointF(-metrics.horizontalAdvance(text) / 2, (metrics.ascent() - metrics.descent()) / 2),
+        font, text);
+    return cache.emplace(text, std::move(glyphs)).first->second;
+}
+
 void label(Scene& scene, const QString& text, QPointF at, double size, const QColor& textColour,
            double alpha, double glow, double tilt) {
     if (!(size > 0)) {
         return;
     }
-    const QFont& font = GrooveFont::face();
-    const QFontMetricsF metrics(font);
     const double factor = size / GrooveFont::referencePixelSize;
-    // Anchored at the centre of the text's line box.
-    const QPointF baseline(-metrics.horizontalAdvance(text) / 2,
-                           (metrics.ascent() - metrics.descent()) / 2);
-    QPainterPath glyphs;
-    glyphs.addText(baseline, font, text);
+    const QPainterPath& glyphs = glyphOutline(text);
 
     auto place = [&](QPainter& painter) {
         painter.translate(at);

@@ -104,7 +104,11 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
         if (dy2 >= limit) {
             continue;
         }
-        for (int x = left; x <= right; ++x) {
+        // Only the chord of the disc on this row.
+        const float chord = std::sqrt(limit - dy2);
+        const int from = std::max(left, static_cast<int>(cx - chord - 0.5f));
+        const int to = std::min(right, static_cast<int>(cx + chord + 0.5f));
+        for (int x = from; x <= to; ++x) {
             const float dx = static_cast<float>(x) + 0.5f - cx;
             const float d2 = dx * dx + dy2;
             if (d2 >= limit) {
@@ -115,7 +119,8 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
             if (source == 0) {
                 continue;
             }
-            row[x] = source + byteMul(row[x], 255 - (source >> 24));
+            const std::uint32_t below = row[x];
+            row[x] = below == 0 ? source : source + byteMul(below, 255 - (source >> 24));
         }
     }
 }
