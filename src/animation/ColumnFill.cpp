@@ -19,8 +19,13 @@ struct Premultiplied {
 };
 
 Premultiplied premultiplied(const QColor& c) {
-    const float a = c.alphaF();
-    return {a, c.redF() * a, c.greenF() * a, c.blueF() * a};
+    // One conversion from whatever spec the colour was made in, not one per component.
+    float r = 0;
+    float g = 0;
+    float b = 0;
+    float a = 0;
+    c.toRgb().getRgbF(&r, &g, &b, &a);
+    return {a, r * a, g * a, b * a};
 }
 
 Premultiplied mix(const Premultiplied& p, const Premultiplied& q, float k) {
@@ -156,8 +161,13 @@ bool fill(QPainter& painter, const Bar& bar) {
         Premultiplied p = premultiplied(c);
         return Premultiplied{p.a * opacity, p.r * opacity, p.g * opacity, p.b * opacity};
     };
-    const std::array<Premultiplied, 4> stops = {faded(bar.shades[0]), faded(bar.shades[1]),
-                                                faded(bar.shades[2]), faded(bar.shades[3])};
+    const Premultiplied first = faded(bar.shades[0]);
+    const bool plain = bar.shades[1] == bar.shades[0] && bar.shades[2] == bar.shades[0] &&
+                       bar.shades[3] == bar.shades[0];
+    const std::array<Premultiplied, 4> stops =
+        plain ? std::array<Premultiplied, 4>{first, first, first, first}
+              : std::array<Premultiplied, 4>{first, faded(bar.shades[1]), faded(bar.shades[2]),
+                                             faded(bar.shades[3])};
     constexpr std::array<double, 4> stopAt = {0, 0.4, 0.8, 1};
     const auto shade = [&](double y) {
         const double f = std::clamp(y / bh, 0.0, 1.0);
@@ -171,6 +181,7 @@ bool fill(QPainter& painter, const Bar& bar) {
     const std::uint32_t white = packed(faded(
         QColor::fromRgbF(1, 1, 1, static_cast<float>(std::clamp(bar.stripOpacity, 0.0, 1.0)))));
 
+    const std::uint32_t plainColour = packed(first);
     const double rowStep = 1.0 / sy;  // logical y per device row, signed
     auto* origin = reinterpret_cast<std::uint32_t*>(image->bits());
     const qsizetype stride = image->bytesPerLine() / 4;
@@ -181,7 +192,7 @@ bool fill(QPainter& painter, const Bar& bar) {
             std::swap(ya, yb);
         }
         std::uint32_t* pixels = origin + row * stride + firstColumn;
-        const std::uint32_t colour = packed(shade((ya + yb) / 2));
+        const std::uint32_t colour = plain ? plainColour : packed(shade((ya + yb) / 2));
         const double lo = std::max(ya, bottom);
         const double hi = std::min(yb, bh);
         if (hi > lo) {
