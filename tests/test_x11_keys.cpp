@@ -121,6 +121,31 @@ TEST_F(X11KeysTest, AFocusedWindowOfAnotherClientDoesNotStopListening) {
     xcb_disconnect(other);
 }
 
+TEST_F(X11KeysTest, AKeyboardGrabOfAnotherClientDoesNotStopListening) {
+    // Open menus and popups grab the keyboard; presses typed into them still count.
+    X11KeySource source(display);
+    Recorder seen;
+    seen.attach(source);
+    ASSERT_TRUE(source.start());
+
+    xcb_connection_t* other = xcb_connect(display.constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
+        other,
+        xcb_grab_keyboard(other, 1, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
+                          XCB_GRAB_MODE_ASYNC),
+        nullptr);
+    ASSERT_NE(grab, nullptr);
+    EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
+    free(grab);
+
+    xdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("b")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(11) == 2; }, 5000))
+        << seen.pressesOf(11) << " of 2 presses seen during the grab";
+    xcb_disconnect(other);
+}
+
 TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
     // Another X client took option+command J first.
     X11HotKeyRegistrar otherClient(display);
