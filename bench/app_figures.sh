@@ -12,24 +12,11 @@ trap 'exit 130' INT TERM
 
 TICKS=$(getconf CLK_TCK)
 
-tray_icon_present() {
-    xwininfo -root -tree 2>/dev/null | awk '
-        /"Clackwave": \("clackwave" "Clackwave"\)/ {
-            split($(NF-1), size, /[x+]/);
-            if (size[1] <= 64 && size[2] <= 64 && size[1] > 1) { found = 1 }
-        }
-        END { exit !found }'
-}
 cpu_ticks() { awk '{ print $14 + $15 }' "/proc/$1/stat"; }
 rss_mb() { awk '/VmRSS/ { printf "%.1f", $2 / 1024 }' "/proc/$1/status"; }
 
 session_start 1920 1080 || exit 1
-cat >"$CLACKWAVE_CONFIG_DIR/defaults.json" <<'JSON'
-{"format": 1, "values": {
-  "clackwave.didShowIntro": {"t": "bool", "v": true},
-  "clackwave.showPanelOnLaunch": {"t": "bool", "v": false}
-}}
-JSON
+session_returning_user
 sleep 1
 
 start=$(date +%s%N)

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QLocalSocket>
 #include <QPainter>
+#include <QPushButton>
 #include <QRawFont>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -246,3 +247,19 @@ TEST(PopupPanelHost, CloseIsAnnouncedAndContentCanBeReleased) {
 }
 
 }  // namespace
+
+TEST(PopupPanelHost, AButtonInsideMayCloseAndReleaseThePanel) {
+    // The share and quit buttons close the panel from their own click.
+    auto content = std::make_unique<QWidget>();
+    auto* button = new QPushButton(QStringLiteral("Share"), content.get());
+    button->setGeometry(10, 10, 100, 30);
+    QPointer<QWidget> watched = content.get();
+    PopupPanel panel(std::move(content), QSize(480, 460));
+    QObject::connect(&panel, &PopoverHost::didClose, [&] { panel.releaseContent(); });
+    QObject::connect(button, &QPushButton::clicked, [&] { panel.performClose(); });
+    panel.showRelativeTo(QRect(100, 0, 20, 20));
+    QTest::mouseClick(button, Qt::LeftButton);
+    EXPECT_FALSE(panel.isShown());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(watched.isNull());
+}

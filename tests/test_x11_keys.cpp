@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "app/KeyPositions.h"
 #include "app/KeyboardMonitor.h"
 #include "hotkeys/HotKeyManager.h"
+#include "platform/VirtualKeyCodes.h"
 #include "platform/x11/X11HotKeyRegistrar.h"
 #include "platform/x11/X11KeySource.h"
 #include "support/FakeClock.h"
@@ -131,11 +133,11 @@ TEST_F(X11KeysTest, AKeyboardGrabOfAnotherClientDoesNotStopListening) {
     xcb_connection_t* other = xcb_connect(display.constData(), nullptr);
     ASSERT_EQ(xcb_connection_has_error(other), 0);
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
-    xcb_grab_keyboard_reply_t* grab = xcb_grab_keyboard_reply(
-        other,
-        xcb_grab_keyboard(other, 1, screen->root, XCB_CURRENT_TIME, XCB_GRAB_MODE_ASYNC,
-                          XCB_GRAB_MODE_ASYNC),
-        nullptr);
+    xcb_grab_keyboard_reply_t* grab =
+        xcb_grab_keyboard_reply(other,
+                                xcb_grab_keyboard(other, 1, screen->root, XCB_CURRENT_TIME,
+                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                nullptr);
     ASSERT_NE(grab, nullptr);
     EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
     free(grab);
@@ -190,6 +192,38 @@ TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
     xdotool({QStringLiteral("key"), QStringLiteral("alt+super+j")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 5u; }, 5000));
     EXPECT_EQ(fired.back(), HotKeyAction::nextStyle);
+}
+
+TEST_F(X11KeysTest, ShortcutsTypedIntoOurOwnGrabbingWindowFireOnce) {
+    // An open panel grabs the keyboard, so the server hands our shortcut to the panel instead
+    // of the grab; it must still fire there, and only once while held.
+    X11HotKeyRegistrar registrar(display);
+    ASSERT_TRUE(registrar.registerHotKey(1, 4, 0x900));  // option+command H
+    QSignalSpy fired(&registrar, &HotKeyRegistrar::hotKeyPressed);
+    const quint32 h = *VirtualKeyCodes::toNativeScanCode(4);
+    const quint32 altSuper = 0x08 | 0x40;
+    const quint32 capsLock = 0x02;
+    auto send = [&](QEvent::Type type, quint32 modifiers, bool autoRepeat = false) {
+        QKeyEvent event(type, Qt::Key_H, Qt::AltModifier | Qt::MetaModifier, h, 0x68, modifiers,
+                        QString(), autoRepeat);
+        return registrar.eventFilter(nullptr, &event);
+    };
+
+    EXPECT_TRUE(send(QEvent::KeyPress, altSuper | capsLock));
+    EXPECT_TRUE(send(QEvent::KeyPress, altSuper, true));  // held: swallowed, not fired again
+    EXPECT_FALSE(send(QEvent::KeyRelease, altSuper));
+    EXPECT_FALSE(send(QEvent::KeyPress, 0x08));  // alt+H alone belongs to the panel
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() >= 1; }, 2000));
+    QTest::qWait(50);
+    EXPECT_EQ(fired.size(), 1);
+    EXPECT_EQ(fired[0][0].toUInt(), 1u);
+
+    EXPECT_TRUE(send(QEvent::KeyPress, altSuper));  // pressed again after the release
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; }, 2000));
+
+    registrar.unregisterHotKey(1);
+    EXPECT_FALSE(send(QEvent::KeyRelease, altSuper));
+    EXPECT_FALSE(send(QEvent::KeyPress, altSuper));
 }
 
 TEST_F(X11KeysTest, KeyPressesReachTheMonitorCountedOncePerPress) {

@@ -10,56 +10,9 @@ source "$HERE/session.sh"
 WIDTH=1280
 HEIGHT=800
 APP_PID=""
-FAILURES=0
 
 trap 'session_stop' EXIT
 trap 'exit 130' INT TERM
-
-fail() { session_log "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
-pass() { session_log "ok: $*"; }
-
-defaults_file() { echo "$CLACKWAVE_CONFIG_DIR/defaults.json"; }
-
-# The stored value of a tagged key, flattened: bool true/false, strings and integers as text.
-stored_value() {
-    local key=$1
-    [ -f "$(defaults_file)" ] || return 0
-    tr -d ' \n' <"$(defaults_file)" |
-        sed -n "s/.*\"$key\":{\"t\":\"[a-z]*\",\"v\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}}.*/\1/p"
-}
-
-today_count() {
-    local day
-    day=$(date +%Y-%m-%d)
-    [ -f "$(defaults_file)" ] || { echo 0; return; }
-    local count
-    count=$(tr -d ' \n' <"$(defaults_file)" |
-        sed -n "s/.*\"$day\":{\"t\":\"integer\",\"v\":\"\([0-9]*\)\"}.*/\1/p")
-    echo "${count:-0}"
-}
-
-# Waits up to $1 seconds for the command in the remaining arguments to succeed.
-wait_for() {
-    local seconds=$1
-    shift
-    local deadline=$((SECONDS + seconds))
-    while [ $SECONDS -le $deadline ]; do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
-# Absolute position and size of the tray icon: "X Y W H", found as a small Clackwave window
-# embedded in the tray.
-tray_icon_geometry() {
-    xwininfo -root -tree 2>/dev/null | awk '
-        /"Clackwave": \("clackwave" "Clackwave"\)/ {
-            split($(NF-1), size, /[x+]/); split($NF, pos, /\+/);
-            if (size[1] <= 64 && size[2] <= 64 && size[1] > 1) { print pos[2], pos[3], size[1], size[2]; exit }
-        }'
-}
-tray_icon_present() { [ -n "$(tray_icon_geometry)" ]; }
 
 app_running() { [ -n "$APP_PID" ] && kill -0 "$APP_PID" 2>/dev/null; }
 
@@ -74,10 +27,7 @@ changed_pixels() {
 }
 
 open_tray_menu() {
-    local geometry x y w h
-    geometry=$(tray_icon_geometry)
-    read -r x y w h <<<"$geometry"
-    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click 3
+    click_tray_icon 3
     sleep 0.6
 }
 
@@ -88,12 +38,7 @@ export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
 
 # A returning user: the intro has been seen and the panel does not open at launch, so the
 # screen stays still until the test types.
-cat >"$(defaults_file)" <<'JSON'
-{"format": 1, "values": {
-  "clackwave.didShowIntro": {"t": "bool", "v": true},
-  "clackwave.showPanelOnLaunch": {"t": "bool", "v": false}
-}}
-JSON
+session_returning_user
 
 "$APP" >"$SESSION_DIR/app.log" 2>&1 &
 APP_PID=$!
@@ -126,7 +71,6 @@ if [ "${after:-1}" -le 5 ]; then pass "overlay dark again"; else fail "overlay s
 # --- the day's count reaches the defaults file within about 3 s -----------------------------
 count_at_least_one() { [ "$(today_count)" -ge 1 ]; }
 if wait_for 3 count_at_least_one; then pass "today's count stored: $(today_count)"; else fail "count not stored"; fi
-COUNT_BEFORE_PAUSE=$(today_count)
 
 # --- the status menu pauses: no light and no counting ---------------------------------------
 open_tray_menu
@@ -134,6 +78,9 @@ open_tray_menu
 xdotool key Down Down Return
 sleep 0.6
 if [ "$(stored_value clackwave.isPaused)" = "true" ]; then pass "paused from the menu"; else fail "menu did not pause"; fi
+# Keys typed into the menu count like any others, so the count is read once they are stored.
+sleep 2.5
+COUNT_BEFORE_PAUSE=$(today_count)
 session_screenshot "$SESSION_DIR/paused-base.png"
 BASELINE="$SESSION_DIR/paused-base.png"
 xdotool key q
@@ -179,10 +126,18 @@ COUNT_BEFORE_QUIT=$(today_count)
 xdotool type --delay 60 "abcde"
 sleep 0.3
 open_tray_menu
-xdotool key Up Return   # Quit, the last line
+xdotool key Up   # Quit, the last line
+sleep 0.3
+xdotool key Return
 if wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null"; then pass "quit from the menu"; else fail "did not quit"; fi
-expected=$((COUNT_BEFORE_QUIT + 5))
-if [ "$(today_count)" = "$expected" ]; then pass "count flushed at quit ($expected)"; else fail "count at quit $(today_count), expected $expected"; fi
+# Five letters and the Up in the menu; the Return that quits may be counted or not.
+low=$((COUNT_BEFORE_QUIT + 6))
+final=$(today_count)
+if [ "$final" -ge "$low" ] && [ "$final" -le $((low + 1)) ]; then
+    pass "count flushed at quit ($final)"
+else
+    fail "count at quit $final, expected $low or $((low + 1))"
+fi
 
 if [ $FAILURES -ne 0 ]; then
     session_log "$FAILURES check(s) failed; application log:"

@@ -101,3 +101,80 @@ session_max_brightness() {
 session_screenshot() {
     import -window root "$1" 2>/dev/null
 }
+
+# --- checks shared by the e2e scripts ------------------------------------------------------
+
+FAILURES=0
+fail() { session_log "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
+pass() { session_log "ok: $*"; }
+
+defaults_file() { echo "$CLACKWAVE_CONFIG_DIR/defaults.json"; }
+
+# The stored value of a tagged key, flattened: bool true/false, strings and integers as text.
+stored_value() {
+    local key=$1
+    [ -f "$(defaults_file)" ] || return 0
+    tr -d ' \n' <"$(defaults_file)" |
+        sed -n "s/.*\"$key\":{\"t\":\"[a-z]*\",\"v\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}}.*/\1/p"
+}
+
+today_count() {
+    local day
+    day=$(date +%Y-%m-%d)
+    [ -f "$(defaults_file)" ] || { echo 0; return; }
+    local count
+    count=$(tr -d ' \n' <"$(defaults_file)" |
+        sed -n "s/.*\"$day\":{\"t\":\"integer\",\"v\":\"\([0-9]*\)\"}.*/\1/p")
+    echo "${count:-0}"
+}
+
+# Waits up to $1 seconds for the command in the remaining arguments to succeed.
+wait_for() {
+    local seconds=$1
+    shift
+    local deadline=$((SECONDS + seconds))
+    while [ $SECONDS -le $deadline ]; do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+
+# Absolute position and size of the tray icon: "X Y W H", found as a small Clackwave window
+# embedded in the tray.
+tray_icon_geometry() {
+    xwininfo -root -tree 2>/dev/null | awk '
+        /"Clackwave": \("clackwave" "Clackwave"\)/ {
+            split($(NF-1), size, /[x+]/); split($NF, pos, /\+/);
+            if (size[1] <= 64 && size[2] <= 64 && size[1] > 1) { print pos[2], pos[3], size[1], size[2]; exit }
+        }'
+}
+tray_icon_present() { [ -n "$(tray_icon_geometry)" ]; }
+
+# The app's panel window: "X Y W H" of the 480-wide Clackwave window, when shown.
+panel_geometry() {
+    xwininfo -root -tree 2>/dev/null | awk '
+        /"Clackwave": \("clackwave" "Clackwave"\)/ {
+            split($(NF-1), size, /[x+]/); split($NF, pos, /\+/);
+            if (size[1] == 480) { print pos[2], pos[3], size[1], size[2]; exit }
+        }'
+}
+panel_shown() { [ -n "$(panel_geometry)" ]; }
+panel_hidden() { [ -z "$(panel_geometry)" ]; }
+
+click_tray_icon() {
+    local x y w h
+    read -r x y w h <<<"$(tray_icon_geometry)"
+    xdotool mousemove $((x + w / 2)) $((y + h / 2)) click "${1:-1}"
+}
+
+# A returning user: the intro has been seen and the panel does not open at launch, so the
+# screen stays still until the test acts.
+session_returning_user() {
+    cat >"$(defaults_file)" <<'JSON'
+{"format": 1, "values": {
+  "clackwave.didShowIntro": {"t": "bool", "v": true},
+  "clackwave.showPanelOnLaunch": {"t": "bool", "v": false}
+}}
+JSON
+}

@@ -6,6 +6,8 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QSocketNotifier>
 #include <array>
 #include <cstdlib>
@@ -23,7 +25,11 @@ constexpr quint32 kNumLockKeysym = 0xff7f;
 }  // namespace
 
 X11HotKeyRegistrar::X11HotKeyRegistrar(QByteArray displayName, QObject* parent)
-    : HotKeyRegistrar(parent), m_displayName(std::move(displayName)) {}
+    : HotKeyRegistrar(parent), m_displayName(std::move(displayName)) {
+    if (qApp && QGuiApplication::platformName() == QLatin1String("xcb")) {
+        qApp->installEventFilter(this);
+    }
+}
 
 X11HotKeyRegistrar::~X11HotKeyRegistrar() {
     m_notifier.reset();
@@ -188,21 +194,55 @@ void X11HotKeyRegistrar::unregisterHotKey(quint32 id) {
     }
 }
 
+bool X11HotKeyRegistrar::keyPressed(quint8 keycode, quint16 state, bool deferred) {
+    if (m_held.contains(keycode)) {
+        return true;
+    }
+    state &= kRelevantState;
+    for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
+        if (grab->keycode == keycode && grab->modifiers == state) {
+            m_held.insert(keycode);
+            const quint32 id = grab.key();
+            if (deferred) {
+                QMetaObject::invokeMethod(
+                    this, [this, id] { emit hotKeyPressed(id); }, Qt::QueuedConnection);
+            } else {
+                emit hotKeyPressed(id);
+            }
+            return true;
+        }
+    }
+    return false;
+}
+
+bool X11HotKeyRegistrar::eventFilter(QObject* watched, QEvent* event) {
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
+        return HotKeyRegistrar::eventFilter(watched, event);
+    }
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const quint32 keycode = key->nativeScanCode();
+    if (keycode == 0 || keycode > 255) {
+        return false;
+    }
+    if (type == QEvent::KeyRelease) {
+        if (!key->isAutoRepeat()) {
+            m_held.remove(static_cast<quint8>(keycode));
+        }
+        return false;
+    }
+    // A shortcut's press is ours alone, as it would be through the grab. It fires after the
+    // event is done with, since closing the panel deletes the widget the key went to.
+    return keyPressed(static_cast<quint8>(keycode), static_cast<quint16>(key->nativeModifiers()),
+                      true);
+}
+
 void X11HotKeyRegistrar::readEvents() {
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         const quint8 type = event->response_type & 0x7f;
         if (type == XCB_KEY_PRESS) {
             const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-            const quint16 state = press->state & kRelevantState;
-            if (!m_held.contains(press->detail)) {
-                for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
-                    if (grab->keycode == press->detail && grab->modifiers == state) {
-                        m_held.insert(press->detail);
-                        emit hotKeyPressed(grab.key());
-                        break;
-                    }
-                }
-            }
+            keyPressed(press->detail, press->state, false);
         } else if (type == XCB_KEY_RELEASE) {
             m_held.remove(reinterpret_cast<xcb_key_release_event_t*>(event)->detail);
         }

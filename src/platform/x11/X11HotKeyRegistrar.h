@@ -14,7 +14,8 @@ struct xcb_connection_t;
 // key listener's raw events must not be swallowed by a grab on the same connection). Each
 // combination is grabbed four times, with and without Caps Lock and Num Lock, since X compares
 // the whole modifier state. The server answers BadAccess when another client holds the
-// combination: that is a refusal.
+// combination: that is a refusal. While one of our own windows holds the keyboard (an open popup
+// grabs it), the server hands the shortcuts to that window instead; they are caught there too.
 class X11HotKeyRegistrar final : public HotKeyRegistrar {
     Q_OBJECT
 
@@ -28,6 +29,9 @@ class X11HotKeyRegistrar final : public HotKeyRegistrar {
     // X modifier state (Shift, Control, Mod1 = Alt, Mod4 = Super) for a modifier mask.
     static quint16 xModifiers(quint32 modifierMask);
 
+    // Key presses that reach our own windows, with their X key code and modifier state.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
   private:
     struct Grab {
         quint8 keycode = 0;
@@ -38,6 +42,8 @@ class X11HotKeyRegistrar final : public HotKeyRegistrar {
     quint16 numLockMask();
     void ungrab(const Grab& grab);
     void readEvents();
+    // True when the press was one of our shortcuts (fired now, or held since).
+    bool keyPressed(quint8 keycode, quint16 state, bool deferred);
 
     QByteArray m_displayName;
     xcb_connection_t* m_connection = nullptr;
