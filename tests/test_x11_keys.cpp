@@ -196,7 +196,7 @@ TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
 
 TEST_F(X11KeysTest, ShortcutsTypedIntoOurOwnGrabbingWindowFireOnce) {
     // An open panel grabs the keyboard, so the server hands our shortcut to the panel instead
-    // of the grab; it must still fire there, and only once while held.
+    // of the grab; it must still fire there, once per press, not for the held key's repeats.
     X11HotKeyRegistrar registrar(display);
     ASSERT_TRUE(registrar.registerHotKey(1, 4, 0x900));  // option+command H
     QSignalSpy fired(&registrar, &HotKeyRegistrar::hotKeyPressed);
@@ -220,6 +220,9 @@ TEST_F(X11KeysTest, ShortcutsTypedIntoOurOwnGrabbingWindowFireOnce) {
 
     EXPECT_TRUE(send(QEvent::KeyPress, altSuper));  // pressed again after the release
     ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 2; }, 2000));
+    // The panel closed and the release went elsewhere: the next press still fires.
+    EXPECT_TRUE(send(QEvent::KeyPress, altSuper));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 3; }, 2000));
 
     registrar.unregisterHotKey(1);
     EXPECT_FALSE(send(QEvent::KeyRelease, altSuper));

@@ -5,12 +5,14 @@
 
 XvfbServer::XvfbServer() {
     // -displayfd makes the server choose a free display and print its number once it accepts
-    // connections, so parallel tests never race for a number.
+    // connections, so parallel tests never race for a number. Without -noreset the server resets
+    // whenever its last client leaves (a setxkbmap run, say), dropping the layout a test just set
+    // and refusing whoever connects meanwhile.
     m_server.setProgram(QStringLiteral("Xvfb"));
     m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
                            QStringLiteral("-screen"), QStringLiteral("0"),
                            QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp")});
+                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
     m_server.start();
     if (!m_server.waitForStarted(5000)) {

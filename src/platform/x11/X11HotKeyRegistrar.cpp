@@ -194,30 +194,18 @@ void X11HotKeyRegistrar::unregisterHotKey(quint32 id) {
     }
 }
 
-bool X11HotKeyRegistrar::keyPressed(quint8 keycode, quint16 state, bool deferred) {
-    if (m_held.contains(keycode)) {
-        return true;
-    }
+std::optional<quint32> X11HotKeyRegistrar::grabFor(quint8 keycode, quint16 state) const {
     state &= kRelevantState;
     for (auto grab = m_grabs.cbegin(); grab != m_grabs.cend(); ++grab) {
         if (grab->keycode == keycode && grab->modifiers == state) {
-            m_held.insert(keycode);
-            const quint32 id = grab.key();
-            if (deferred) {
-                QMetaObject::invokeMethod(
-                    this, [this, id] { emit hotKeyPressed(id); }, Qt::QueuedConnection);
-            } else {
-                emit hotKeyPressed(id);
-            }
-            return true;
+            return grab.key();
         }
     }
-    return false;
+    return std::nullopt;
 }
 
 bool X11HotKeyRegistrar::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease) {
+    if (event->type() != QEvent::KeyPress) {
         return HotKeyRegistrar::eventFilter(watched, event);
     }
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -225,16 +213,19 @@ bool X11HotKeyRegistrar::eventFilter(QObject* watched, QEvent* event) {
     if (keycode == 0 || keycode > 255) {
         return false;
     }
-    if (type == QEvent::KeyRelease) {
-        if (!key->isAutoRepeat()) {
-            m_held.remove(static_cast<quint8>(keycode));
-        }
+    const std::optional<quint32> id =
+        grabFor(static_cast<quint8>(keycode), static_cast<quint16>(key->nativeModifiers()));
+    if (!id) {
         return false;
     }
-    // A shortcut's press is ours alone, as it would be through the grab. It fires after the
-    // event is done with, since closing the panel deletes the widget the key went to.
-    return keyPressed(static_cast<quint8>(keycode), static_cast<quint16>(key->nativeModifiers()),
-                      true);
+    // A shortcut's press is ours alone, as it would be through the grab. Its release may go to
+    // another window once the panel has closed, so a held shortcut is told by auto-repeat here.
+    // It fires after the event is done with: closing the panel deletes the widget it went to.
+    if (!key->isAutoRepeat()) {
+        QMetaObject::invokeMethod(
+            this, [this, id = *id] { emit hotKeyPressed(id); }, Qt::QueuedConnection);
+    }
+    return true;
 }
 
 void X11HotKeyRegistrar::readEvents() {
@@ -242,7 +233,11 @@ void X11HotKeyRegistrar::readEvents() {
         const quint8 type = event->response_type & 0x7f;
         if (type == XCB_KEY_PRESS) {
             const auto* press = reinterpret_cast<xcb_key_press_event_t*>(event);
-            keyPressed(press->detail, press->state, false);
+            const std::optional<quint32> id = grabFor(press->detail, press->state);
+            if (id && !m_held.contains(press->detail)) {
+                m_held.insert(press->detail);
+                emit hotKeyPressed(*id);
+            }
         } else if (type == XCB_KEY_RELEASE) {
             m_held.remove(reinterpret_cast<xcb_key_release_event_t*>(event)->detail);
         }

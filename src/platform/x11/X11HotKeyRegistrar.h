@@ -4,6 +4,7 @@
 #include <QMap>
 #include <QSet>
 #include <memory>
+#include <optional>
 
 #include "platform/HotKeyRegistrar.h"
 
@@ -42,8 +43,8 @@ class X11HotKeyRegistrar final : public HotKeyRegistrar {
     quint16 numLockMask();
     void ungrab(const Grab& grab);
     void readEvents();
-    // True when the press was one of our shortcuts (fired now, or held since).
-    bool keyPressed(quint8 keycode, quint16 state, bool deferred);
+    // The registration a key with this X modifier state presses, if any.
+    std::optional<quint32> grabFor(quint8 keycode, quint16 state) const;
 
     QByteArray m_displayName;
     xcb_connection_t* m_connection = nullptr;
