@@ -101,7 +101,7 @@ TEST(DefaultsStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
         "not json at all",
         "[1,2,3]",
         "{\"format\":1,\"values\":{\"x\":{\"t\":\"double\",\"v\":\"text\"}}}",  // wrong kind
-        QByteArray(),  // empty file
+        QByteArray(),                                                           // empty file
     };
     for (const QByteArray& bytes : damaged) {
         SCOPED_TRACE(bytes.toStdString());

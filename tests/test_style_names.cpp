@@ -19,7 +19,8 @@ TEST(Language, FirstPreferredLanguageDecides) {
         {{"ja-JP"}, false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(AppLanguage::isChineseFor(c.languages), c.chinese) << c.languages.join(",").toStdString();
+        EXPECT_EQ(AppLanguage::isChineseFor(c.languages), c.chinese)
+            << c.languages.join(",").toStdString();
     }
 }
 
@@ -59,10 +60,8 @@ TEST(SoundStyleNames, RawValuesSymbolsAndDisplayNames) {
         const char* english;
     };
     const std::vector<Case> cases = {
-        {SoundStyle::sparkle, "闪光", "Sparkle"},
-        {SoundStyle::bell, "铃铛", "Bell"},
-        {SoundStyle::scale, "音阶", "Melody"},
-        {SoundStyle::poyo, "软糖", "Squish"},
+        {SoundStyle::sparkle, "闪光", "Sparkle"}, {SoundStyle::bell, "铃铛", "Bell"},
+        {SoundStyle::scale, "音阶", "Melody"},    {SoundStyle::poyo, "软糖", "Squish"},
         {SoundStyle::off, "关闭", "Off"},
     };
     for (const Case& c : cases) {

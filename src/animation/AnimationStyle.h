@@ -6,7 +6,17 @@
 
 // The nine animation styles in their fixed order. The raw value is the stored form and never
 // changes; it is not always the displayed name.
-enum class AnimationStyle { equalizer, ripple, flow, groove, meteor, blossom, sapling, deepsea, catpaw };
+enum class AnimationStyle {
+    equalizer,
+    ripple,
+    flow,
+    groove,
+    meteor,
+    blossom,
+    sapling,
+    deepsea,
+    catpaw
+};
 
 namespace AnimationStyles {
 inline constexpr std::array<AnimationStyle, 9> allCases = {

@@ -10,8 +10,8 @@ std::atomic<int> g_override{-1};
 namespace AppLanguage {
 
 bool isChineseFor(const QStringList& preferredLanguages) {
-    const QString first = preferredLanguages.isEmpty() ? QStringLiteral("en")
-                                                       : preferredLanguages.first();
+    const QString first =
+        preferredLanguages.isEmpty() ? QStringLiteral("en") : preferredLanguages.first();
     return first.startsWith(QLatin1String("zh"));
 }
 
@@ -24,6 +24,8 @@ bool isChinese() {
     return chinese;
 }
 
-void overrideForTesting(bool chinese) { g_override.store(chinese ? 1 : 0); }
+void overrideForTesting(bool chinese) {
+    g_override.store(chinese ? 1 : 0);
+}
 
 }  // namespace AppLanguage

@@ -5,13 +5,13 @@
 // Wall-clock time as a dependency, so that day rolls, idle times and age rules can be tested
 // with a clock that the test moves.
 class Clock {
-public:
+  public:
     virtual ~Clock() = default;
     virtual QDateTime now() const = 0;
 };
 
 class SystemClock final : public Clock {
-public:
+  public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     static SystemClock& instance() {
         static SystemClock clock;

@@ -18,7 +18,7 @@
 // QVariantMap, and QVariant::fromValue(nullptr) for a null inside a container. An invalid
 // QVariant means "missing".
 class DefaultsStore {
-public:
+  public:
     // Uses `directory`/defaults.json; the directory is created on the first write.
     explicit DefaultsStore(const QString& directory);
 
@@ -61,7 +61,7 @@ public:
     // Reads the file again, as a fresh process would.
     void reload();
 
-private:
+  private:
     void loadLocked();
     bool writeLocked();
 

@@ -34,7 +34,9 @@ const SoundStyleInfo& info(SoundStyle style) {
 
 }  // namespace
 
-QString rawValue(SoundStyle style) { return QString::fromUtf8(info(style).raw); }
+QString rawValue(SoundStyle style) {
+    return QString::fromUtf8(info(style).raw);
+}
 
 std::optional<SoundStyle> soundStyleFromRawValue(const QString& raw) {
     for (SoundStyle style : SoundStyles::allCases) {
@@ -45,7 +47,9 @@ std::optional<SoundStyle> soundStyleFromRawValue(const QString& raw) {
     return std::nullopt;
 }
 
-QString sfSymbol(SoundStyle style) { return QString::fromUtf8(info(style).symbol); }
+QString sfSymbol(SoundStyle style) {
+    return QString::fromUtf8(info(style).symbol);
+}
 
 QString displayName(SoundStyle style) {
     const SoundStyleInfo& entry = info(style);

@@ -7,16 +7,29 @@
 // The fifteen typing sounds; the first is silence. The raw value is the stored form and never
 // changes; for sparkle and bell it is not the displayed name.
 enum class SoundStyle {
-    off, click, mechanical, scale, bubble, wood, marble, spring,
-    firefly, sparkle, poyo, crit, loot, bell, chirp,
+    off,
+    click,
+    mechanical,
+    scale,
+    bubble,
+    wood,
+    marble,
+    spring,
+    firefly,
+    sparkle,
+    poyo,
+    crit,
+    loot,
+    bell,
+    chirp,
 };
 
 namespace SoundStyles {
 inline constexpr std::array<SoundStyle, 15> allCases = {
-    SoundStyle::off,    SoundStyle::click,   SoundStyle::mechanical, SoundStyle::scale,
-    SoundStyle::bubble, SoundStyle::wood,    SoundStyle::marble,     SoundStyle::spring,
-    SoundStyle::firefly, SoundStyle::sparkle, SoundStyle::poyo,      SoundStyle::crit,
-    SoundStyle::loot,   SoundStyle::bell,    SoundStyle::chirp,
+    SoundStyle::off,     SoundStyle::click,   SoundStyle::mechanical, SoundStyle::scale,
+    SoundStyle::bubble,  SoundStyle::wood,    SoundStyle::marble,     SoundStyle::spring,
+    SoundStyle::firefly, SoundStyle::sparkle, SoundStyle::poyo,       SoundStyle::crit,
+    SoundStyle::loot,    SoundStyle::bell,    SoundStyle::chirp,
 };
 }  // namespace SoundStyles
 

@@ -7,7 +7,7 @@
 
 // A private defaults store in a temporary directory, removed with the fixture.
 class TempConfig {
-public:
+  public:
     TempConfig();
     QString path() const { return m_dir.path(); }
     DefaultsStore& store() { return *m_store; }
@@ -16,7 +16,7 @@ public:
     // Replaces the file's bytes and reloads the store.
     void writeRaw(const QByteArray& bytes);
 
-private:
+  private:
     QTemporaryDir m_dir;
     std::unique_ptr<DefaultsStore> m_store;
 };
