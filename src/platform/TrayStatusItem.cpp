@@ -42,6 +42,7 @@ void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) 
     }
     m_symbol = symbolName;
     m_dimmed = appearsDisabled;
+    invalidate();
     redraw();
 }
 
@@ -53,6 +54,7 @@ void TrayStatusItem::setTitle(const QString& title) {
     const QString trimmed = title.trimmed();
     m_tray->setToolTip(trimmed.isEmpty() ? QStringLiteral("Clackwave")
                                          : QStringLiteral("Clackwave %1").arg(trimmed));
+    invalidate();
     redraw();
 }
 
@@ -106,8 +108,25 @@ QImage TrayStatusItem::renderIcon(qreal lift) const {
     return image;
 }
 
+void TrayStatusItem::invalidate() {
+    m_frames.clear();
+    m_shownPixels = -1;
+}
+
 void TrayStatusItem::redraw() {
-    m_tray->setIcon(QIcon(QPixmap::fromImage(renderIcon(m_lift))));
+    // Each new icon costs the tray a repaint; frames of a hop that land on the same pixel
+    // are skipped.
+    const int pixels = qMax(0, qRound(m_lift * kPixelsPerPoint));
+    if (pixels == m_shownPixels) {
+        return;
+    }
+    auto frame = m_frames.find(pixels);
+    if (frame == m_frames.end()) {
+        frame = m_frames.insert(pixels,
+                                QIcon(QPixmap::fromImage(renderIcon(pixels / kPixelsPerPoint))));
+    }
+    m_tray->setIcon(*frame);
+    m_shownPixels = pixels;
 }
 
 void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QHash>
+#include <QIcon>
 #include <QSystemTrayIcon>
 #include <memory>
 
@@ -28,6 +30,8 @@ class TrayStatusItem final : public StatusItemHost {
 
   private:
     void redraw();
+    // The symbol, dimming or title changed: every cached hop frame is stale.
+    void invalidate();
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
@@ -36,4 +40,7 @@ class TrayStatusItem final : public StatusItemHost {
     bool m_dimmed = false;
     QString m_title;
     qreal m_lift = 0.0;
+    // A hop moves the icon by whole pixels, so its few frames are drawn once per look and reused.
+    QHash<int, QIcon> m_frames;
+    int m_shownPixels = -1;
 };
