@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "animation/PixelBlend.h"
+
 namespace ColumnFill {
 
 namespace {
@@ -33,16 +35,8 @@ Premultiplied mix(const Premultiplied& p, const Premultiplied& q, float k) {
             p.b + (q.b - p.b) * k};
 }
 
-// x times a / 255 for the four 8-bit channels of a premultiplied pixel at once.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
+using PixelBlend::byteMul;
+using PixelBlend::sourceOver;
 
 inline std::uint32_t packed(const Premultiplied& c) {
     const auto channel = [](float v, int shift) {
@@ -56,7 +50,7 @@ inline std::uint32_t blend(std::uint32_t destination, std::uint32_t source, floa
     if (coverage < 0.998f) {
         source = byteMul(source, static_cast<std::uint32_t>(coverage * 255.0f + 0.5f));
     }
-    return source + byteMul(destination, 255 - (source >> 24));
+    return sourceOver(source, destination);
 }
 
 // Adds the share of each pixel column in [left, right) that the span [from, to) covers, times
@@ -226,7 +220,7 @@ bool fill(QPainter& painter, const Bar& bar) {
                     const std::uint32_t source =
                         coverage == 255 ? colour : byteMul(colour, coverage);
                     const std::uint32_t below = pixels[i];
-                    pixels[i] = below == 0 ? source : source + byteMul(below, 255 - (source >> 24));
+                    pixels[i] = sourceOver(source, below);
                 }
             } else {
                 for (int i = 0; i < columns; ++i) {

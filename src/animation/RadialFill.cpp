@@ -11,6 +11,7 @@
 #include <numbers>
 
 #include "animation/CanvasConventions.h"
+#include "animation/PixelBlend.h"
 
 namespace RadialFill {
 
@@ -19,16 +20,7 @@ namespace {
 // Most profile samples from the centre to the rim.
 constexpr int maxSamples = 512;
 
-// x times a / 255 for the four 8-bit channels of a premultiplied pixel at once.
-inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t t = (x & 0xff00ffu) * a;
-    t = (t + ((t >> 8) & 0xff00ffu) + 0x800080u) >> 8;
-    t &= 0xff00ffu;
-    x = ((x >> 8) & 0xff00ffu) * a;
-    x = x + ((x >> 8) & 0xff00ffu) + 0x800080u;
-    x &= 0xff00ff00u;
-    return x | t;
-}
+using PixelBlend::sourceOver;
 
 // The image and the transform to its pixels when the disc can be written straight into them.
 QImage* directTarget(QPainter& painter, QTransform& toPixels) {
@@ -120,7 +112,7 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
                 continue;
             }
             const std::uint32_t below = row[x];
-            row[x] = below == 0 ? source : source + byteMul(below, 255 - (source >> 24));
+            row[x] = sourceOver(source, below);
         }
     }
 }
