@@ -525,21 +525,29 @@ TEST_F(DelegateTest, OverlayFollowsThePointerOnlyWithTwoScreens) {
     const DesktopScreen second{2, QRect(1440, 0, 1920, 1080), QRect(1440, 0, 1920, 1080)};
     services.screensFake.pointerAt = QPoint(2000, 500);
     delegate->followActiveScreenTick();
-    EXPECT_EQ(overlay().frameChanges, 0);  // one screen: never re-framed
+    EXPECT_EQ(overlay().frameChanges, 0);          // one screen: never re-framed
+    EXPECT_FALSE(delegate->isFollowingPointer());  // and nothing ticks
 
     services.screensFake.list.append(second);
     services.screensFake.pointerAt = QPoint(100, 100);
+    services.screensFake.changed();
+    EXPECT_TRUE(delegate->isFollowingPointer());
+    const int framesBefore = overlay().frameChanges;
     delegate->followActiveScreenTick();
-    EXPECT_EQ(overlay().frameChanges, 0);  // same screen: nothing
+    EXPECT_EQ(overlay().frameChanges, framesBefore);  // same screen: nothing
     services.screensFake.pointerAt = QPoint(2000, 500);
     delegate->followActiveScreenTick();
     EXPECT_EQ(overlay().frame(), QRect(1440, 1010, 1920, 70));
-    EXPECT_EQ(overlay().frameChanges, 1);
+    EXPECT_EQ(overlay().frameChanges, framesBefore + 1);
 
     // A pointer outside every screen picks the main one.
     services.screensFake.pointerAt = QPoint(-50, -50);
     delegate->followActiveScreenTick();
     EXPECT_EQ(overlay().frame(), QRect(0, 830, 1440, 70));
+
+    services.screensFake.list.removeLast();
+    services.screensFake.changed();
+    EXPECT_FALSE(delegate->isFollowingPointer());
 }
 
 TEST_F(DelegateTest, LaunchOnTheSecondScreenKeepsTheOverlayOnTheMainOneUntilSomethingChanges) {

@@ -76,6 +76,10 @@ class AppDelegate final : public QObject {
     std::optional<DesktopScreen> activeScreen() const;
     void startFollowingActiveScreen();
     void followActiveScreenTick();
+    void updateFollowTimer();
+    bool isFollowingPointer() const {
+        return m_screenFollowTimer && m_screenFollowTimer->isActive();
+    }
     void observeFullScreen();
     void fullScreenStateMayHaveChanged();
     bool detectFrontFullScreen() const;

@@ -52,6 +52,22 @@ std::optional<DesktopScreen> AppDelegate::activeScreen() const {
 void AppDelegate::screenParametersDidChange() {
     m_currentScreen = activeScreen();
     reframeOverlay();
+    updateFollowTimer();
+}
+
+void AppDelegate::updateFollowTimer() {
+    if (!m_screenFollowTimer) {
+        return;
+    }
+    // A tick with one screen does nothing, so the timer only runs while there are two or more:
+    // an idle desktop then never wakes us.
+    if (m_services.screens().screens().size() >= 2) {
+        if (!m_screenFollowTimer->isActive()) {
+            m_screenFollowTimer->start();
+        }
+    } else {
+        m_screenFollowTimer->stop();
+    }
 }
 
 void AppDelegate::startFollowingActiveScreen() {
@@ -62,7 +78,7 @@ void AppDelegate::startFollowingActiveScreen() {
     m_screenFollowTimer->setTimerType(Qt::CoarseTimer);
     connect(m_screenFollowTimer.get(), &QTimer::timeout, this,
             &AppDelegate::followActiveScreenTick);
-    m_screenFollowTimer->start();
+    updateFollowTimer();
 }
 
 void AppDelegate::followActiveScreenTick() {
