@@ -48,6 +48,30 @@ struct Recorder {
     }
 };
 
+// A running key source, and another X client that takes the focus or the keyboard from it.
+class AnotherClientTest : public X11KeysTest {
+  protected:
+    void SetUp() override {
+        X11KeysTest::SetUp();
+        source = std::make_unique<X11KeySource>(display);
+        seen.attach(*source);
+        ASSERT_TRUE(source->start());
+        other = xcb_connect(display.constData(), nullptr);
+        ASSERT_EQ(xcb_connection_has_error(other), 0);
+        screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    }
+    void TearDown() override {
+        if (other) {
+            xcb_disconnect(other);
+        }
+    }
+
+    std::unique_ptr<X11KeySource> source;
+    Recorder seen;
+    xcb_connection_t* other = nullptr;
+    xcb_screen_t* screen = nullptr;
+};
+
 TEST_F(X11KeysTest, RawPressesArriveWithVirtualCodesAndHeldKeysRepeat) {
     X11KeySource source(display);
     Recorder seen;
@@ -81,16 +105,8 @@ TEST_F(X11KeysTest, RawPressesArriveWithVirtualCodesAndHeldKeysRepeat) {
     EXPECT_EQ(seen.pressesOf(11), 0);
 }
 
-TEST_F(X11KeysTest, AFocusedWindowOfAnotherClientDoesNotStopListening) {
-    X11KeySource source(display);
-    Recorder seen;
-    seen.attach(source);
-    ASSERT_TRUE(source.start());
-
+TEST_F(AnotherClientTest, AFocusedWindowOfAnotherClientDoesNotStopListening) {
     // Another client's window, mapped and focused.
-    xcb_connection_t* other = xcb_connect(display.constData(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(other), 0);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
     const xcb_window_t window = xcb_generate_id(other);
     const uint32_t events = XCB_EVENT_MASK_KEY_PRESS | XCB_EVENT_MASK_KEY_RELEASE;
     xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 300, 200, 0,
@@ -120,19 +136,10 @@ TEST_F(X11KeysTest, AFocusedWindowOfAnotherClientDoesNotStopListening) {
             }();
         },
         5000));
-    xcb_disconnect(other);
 }
 
-TEST_F(X11KeysTest, AKeyboardGrabOfAnotherClientDoesNotStopListening) {
+TEST_F(AnotherClientTest, AKeyboardGrabOfAnotherClientDoesNotStopListening) {
     // Open menus and popups grab the keyboard; presses typed into them still count.
-    X11KeySource source(display);
-    Recorder seen;
-    seen.attach(source);
-    ASSERT_TRUE(source.start());
-
-    xcb_connection_t* other = xcb_connect(display.constData(), nullptr);
-    ASSERT_EQ(xcb_connection_has_error(other), 0);
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
     xcb_grab_keyboard_reply_t* grab =
         xcb_grab_keyboard_reply(other,
                                 xcb_grab_keyboard(other, 1, screen->root, XCB_CURRENT_TIME,
@@ -145,7 +152,6 @@ TEST_F(X11KeysTest, AKeyboardGrabOfAnotherClientDoesNotStopListening) {
     xdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("b")});
     EXPECT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(11) == 2; }, 5000))
         << seen.pressesOf(11) << " of 2 presses seen during the grab";
-    xcb_disconnect(other);
 }
 
 TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {

@@ -32,17 +32,9 @@ open_tray_menu() {
 }
 
 # --- session and launch ---------------------------------------------------------------------
-session_start $WIDTH $HEIGHT || { session_log "could not start the session"; exit 1; }
-session_log "session on $DISPLAY"
-export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
-
 # A returning user: the intro has been seen and the panel does not open at launch, so the
 # screen stays still until the test types.
-session_returning_user
-
-"$APP" >"$SESSION_DIR/app.log" 2>&1 &
-APP_PID=$!
-session_track "$APP_PID"
+session_start_with_app "$APP" $WIDTH $HEIGHT || exit 1
 
 if wait_for 15 tray_icon_present; then pass "tray icon shown at $(tray_icon_geometry)"; else fail "no tray icon"; fi
 sleep 1.5  # the launch's own full-screen test and first paints settle

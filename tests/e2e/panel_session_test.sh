@@ -50,14 +50,7 @@ overlay_strip() {
     convert "$1" -crop "600x70+0+$((HEIGHT - 70))" +repage "$2"
 }
 
-session_start $WIDTH $HEIGHT || { session_log "could not start the session"; exit 1; }
-session_log "session on $DISPLAY"
-export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
-session_returning_user
-
-"$APP" >"$SESSION_DIR/app.log" 2>&1 &
-APP_PID=$!
-session_track "$APP_PID"
+session_start_with_app "$APP" $WIDTH $HEIGHT || exit 1
 wait_for 15 tray_icon_present || { fail "no tray icon"; exit 1; }
 sleep 1.5
 if panel_hidden; then pass "no panel at launch for a returning user"; else fail "panel open at launch"; fi

@@ -178,3 +178,16 @@ session_returning_user() {
 }}
 JSON
 }
+
+# A session at WIDTH × HEIGHT with a returning user's settings and the application running in
+# it; APP_PID holds its PID.
+session_start_with_app() {
+    local app=$1 width=$2 height=$3
+    session_start "$width" "$height" || { session_log "could not start the session"; return 1; }
+    session_log "session on $DISPLAY"
+    export ASAN_OPTIONS="detect_leaks=0:${ASAN_OPTIONS:-}"
+    session_returning_user
+    "$app" >"$SESSION_DIR/app.log" 2>&1 &
+    APP_PID=$!
+    session_track "$APP_PID"
+}
