@@ -2,13 +2,21 @@
 
 #include <QFontMetricsF>
 #include <QPainterPath>
+#include <QSemaphore>
+#include <QThread>
+#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <map>
 #include <numbers>
+#include <optional>
+#include <span>
+#include <vector>
 
+#include "animation/ColumnFill.h"
 #include "animation/GrooveFont.h"
 #include "animation/RadialFill.h"
+#include "animation/RowFill.h"
 
 namespace GrooveRenderer {
 
@@ -186,9 +194,23 @@ void drawNotes(Scene& s) {
         {
             GlowLayer beam = f.glowLayer(0.45 * w);
             const QColor c = colour(hue, saturation, alpha * 0.5 * note.intensity);
-            beam->fillRect(
-                QRectF(x - w / 2, s.y0, w, length),
-                linearGradient(QPointF(x, s.y0), c, QPointF(x, s.y0 + length), withOpacity(c, 0)));
+            // Every beam has its own hue: written straight into the layer, not through a
+            // gradient whose colour table Qt would build afresh for each.
+            const double opacity = c.alphaF();
+            beam->translate(0, s.y0);
+            const bool direct = ColumnFill::fill(
+                beam.painter(), ColumnFill::Bar{x - w / 2,
+                                                w,
+                                                length,
+                                                {c, withOpacity(c, 0.6 * opacity),
+                                                 withOpacity(c, 0.2 * opacity), withOpacity(c, 0)},
+                                                false});
+            beam->translate(0, -s.y0);
+            if (!direct) {
+                beam->fillRect(QRectF(x - w / 2, s.y0, w, length),
+                               linearGradient(QPointF(x, s.y0), c, QPointF(x, s.y0 + length),
+                                              withOpacity(c, 0)));
+            }
         }
 
         // Hit ring, rays.
@@ -220,10 +242,21 @@ void drawNotes(Scene& s) {
                 const QPointF from(x + 0.4 * R * std::cos(theta),
                                    s.y0 + 0.24 * R * std::sin(theta));
                 const QPointF to(x + R * std::cos(theta), s.y0 + 0.6 * R * std::sin(theta));
-                layer->setPen(
-                    strokePen(linearGradient(from, rayColour, to, withOpacity(rayColour, 0)), width,
-                              Qt::RoundCap));
-                layer->drawLine(from, to);
+                // A plain quad: under the blur nobody sees the round caps, and stroking them
+                // costs more than the fill. It starts a little early to keep the light of the
+                // inner cap.
+                const QPointF along = to - from;
+                const double length = std::hypot(along.x(), along.y());
+                if (!(length > 0)) {
+                    continue;
+                }
+                const QPointF unit = along / length;
+                const QPointF side(-unit.y() * width / 2, unit.x() * width / 2);
+                const QPointF start = from - unit * (pi / 8 * width);
+                const std::array<QPointF, 4> quad = {start + side, to + side, to - side,
+                                                     start - side};
+                layer->setBrush(linearGradient(from, rayColour, to, withOpacity(rayColour, 0)));
+                layer->drawPolygon(quad.data(), static_cast<int>(quad.size()));
             }
         }
 
@@ -251,9 +284,45 @@ void drawNotes(Scene& s) {
     }
 }
 
+// The white flash across the frame of a space pressed `a` seconds ago, if it still shows.
+std::optional<RowFill::Shades> flashShades(double a, double intensity) {
+    if (a < 0 || a >= 0.14) {
+        return std::nullopt;
+    }
+    const double k = (1 - a / 0.14) * intensity;
+    return RowFill::Shades{colour(0, 0, 0.25 * k), colour(0, 0, 0.85 * k), colour(0, 0, 0.25 * k)};
+}
+
+void drawFlashes(Scene& s, std::span<const RowFill::Shades> flashes) {
+    const QRectF area(-10, 0, s.W + 20, s.H);
+    if (flashes.empty() || RowFill::fill(s.frame.p, area, 0, s.W, flashes)) {
+        return;
+    }
+    for (const RowFill::Shades& shades : flashes) {
+        QLinearGradient flash(QPointF(0, 0), QPointF(s.W, 0));
+        flash.setColorAt(0, shades[0]);
+        flash.setColorAt(0.5, shades[1]);
+        flash.setColorAt(1, shades[2]);
+        s.frame.p.fillRect(area, flash);
+    }
+}
+
 void drawSpaces(Scene& s) {
     RenderFrame& f = s.frame;
     const double midHue = f.theme.hueBase + 0.5 * f.theme.hueSpan;
+    // With glow on, all the crisp light of the spaces is white, and white laid over white comes
+    // out the same in any order: the flashes go down together in one pass. Without glow the
+    // coloured flares are crisp too and each flash keeps its place.
+    const bool together = f.glowOn();
+    if (together) {
+        std::vector<RowFill::Shades> flashes;
+        for (const GrooveState::Space& space : s.state.spaces()) {
+            if (const auto shades = flashShades(f.now - space.t, space.intensity)) {
+                flashes.push_back(*shades);
+            }
+        }
+        drawFlashes(s, flashes);
+    }
     for (const GrooveState::Space& space : s.state.spaces()) {
         const double a = f.now - space.t;
         const double p = a / 0.75;
@@ -261,13 +330,10 @@ void drawSpaces(Scene& s) {
             continue;
         }
         const double i = space.intensity;
-        if (a < 0.14) {
-            const double k = (1 - a / 0.14) * i;
-            QLinearGradient flash(QPointF(0, 0), QPointF(s.W, 0));
-            flash.setColorAt(0, colour(0, 0, 0.25 * k));
-            flash.setColorAt(0.5, colour(0, 0, 0.85 * k));
-            flash.setColorAt(1, colour(0, 0, 0.25 * k));
-            f.p.fillRect(QRectF(-10, 0, s.W + 20, s.H), flash);
+        if (!together) {
+            if (const auto shades = flashShades(a, i)) {
+                drawFlashes(s, std::span(&*shades, 1));
+            }
         }
         if (a < 0.3) {
             const double q = a / 0.3;
@@ -459,12 +525,28 @@ void draw(const GrooveState& state, RenderFrame& frame) {
     // The shake moves this frame only: the painter is handed back as it came.
     frame.p.save();
     frame.p.translate(shake, 0);
-    drawNotes(scene);
-    drawSpaces(scene);
-    drawSparks(scene);
-    drawJudgement(scene);
-    drawCombo(scene);
-    drawBursts(scene);
+    const auto drawAll = [&scene] {
+        drawNotes(scene);
+        drawSpaces(scene);
+        drawSparks(scene);
+        drawJudgement(scene);
+        drawCombo(scene);
+        drawBursts(scene);
+    };
+    // Qt's raster engine hands its larger fills to the global thread pool and waits for them;
+    // for this style's many small layers the hand-overs cost more than they save. Drawn from
+    // inside the pool, it fills on the spot. This thread only waits meanwhile, so the painters
+    // are never used by two threads at once; without an idle pool thread it draws here.
+    QThreadPool* pool = QThreadPool::globalInstance();
+    QSemaphore done;
+    if (pool->contains(QThread::currentThread()) || !pool->tryStart([&drawAll, &done] {
+            drawAll();
+            done.release();
+        })) {
+        drawAll();
+    } else {
+        done.acquire();
+    }
     frame.p.restore();
 }
 
