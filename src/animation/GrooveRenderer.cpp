@@ -539,7 +539,10 @@ void draw(const GrooveState& state, RenderFrame& frame) {
     // are never used by two threads at once; without an idle pool thread it draws here.
     QThreadPool* pool = QThreadPool::globalInstance();
     QSemaphore done;
-    if (pool->contains(QThread::currentThread()) || !pool->tryStart([&drawAll, &done] {
+    // Only painters on images may be used off the GUI thread.
+    const QPaintDevice* device = frame.p.device();
+    const bool onImage = device && device->devType() == QInternal::Image;
+    if (!onImage || pool->contains(QThread::currentThread()) || !pool->tryStart([&drawAll, &done] {
             drawAll();
             done.release();
         })) {
