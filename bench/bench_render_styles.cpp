@@ -9,7 +9,6 @@
 #include <QPainter>
 #include <QThreadPool>
 #include <memory>
-#include <random>
 
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
@@ -19,24 +18,10 @@
 
 namespace {
 
-class SeededRandom final : public UniformRandom {
-  public:
-    explicit SeededRandom(unsigned seed) : m_engine(seed) {}
-    double uniform(double lo, double hi) override {
-        return lo + (hi - lo) * std::uniform_real_distribution<double>(0, 1)(m_engine);
-    }
-    int uniformInt(int lo, int hi) override {
-        return std::uniform_int_distribution<int>(lo, hi)(m_engine);
-    }
-
-  private:
-    std::mt19937 m_engine;
-};
-
 constexpr double frameTime = 5000.0;
 
 // Fills every array the style uses up to its capacity, with all items alive at frameTime.
-std::unique_ptr<EqualizerModel> fullModel(AnimationStyle style, SeededRandom& random) {
+std::unique_ptr<EqualizerModel> fullModel(AnimationStyle style, UniformRandom& random) {
     auto model = std::make_unique<EqualizerModel>(SystemClock::instance(), random);
     if (style == AnimationStyle::groove) {
         // A steady run into fever: 24 notes, 90 sparks, three space flashes, the bursts of 10
@@ -58,7 +43,7 @@ std::unique_ptr<EqualizerModel> fullModel(AnimationStyle style, SeededRandom& ra
 }
 
 void renderFrame(benchmark::State& state, AnimationStyle style, double ratio) {
-    SeededRandom random(11);
+    SystemUniformRandom random(11);
     const auto model = fullModel(style, random);
     CanvasSettings settings;
     settings.style = style;

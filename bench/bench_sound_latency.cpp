@@ -46,12 +46,12 @@ void report(benchmark::State& state, const std::vector<double>& latencies, int m
     state.counters["missed"] = missed;
 }
 
-// Typing: presses 150 ms apart, the output running.
-void KeyToSoundWhileTyping(benchmark::State& state) {
+// Presses `gapMs` apart, each timed from play to the first sound in the sink.
+void measurePresses(benchmark::State& state, int gapMs) {
     std::vector<double> latencies;
     int missed = 0;
     for (auto _ : state) {
-        const double latency = pressAfter(150);
+        const double latency = pressAfter(gapMs);
         if (latency < 0) {
             ++missed;
             state.SetIterationTime(1.0);
@@ -62,23 +62,16 @@ void KeyToSoundWhileTyping(benchmark::State& state) {
     }
     report(state, latencies, missed);
 }
+
+// Typing: presses 150 ms apart, the output running.
+void KeyToSoundWhileTyping(benchmark::State& state) {
+    measurePresses(state, 150);
+}
 BENCHMARK(KeyToSoundWhileTyping)->Iterations(50)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 // The first press after the output suspended itself (more than a second of silence).
 void KeyToSoundAfterIdle(benchmark::State& state) {
-    std::vector<double> latencies;
-    int missed = 0;
-    for (auto _ : state) {
-        const double latency = pressAfter(1600);
-        if (latency < 0) {
-            ++missed;
-            state.SetIterationTime(1.0);
-            continue;
-        }
-        latencies.push_back(latency);
-        state.SetIterationTime(latency);
-    }
-    report(state, latencies, missed);
+    measurePresses(state, 1600);
 }
 BENCHMARK(KeyToSoundAfterIdle)->Iterations(8)->UseManualTime()->Unit(benchmark::kMillisecond);
 

@@ -73,19 +73,12 @@ void addSpan(std::vector<float>& cover, int first, double from, double to, float
 }  // namespace
 
 bool fill(QPainter& painter, const Bar& bar) {
-    if (!painter.isActive() || painter.hasClipping() ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter.viewTransformEnabled()) {
+    QImage* image = PixelBlend::writableImage(painter);
+    if (!image) {
         return false;
     }
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image) {
-        return false;
-    }
-    auto* image = static_cast<QImage*>(device);
     const QTransform t = painter.worldTransform();
-    if (image->format() != QImage::Format_ARGB32_Premultiplied ||
-        image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxScale) {
+    if (t.type() > QTransform::TxScale) {
         return false;
     }
     if (!(bar.width > 0) || !(bar.height > 0)) {

@@ -1,10 +1,33 @@
 #pragma once
 
+#include <QImage>
+#include <QPainter>
 #include <cstdint>
 
 // Arithmetic on premultiplied ARGB32 pixels for the renderers that write straight into an
-// image (RadialFill, ColumnFill).
+// image (RadialFill, ColumnFill, RowFill).
 namespace PixelBlend {
+
+// The image under `painter` when pixels may be written into it directly, as the painter itself
+// would lay them: plain source-over onto a premultiplied image at ratio 1, no clip, no view
+// transform. Each fill adds what else it needs of the world transform and opacity.
+inline QImage* writableImage(QPainter& painter) {
+    if (!painter.isActive() || painter.hasClipping() ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        painter.viewTransformEnabled()) {
+        return nullptr;
+    }
+    QPaintDevice* device = painter.device();
+    if (!device || device->devType() != QInternal::Image) {
+        return nullptr;
+    }
+    auto* image = static_cast<QImage*>(device);
+    if (image->format() != QImage::Format_ARGB32_Premultiplied ||
+        image->devicePixelRatio() != 1.0) {
+        return nullptr;
+    }
+    return image;
+}
 
 // x times a / 255 for the four 8-bit channels of a premultiplied pixel at once.
 inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {

@@ -24,18 +24,8 @@ using PixelBlend::sourceOver;
 
 // The image and the transform to its pixels when the disc can be written straight into them.
 QImage* directTarget(QPainter& painter, QTransform& toPixels) {
-    if (!painter.isActive() || painter.hasClipping() || painter.opacity() != 1.0 ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter.viewTransformEnabled()) {
-        return nullptr;
-    }
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image) {
-        return nullptr;
-    }
-    auto* image = static_cast<QImage*>(device);
-    if (image->format() != QImage::Format_ARGB32_Premultiplied ||
-        image->devicePixelRatio() != 1.0) {
+    QImage* image = PixelBlend::writableImage(painter);
+    if (!image || painter.opacity() != 1.0) {
         return nullptr;
     }
     toPixels = painter.worldTransform();

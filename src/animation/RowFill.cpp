@@ -45,19 +45,12 @@ float overlap(int pixel, double lo, double hi) {
 
 bool fill(QPainter& painter, const QRectF& rect, double from, double to,
           std::span<const Shades> gradients) {
-    if (!painter.isActive() || painter.hasClipping() ||
-        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
-        painter.viewTransformEnabled()) {
+    QImage* image = PixelBlend::writableImage(painter);
+    if (!image) {
         return false;
     }
-    QPaintDevice* device = painter.device();
-    if (!device || device->devType() != QInternal::Image) {
-        return false;
-    }
-    auto* image = static_cast<QImage*>(device);
     const QTransform t = painter.worldTransform();
-    if (image->format() != QImage::Format_ARGB32_Premultiplied ||
-        image->devicePixelRatio() != 1.0 || t.type() > QTransform::TxScale || !(to != from)) {
+    if (t.type() > QTransform::TxScale || !(to != from)) {
         return false;
     }
     if (gradients.empty()) {

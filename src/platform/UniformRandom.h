@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <random>
 
 // Uniform random numbers as a dependency, so that tests can script every draw. Both ends of a
@@ -16,6 +17,8 @@ class UniformRandom {
 class SystemUniformRandom final : public UniformRandom {
   public:
     SystemUniformRandom() : m_engine(std::random_device{}()) {}
+    // The same draws on every run, for pictures and benchmarks that must repeat.
+    explicit SystemUniformRandom(std::uint64_t seed) : m_engine(seed) {}
 
     double uniform(double lo, double hi) override {
         // 53 random bits over 2^53 - 1 steps reach both ends of the unit interval.

@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
-#include <random>
 
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
@@ -15,20 +14,6 @@
 #include "platform/UniformRandom.h"
 
 namespace {
-
-class SeededRandom final : public UniformRandom {
-  public:
-    explicit SeededRandom(unsigned seed) : m_engine(seed) {}
-    double uniform(double lo, double hi) override {
-        return lo + (hi - lo) * std::uniform_real_distribution<double>(0, 1)(m_engine);
-    }
-    int uniformInt(int lo, int hi) override {
-        return std::uniform_int_distribution<int>(lo, hi)(m_engine);
-    }
-
-  private:
-    std::mt19937 m_engine;
-};
 
 constexpr double cellW = 640;
 constexpr double cellH = 80;
@@ -77,7 +62,7 @@ int main(int argc, char** argv) {
     int row = 0;
     for (AnimationStyle style : AnimationStyles::allCases) {
         for (bool flipped : {true, false}) {
-            SeededRandom random(7);
+            SystemUniformRandom random(7);
             EqualizerModel model(SystemClock::instance(), random);
             const double last = feed(model, style);
             CanvasSettings settings;
