@@ -4,6 +4,7 @@
 
 #include "app/KeyPositions.h"
 #include "platform/KeySession.h"
+#include "platform/VirtualKeyCodes.h"
 #include "sound/SoundEngine.h"
 
 namespace {
@@ -102,7 +103,9 @@ void KeyboardMonitor::onInterrupted() {
 }
 
 void KeyboardMonitor::handleKeyDown(int keyCode, bool isAutoRepeat) {
-    if (m_settings.isPaused() || isAutoRepeat) {
+    // A modifier alone is not a key press: Shift+A counts once, a shortcut's modifiers add
+    // nothing.
+    if (m_settings.isPaused() || isAutoRepeat || VirtualKeyCodes::isModifier(keyCode)) {
         return;
     }
     // Counted before the lookup: keys without a place are still keys typed.

@@ -199,4 +199,10 @@ std::optional<quint32> toNativeScanCode(int virtualKeyCode) {
     return static_cast<quint32>(*evdev + kXKeycodeOffset);
 }
 
+bool isModifier(int virtualKeyCode) {
+    // Right command, command, shift, caps lock, option, control, right shift, right option,
+    // right control, fn.
+    return virtualKeyCode >= 54 && virtualKeyCode <= 63;
+}
+
 }  // namespace VirtualKeyCodes

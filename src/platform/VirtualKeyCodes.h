@@ -25,4 +25,8 @@ std::optional<int> toEvdev(int virtualKeyCode);
 std::optional<int> fromNativeScanCode(quint32 nativeScanCode);
 std::optional<quint32> toNativeScanCode(int virtualKeyCode);
 
+// Shift, Control, Alt, Super, Caps Lock and Fn on either side. Pressed alone they change the
+// modifier state rather than type a key.
+bool isModifier(int virtualKeyCode);
+
 }  // namespace VirtualKeyCodes
