@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <xcb/xcb.h>
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QSignalSpy>
 #include <QTest>
@@ -138,20 +139,64 @@ TEST_F(AnotherClientTest, AFocusedWindowOfAnotherClientDoesNotStopListening) {
         5000));
 }
 
-TEST_F(AnotherClientTest, AKeyboardGrabOfAnotherClientDoesNotStopListening) {
-    // Open menus and popups grab the keyboard; presses typed into them still count.
-    xcb_grab_keyboard_reply_t* grab =
-        xcb_grab_keyboard_reply(other,
-                                xcb_grab_keyboard(other, 1, screen->root, XCB_CURRENT_TIME,
-                                                  XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
-                                nullptr);
-    ASSERT_NE(grab, nullptr);
-    EXPECT_EQ(grab->status, XCB_GRAB_STATUS_SUCCESS);
-    free(grab);
+TEST_F(AnotherClientTest, WhileAnotherClientGrabsTheKeyboardNothingIsHeard) {
+    // Screen lockers and password prompts grab the keyboard: what is typed there stays private.
+    // A key held down across the grab, its release unheard, still counts when pressed again.
+    xdotool({QStringLiteral("keydown"), QStringLiteral("a")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(0) == 1; }, 5000));
+    auto grabKeyboard = [&] {
+        xcb_grab_keyboard_reply_t* grab =
+            xcb_grab_keyboard_reply(other,
+                                    xcb_grab_keyboard(other, 1, screen->root, XCB_CURRENT_TIME,
+                                                      XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC),
+                                    nullptr);
+        const bool held = grab != nullptr && grab->status == XCB_GRAB_STATUS_SUCCESS;
+        free(grab);
+        return held;
+    };
+    ASSERT_TRUE(grabKeyboard());
 
+    xdotool({QStringLiteral("keyup"), QStringLiteral("a")});
     xdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("b")});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(11) == 2; }, 5000))
-        << seen.pressesOf(11) << " of 2 presses seen during the grab";
+    QTest::qWait(500);
+    EXPECT_EQ(seen.pressesOf(11), 0) << "presses typed during another client's grab were heard";
+
+    free(xcb_request_check(other, xcb_ungrab_keyboard_checked(other, XCB_CURRENT_TIME)));
+    xdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("a")});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(0) == 2; }, 5000))
+        << seen.pressesOf(0) << " of 2 presses of a";
+    EXPECT_EQ(seen.pressesOf(11), 1);
+}
+
+TEST_F(AnotherClientTest, KeysTypedIntoOurOwnOpenPopupAreHeardOnce) {
+    // Our own popup grabs the keyboard, which silences the raw stream; its key events stand in.
+    const quint32 a = *VirtualKeyCodes::toNativeScanCode(0);
+    auto press = [&](QWidget* target, quint64 time, bool autoRepeat = false) {
+        QKeyEvent event(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier, a, 0x61, 0, QString(),
+                        autoRepeat);
+        event.setTimestamp(time);
+        event.ignore();
+        QApplication::sendEvent(target, &event);
+    };
+    QWidget popup(nullptr, Qt::Popup);
+    auto* child = new QWidget(&popup);  // owned by the popup; ignores keys, so they propagate
+    popup.resize(100, 100);
+
+    press(child, 1);
+    EXPECT_EQ(seen.pressesOf(0), 0) << "no popup open: the raw stream hears these";
+
+    popup.show();
+    ASSERT_EQ(QApplication::activePopupWidget(), &popup);
+    press(child, 2);
+    press(child, 3, true);
+    press(&popup, 4);
+    EXPECT_EQ(seen.pressesOf(0), 2);
+    EXPECT_EQ(std::count(seen.downs.begin(), seen.downs.end(), std::make_pair(0, true)), 1);
+
+    source->stop();
+    press(&popup, 5);
+    EXPECT_EQ(seen.pressesOf(0), 2);
+    popup.hide();
 }
 
 TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
