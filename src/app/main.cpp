@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QProcessEnvironment>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -10,9 +11,28 @@
 #include "app/AppDelegate.h"
 #include "app/DesktopServices.h"
 #include "platform/QuitSignals.h"
+#include "platform/SessionPlatform.h"
 #include "platform/SingleInstance.h"
 
 namespace {
+
+// In a Wayland session the windows go through XWayland where it answers.
+void chooseSessionPlatform() {
+    const SessionPlatformChoice choice =
+        SessionPlatform::choose(QProcessEnvironment::systemEnvironment());
+    QString notice = choice.notice;
+    if (!choice.platform.isEmpty()) {
+        if (DesktopServices::x11DisplayAnswers()) {
+            qputenv("QT_QPA_PLATFORM", choice.platform);
+        } else {
+            notice = SessionPlatform::withoutXWaylandNotice(
+                QStringLiteral("DISPLAY %1 does not answer").arg(qEnvironmentVariable("DISPLAY")));
+        }
+    }
+    if (!notice.isEmpty()) {
+        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
+    }
+}
 
 // Qt aborts with a long message when it cannot reach a display; say it once, plainly, instead.
 bool displayReachable() {
@@ -65,6 +85,7 @@ static void waitForPreviousInstance() {
 }
 
 int main(int argc, char** argv) {
+    chooseSessionPlatform();
     if (!displayReachable()) {
         return 1;
     }

@@ -3,12 +3,14 @@
 #include <QGuiApplication>
 #include <QVBoxLayout>
 
-#include "platform/X11Connection.h"
+#include "platform/x11/X11OverlayStacking.h"
 
 OverlayWindow::OverlayWindow(std::unique_ptr<QWidget> content, const QRect& frame)
-    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint | Qt::Tool |
-                           Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
-                           Qt::NoDropShadowWindowHint) {
+    // Bypassing the window manager: a managed window gets a frame of the manager's own, and
+    // the frame takes the clicks that the empty input shape of ours lets through.
+    : QWidget(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
+                           Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowTransparentForInput |
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -40,7 +42,7 @@ void OverlayWindow::orderFront() {
     if (!isVisible()) {
         show();
     }
-    raise();
+    keepAboveManagedWindows();
 }
 
 void OverlayWindow::orderOut() {
@@ -49,12 +51,18 @@ void OverlayWindow::orderOut() {
 
 void OverlayWindow::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
-    applyDesktopState();
+    keepAboveManagedWindows();
 }
 
-void OverlayWindow::applyDesktopState() {
+void OverlayWindow::keepAboveManagedWindows() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        raise();
         return;
     }
-    X11Connection::markOverlayWindow(winId());
+    // Unmanaged, the window stays on every desktop by itself; keeping it above the managed
+    // windows is ours to do.
+    if (!m_stacking) {
+        m_stacking = std::make_unique<X11OverlayStacking>(static_cast<quint32>(winId()));
+    }
+    m_stacking->restack();
 }

@@ -5,9 +5,11 @@
 
 #include "platform/OverlayHost.h"
 
-// The transparent, click-through strip along one screen edge that hosts the animation view. It
-// stays above other windows, on every desktop, out of the task bar and pager, and never takes
-// focus.
+class X11OverlayStacking;
+
+// The transparent, click-through strip along one screen edge that hosts the animation view. The
+// window manager never frames it; it stays above the managed windows (below menus and screen
+// lockers), on every desktop, out of the task bar and pager, and never takes focus or a click.
 class OverlayWindow final : public QWidget, public OverlayHost {
     Q_OBJECT
   public:
@@ -27,7 +29,8 @@ class OverlayWindow final : public QWidget, public OverlayHost {
     void showEvent(QShowEvent* event) override;
 
   private:
-    void applyDesktopState();
+    void keepAboveManagedWindows();
 
     QWidget* m_content = nullptr;
+    std::unique_ptr<X11OverlayStacking> m_stacking;
 };
