@@ -183,6 +183,24 @@ TEST_F(DelegateTest, OverlayStaysHiddenOverFullScreenUntilTheTestSaysOtherwise) 
     EXPECT_TRUE(overlay().isShown());
 }
 
+TEST_F(DelegateTest, OverlayComesBackWhenTheFrontWindowLeavesFullScreenWithoutAFocusChange) {
+    store(AppSettings::hideInFullScreenKey, true);
+    launchQuietly();
+    services.frontFake.frontPid = 77;
+    services.frontFake.windows = QList<DesktopWindow>{{77, 0, QRect(0, 0, 1440, 900)}};
+    services.frontFake.activate();
+    scheduler().advance(0.5);
+    ASSERT_FALSE(overlay().isShown());
+
+    // Same front application, its window now smaller; no other window took the focus.
+    services.frontFake.windows = QList<DesktopWindow>{{77, 0, QRect(100, 100, 800, 600)}};
+    services.frontFake.changeFrontWindow();
+    scheduler().advance(0.39);
+    EXPECT_FALSE(overlay().isShown());
+    scheduler().advance(0.02);
+    EXPECT_TRUE(overlay().isShown());
+}
+
 TEST_F(DelegateTest, FullScreenNeedsANormalWindowOfTheFrontAppCoveringTheScreen) {
     launchQuietly();
     using Windows = QList<DesktopWindow>;
@@ -461,6 +479,20 @@ TEST_F(DelegateTest, MenuIsBuiltFromTheMomentOfTheClick) {
     EXPECT_TRUE(services.log.contains("requestInputMonitoring"));
     later[9].action();
     EXPECT_TRUE(services.log.contains("quit"));
+}
+
+TEST_F(DelegateTest, ARightClickOnTheStatusItemOverTheOpenPanelShowsTheMenu) {
+    launchQuietly();
+    status().leftClick();
+    ASSERT_EQ(panelsOpened(), 1);
+    EXPECT_EQ(lastPanel()->statusItemArea, *status().geometry);
+    lastPanel()->rightClickStatusItem();
+    ASSERT_FALSE(status().menu.isEmpty());
+    EXPECT_TRUE(lastPanel()->isShown());  // the right click itself leaves the panel alone
+
+    status().menu[7].action();  // share
+    EXPECT_EQ(delegate->settingsPopover(), nullptr);
+    EXPECT_EQ(services.log.last(), "showShareWindow");
 }
 
 TEST_F(DelegateTest, MenuActionsCopyShareAndTest) {

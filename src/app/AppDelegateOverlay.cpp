@@ -99,6 +99,9 @@ void AppDelegate::observeFullScreen() {
             &AppDelegate::fullScreenStateMayHaveChanged);
     connect(&watcher, &FrontWindowWatcher::activeWindowChanged, this,
             &AppDelegate::fullScreenStateMayHaveChanged);
+    // A full-screen window that leaves full screen or closes may leave the focus where it was.
+    connect(&watcher, &FrontWindowWatcher::frontWindowChanged, this,
+            &AppDelegate::fullScreenStateMayHaveChanged);
     fullScreenStateMayHaveChanged();
 }
 

@@ -65,6 +65,10 @@ void AppDelegate::showSettingsPanel() {
     const std::optional<QRect> button =
         (m_statusItem && m_statusItem->hasButton()) ? m_statusItem->buttonGeometry() : std::nullopt;
     if (button && button->width() > 0) {
+        // A right click on the status item shows its menu over the open panel.
+        popover->setStatusItemArea(*button);
+        connect(popover, &PopoverHost::statusItemRightClicked, this,
+                &AppDelegate::showDiagnosticMenu);
         popover->showRelativeTo(*button);
     } else {
         popover->showRelativeTo(fallbackAnchor());

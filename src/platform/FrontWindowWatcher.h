@@ -13,8 +13,9 @@ struct DesktopWindow {
     std::optional<QRect> bounds;
 };
 
-// Which application is in front and which windows are on screen, and the two notices after
-// which that may have changed (another window activated, another desktop shown).
+// Which application is in front and which windows are on screen, and the notices after which
+// that may have changed (another window activated, another desktop shown, the front window
+// entering or leaving full screen, resized or gone).
 class FrontWindowWatcher : public QObject {
     Q_OBJECT
   public:
@@ -26,6 +27,7 @@ class FrontWindowWatcher : public QObject {
   signals:
     void activeWindowChanged();
     void currentDesktopChanged();
+    void frontWindowChanged();
 };
 
 // Never anything in front; for sessions without X11.

@@ -20,7 +20,11 @@ class PopoverHost : public QObject {
     virtual QWidget* content() const = 0;
     // Destroys the hosted view now, with all of its state.
     virtual void releaseContent() = 0;
+    // A right click there (the status item, screen coordinates) leaves the panel open and is
+    // announced instead: the panel holds the pointer, so the status item would never hear it.
+    virtual void setStatusItemArea(const QRect& area) { Q_UNUSED(area) }
 
   signals:
     void didClose();
+    void statusItemRightClicked();
 };

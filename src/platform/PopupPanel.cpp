@@ -2,15 +2,20 @@
 
 #include <QGuiApplication>
 #include <QHideEvent>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 class PopupPanelWindow final : public QWidget {
   public:
-    explicit PopupPanelWindow(std::function<void()> onHide)
+    PopupPanelWindow(std::function<void()> onHide, std::function<void()> onStatusItemRightClick)
         : QWidget(nullptr, Qt::Popup | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint),
-          m_onHide(std::move(onHide)) {}
+          m_onHide(std::move(onHide)),
+          m_onStatusItemRightClick(std::move(onStatusItemRightClick)) {}
+
+    QRect statusItemArea;
 
   protected:
     void hideEvent(QHideEvent* event) override {
@@ -18,9 +23,27 @@ class PopupPanelWindow final : public QWidget {
         m_onHide();
     }
 
+    void mousePressEvent(QMouseEvent* event) override {
+        if (event->button() == Qt::RightButton && !rect().contains(event->position().toPoint()) &&
+            statusItemArea.contains(event->globalPosition().toPoint())) {
+            event->accept();
+            m_onStatusItemRightClick();
+            return;
+        }
+        QWidget::mousePressEvent(event);  // a popup closes on a press outside
+    }
+
   private:
     std::function<void()> m_onHide;
+    std::function<void()> m_onStatusItemRightClick;
 };
+
+namespace {
+// Keys held from a shortcut keep the keyboard with that shortcut's grab until released; the
+// panel asks again meanwhile, for as long as a person might hold them.
+constexpr int kInputRetryMs = 50;
+constexpr int kInputTries = 200;
+}  // namespace
 
 namespace {
 QPalette darkPalette() {
@@ -48,7 +71,22 @@ QPalette darkPalette() {
 
 PopupPanel::PopupPanel(std::unique_ptr<QWidget> content, const QSize& size, QObject* parent)
     : PopoverHost(parent) {
-    m_window = std::make_unique<PopupPanelWindow>([this] { emit didClose(); });
+    m_window = std::make_unique<PopupPanelWindow>(
+        [this] {
+            m_inputRetry.stop();
+            emit didClose();
+        },
+        [this] {
+            // After the press is done with: the menu is a popup of its own.
+            QMetaObject::invokeMethod(
+                this, [this] { emit statusItemRightClicked(); }, Qt::QueuedConnection);
+        });
+    m_inputRetry.setInterval(kInputRetryMs);
+    connect(&m_inputRetry, &QTimer::timeout, this, [this] {
+        if (holdInput() || ++m_inputTries >= kInputTries) {
+            m_inputRetry.stop();
+        }
+    });
     m_window->setPalette(darkPalette());
     m_window->setAutoFillBackground(true);
     m_window->setFixedSize(size);
@@ -100,6 +138,23 @@ void PopupPanel::showRelativeTo(const QRect& anchor) {
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
+    // Without the keyboard and the pointer a popup hears no Escape, no click outside and no
+    // keys for the shortcut recorder. Opened by a shortcut whose keys are still down, it can
+    // have them only once they are released.
+    m_inputTries = 0;
+    m_inputRetry.start();
+}
+
+bool PopupPanel::holdInput() {
+    QWindow* handle = m_window ? m_window->windowHandle() : nullptr;
+    if (handle == nullptr || !m_window->isVisible()) {
+        return true;  // nothing to hold any more
+    }
+    return handle->setKeyboardGrabEnabled(true) && handle->setMouseGrabEnabled(true);
+}
+
+void PopupPanel::setStatusItemArea(const QRect& area) {
+    m_window->statusItemArea = area;
 }
 
 void PopupPanel::performClose() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <memory>
 
@@ -20,6 +21,7 @@ class PopupPanel final : public PopoverHost {
     void performClose() override;
     QWidget* content() const override { return m_content; }
     void releaseContent() override;
+    void setStatusItemArea(const QRect& area) override;
 
     // Where a panel of `size` goes for `anchor` within `screenArea`: centred under the anchor,
     // above it when there is no room below, and kept inside the area.
@@ -28,6 +30,11 @@ class PopupPanel final : public PopoverHost {
     QWidget* window() const;
 
   private:
+    // Takes the keyboard and the pointer; false while another client still holds them.
+    bool holdInput();
+
     std::unique_ptr<PopupPanelWindow> m_window;
+    QTimer m_inputRetry;
+    int m_inputTries = 0;
     QPointer<QWidget> m_content;
 };

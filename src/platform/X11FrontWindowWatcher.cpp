@@ -44,7 +44,9 @@ X11FrontWindowWatcher::X11FrontWindowWatcher(QObject* parent) : FrontWindowWatch
     }
     m_activeWindowAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     m_currentDesktopAtom = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
+    m_wmStateAtom = XInternAtom(m_display, "_NET_WM_STATE", False);
     XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
+    watchActiveWindow();
     XFlush(m_display);
     m_notifier =
         std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
@@ -59,26 +61,91 @@ X11FrontWindowWatcher::~X11FrontWindowWatcher() {
     }
 }
 
+void X11FrontWindowWatcher::watchActiveWindow() {
+    const auto previous = XSetErrorHandler(ignoreErrors);
+    const auto active =
+        readList(m_display, DefaultRootWindow(m_display), m_activeWindowAtom, XA_WINDOW);
+    const Window window = active.empty() ? 0 : active.front();
+    if (window != m_watched) {
+        if (m_watched != 0) {
+            XSelectInput(m_display, m_watched, NoEventMask);
+        }
+        m_watched = window;
+        m_watchedWidth = 0;
+        m_watchedHeight = 0;
+        if (window != 0) {
+            XSelectInput(m_display, window, PropertyChangeMask | StructureNotifyMask);
+            XWindowAttributes attributes;
+            if (XGetWindowAttributes(m_display, window, &attributes) != 0) {
+                m_watchedWidth = attributes.width;
+                m_watchedHeight = attributes.height;
+            }
+        }
+    }
+    XSync(m_display, False);
+    XSetErrorHandler(previous);
+    readQueuedEventsLater();
+}
+
+void X11FrontWindowWatcher::readQueuedEventsLater() const {
+    // A round trip reads whatever the server sent meanwhile into Xlib's queue, where the socket
+    // notifier never sees it.
+    if (XQLength(m_display) > 0) {
+        QMetaObject::invokeMethod(
+            const_cast<X11FrontWindowWatcher*>(this),
+            [this] { const_cast<X11FrontWindowWatcher*>(this)->readEvents(); },
+            Qt::QueuedConnection);
+    }
+}
+
 void X11FrontWindowWatcher::readEvents() {
     bool activeChanged = false;
     bool desktopChanged = false;
+    bool frontChanged = false;
     while (XPending(m_display) > 0) {
         XEvent event;
         XNextEvent(m_display, &event);
-        if (event.type != PropertyNotify) {
-            continue;
+        const bool onWatched = m_watched != 0 && event.xany.window == m_watched;
+        switch (event.type) {
+            case PropertyNotify:
+                if (event.xproperty.atom == m_activeWindowAtom) {
+                    activeChanged = true;
+                } else if (event.xproperty.atom == m_currentDesktopAtom) {
+                    desktopChanged = true;
+                } else if (onWatched && event.xproperty.atom == m_wmStateAtom) {
+                    frontChanged = true;
+                }
+                break;
+            case ConfigureNotify:
+                // Moves say nothing about covering the screen; only a new size does.
+                if (onWatched && (event.xconfigure.width != m_watchedWidth ||
+                                  event.xconfigure.height != m_watchedHeight)) {
+                    m_watchedWidth = event.xconfigure.width;
+                    m_watchedHeight = event.xconfigure.height;
+                    frontChanged = true;
+                }
+                break;
+            case UnmapNotify:
+            case DestroyNotify:
+                if (event.xany.window == m_watched) {
+                    frontChanged = true;
+                }
+                break;
+            default:
+                break;
         }
-        if (event.xproperty.atom == m_activeWindowAtom) {
-            activeChanged = true;
-        } else if (event.xproperty.atom == m_currentDesktopAtom) {
-            desktopChanged = true;
-        }
+    }
+    if (activeChanged || frontChanged) {
+        watchActiveWindow();
     }
     if (activeChanged) {
         emit activeWindowChanged();
     }
     if (desktopChanged) {
         emit currentDesktopChanged();
+    }
+    if (frontChanged) {
+        emit frontWindowChanged();
     }
 }
 
@@ -99,6 +166,7 @@ std::optional<qint64> X11FrontWindowWatcher::frontApplicationPid() const {
     }
     XSync(m_display, False);
     XSetErrorHandler(previous);
+    readQueuedEventsLater();
     return pid;
 }
 
@@ -146,5 +214,6 @@ std::optional<QList<DesktopWindow>> X11FrontWindowWatcher::onScreenWindows() con
     }
     XSync(m_display, False);
     XSetErrorHandler(previous);
+    readQueuedEventsLater();
     return windows;
 }

@@ -8,8 +8,9 @@ class QSocketNotifier;
 struct _XDisplay;
 
 // EWMH over its own X connection: _NET_ACTIVE_WINDOW and _NET_CURRENT_DESKTOP changes on the
-// root window are the notices; the front application is _NET_WM_PID of the active window; the
-// window list is _NET_CLIENT_LIST_STACKING, normal windows counting as layer 0.
+// root window are the notices, and so are the active window's _NET_WM_STATE changes, resizes
+// and its going away; the front application is _NET_WM_PID of the active window; the window
+// list is _NET_CLIENT_LIST_STACKING, normal windows counting as layer 0.
 class X11FrontWindowWatcher final : public FrontWindowWatcher {
     Q_OBJECT
   public:
@@ -24,9 +25,16 @@ class X11FrontWindowWatcher final : public FrontWindowWatcher {
 
   private:
     void readEvents();
+    // Follows the window now active for its state, size and end.
+    void watchActiveWindow();
+    void readQueuedEventsLater() const;
 
     _XDisplay* m_display = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
     unsigned long m_activeWindowAtom = 0;
     unsigned long m_currentDesktopAtom = 0;
+    unsigned long m_wmStateAtom = 0;
+    unsigned long m_watched = 0;
+    int m_watchedWidth = 0;
+    int m_watchedHeight = 0;
 };

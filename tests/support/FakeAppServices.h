@@ -87,6 +87,7 @@ class FakeFrontWindows final : public FrontWindowWatcher {
     std::optional<qint64> frontApplicationPid() const override { return frontPid; }
     std::optional<QList<DesktopWindow>> onScreenWindows() const override { return windows; }
     void activate() { emit activeWindowChanged(); }
+    void changeFrontWindow() { emit frontWindowChanged(); }
 
     std::optional<qint64> frontPid;
     std::optional<QList<DesktopWindow>> windows;
@@ -167,8 +168,12 @@ class FakePopover final : public PopoverHost {
     }
     QWidget* content() const override { return m_content.get(); }
     void releaseContent() override { m_content.reset(); }
+    void setStatusItemArea(const QRect& area) override { statusItemArea = area; }
+    // The panel holds the pointer; a right click on the status item arrives through it.
+    void rightClickStatusItem() { emit statusItemRightClicked(); }
 
     PanelContents contents;
+    QRect statusItemArea;
     QSize size;
     bool shown = false;
     QRect anchor;
