@@ -72,7 +72,18 @@ session_start() {
 
     xcompmgr >"$SESSION_DIR/xcompmgr.log" 2>&1 &
     session_track $!
-    openbox --sm-disable >"$SESSION_DIR/openbox.log" 2>&1 &
+    # SESSION_WM picks the window manager: openbox (the default) or icewm, both reparenting.
+    case "${SESSION_WM:-openbox}" in
+        icewm)
+            # icewm's own task bar stays off: trayer is the tray in every session.
+            mkdir -p "$HOME/.icewm"
+            printf 'ShowTaskBar=0\n' >"$HOME/.icewm/preferences"
+            icewm >"$SESSION_DIR/icewm.log" 2>&1 &
+            ;;
+        *)
+            openbox --sm-disable >"$SESSION_DIR/openbox.log" 2>&1 &
+            ;;
+    esac
     session_track $!
     trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
         --transparent true --alpha 0 --tint 0x202020 --SetDockType true >"$SESSION_DIR/trayer.log" 2>&1 &
@@ -169,10 +180,11 @@ click_tray_icon() {
 }
 
 # A returning user: the intro has been seen and the panel does not open at launch, so the
-# screen stays still until the test acts.
+# screen stays still until the test acts. SESSION_SETTINGS may add lines of stored values.
 session_returning_user() {
-    cat >"$(defaults_file)" <<'JSON'
+    cat >"$(defaults_file)" <<JSON
 {"format": 1, "values": {
+  ${SESSION_SETTINGS:-}
   "clackwave.didShowIntro": {"t": "bool", "v": true},
   "clackwave.showPanelOnLaunch": {"t": "bool", "v": false}
 }}

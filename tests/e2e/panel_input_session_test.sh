@@ -1,0 +1,91 @@
+#!/bin/bash
+# End-to-end: the settings panel behaves the same however it was opened. Opened by
+# alt+super+h with the keys still held, it closes on Escape and on a click outside, and its
+# shortcut recorder hears keys; a right click on the status item over the open panel shows
+# the status menu, and Share from it opens the share window.
+# Usage: panel_input_session_test.sh /path/to/clackwave
+set -u
+APP=${1:?usage: panel_input_session_test.sh /path/to/clackwave}
+HERE=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source=session.sh
+source "$HERE/session.sh"
+
+WIDTH=1280
+HEIGHT=800
+# Inside the 480-wide panel: the Shortcuts tab, and the key field of the first shortcut row.
+TAB_Y=79
+SHORTCUTS_TAB_X=300
+KEY_FIELD_X=400
+KEY_FIELD_Y=190
+
+trap 'session_stop' EXIT
+trap 'exit 130' INT TERM
+
+click_in_panel() {
+    local px=$1 py=$2 x y w h
+    read -r x y w h <<<"$(panel_geometry)"
+    xdotool mousemove $((x + px)) $((y + py)) click 1
+}
+
+# Opens the panel by its shortcut and lets go of the keys only once it is up, the way a person
+# holding the combination a moment too long does.
+open_by_held_shortcut() {
+    xdotool keydown alt keydown super keydown h
+    wait_for 5 panel_shown || { fail "alt+super+h opened nothing"; xdotool keyup h keyup super keyup alt; return 1; }
+    sleep 0.4
+    xdotool keyup h
+    sleep 0.1
+    xdotool keyup super keyup alt
+    sleep 0.4
+}
+
+share_window_shown() { xwininfo -root -tree 2>/dev/null | grep -q "\"Share Today's Typing\""; }
+
+session_start_with_app "$APP" $WIDTH $HEIGHT || exit 1
+wait_for 15 tray_icon_present || { fail "no tray icon"; exit 1; }
+sleep 1.5
+
+# --- Escape and a click outside close a panel opened with the keys held -----------------------
+open_by_held_shortcut
+xdotool key Escape
+if wait_for 3 panel_hidden; then pass "Escape closed the panel opened by the held shortcut"; else fail "Escape did not close the panel"; fi
+open_by_held_shortcut
+xdotool mousemove 300 500 click 1
+if wait_for 3 panel_hidden; then pass "a click outside closed the panel opened by the held shortcut"; else fail "a click outside did not close the panel"; fi
+
+# --- its shortcut recorder hears keys: ctrl+shift+F5 recorded for the panel, and it works ------
+open_by_held_shortcut
+click_in_panel $SHORTCUTS_TAB_X $TAB_Y
+sleep 0.6
+click_in_panel $KEY_FIELD_X $KEY_FIELD_Y
+sleep 0.4
+xdotool key ctrl+shift+F5
+sleep 0.3
+xdotool key Return
+sleep 0.5
+xdotool key Escape
+wait_for 3 panel_hidden || fail "Escape did not close the panel after recording"
+xdotool key ctrl+shift+F5
+if wait_for 5 panel_shown; then pass "the recorder heard ctrl+shift+F5 and it opens the panel"; else fail "ctrl+shift+F5 was not recorded for the panel"; fi
+
+# --- a right click on the status item over the open panel shows the menu; Share works --------
+wait_for 3 panel_shown || click_tray_icon
+sleep 0.5
+click_tray_icon 3
+sleep 0.8
+if panel_shown; then pass "the right click left the panel open"; else fail "the right click closed the panel"; fi
+# The last item is Quit; the one above it, past the separator, is Share.
+xdotool key Up Up Return
+if wait_for 5 share_window_shown; then pass "Share from the menu over the panel opened the share window"; else fail "no share window from the menu"; fi
+if panel_hidden; then pass "the panel closed for the share window"; else fail "the panel stayed open beside the share window"; fi
+
+kill -TERM "$APP_PID"
+wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "did not quit on SIGTERM"
+
+if [ "$FAILURES" -ne 0 ]; then
+    session_log "$FAILURES check(s) failed; application log:"
+    tail -n 40 "$SESSION_DIR/app.log" >&2
+    exit 1
+fi
+session_log "all checks passed"
+exit 0
