@@ -66,20 +66,20 @@ void X11FrontWindowWatcher::watchActiveWindow() {
     const auto active =
         readList(m_display, DefaultRootWindow(m_display), m_activeWindowAtom, XA_WINDOW);
     const Window window = active.empty() ? 0 : active.front();
-    if (window != m_watched) {
-        if (m_watched != 0) {
-            XSelectInput(m_display, m_watched, NoEventMask);
-        }
-        m_watched = window;
-        m_watchedWidth = 0;
-        m_watchedHeight = 0;
-        if (window != 0) {
-            XSelectInput(m_display, window, PropertyChangeMask | StructureNotifyMask);
-            XWindowAttributes attributes;
-            if (XGetWindowAttributes(m_display, window, &attributes) != 0) {
-                m_watchedWidth = attributes.width;
-                m_watchedHeight = attributes.height;
-            }
+    // Selected afresh even for the same id: a closed window's id comes back as the next
+    // window of a new client, and the old selection went with the old window.
+    if (m_watched != 0 && m_watched != window) {
+        XSelectInput(m_display, m_watched, NoEventMask);
+    }
+    m_watched = window;
+    m_watchedWidth = 0;
+    m_watchedHeight = 0;
+    if (window != 0) {
+        XSelectInput(m_display, window, PropertyChangeMask | StructureNotifyMask);
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(m_display, window, &attributes) != 0) {
+            m_watchedWidth = attributes.width;
+            m_watchedHeight = attributes.height;
         }
     }
     XSync(m_display, False);
@@ -127,7 +127,7 @@ void X11FrontWindowWatcher::readEvents() {
                 break;
             case UnmapNotify:
             case DestroyNotify:
-                if (event.xany.window == m_watched) {
+                if (onWatched) {
                     frontChanged = true;
                 }
                 break;

@@ -99,10 +99,11 @@ sleep 4
 
 # --- a modifier alone is not a key press ------------------------------------------------------
 before=$(today_count)
+# (Super alone opens the window manager's menu here, as on most desktops; it is left out.)
 xdotool key shift+a
-xdotool key super
 xdotool key ctrl
 xdotool key alt
+xdotool key Shift_R
 sleep 2.5
 after=$(today_count)
 if [ "$after" -eq $((before + 1)) ]; then pass "shift+a counted once, lone modifiers not at all"; else fail "shift+a and three modifiers counted $before -> $after"; fi
@@ -128,7 +129,10 @@ sleep 2.5
 if [ "$(today_count)" -eq $((before + 1)) ]; then pass "counting again after the grab"; else fail "after the grab $before -> $(today_count)"; fi
 
 # --- hidden over a full-screen window; back when it leaves full screen or closes --------------
-fixture_start 7 "$SESSION_DIR/full.txt" window 100 100 400 300 fullscreen
+fixture_start 7 "$SESSION_DIR/full.txt" window 100 100 400 300
+wait_for 5 printed "$SESSION_DIR/full.txt" mapped || fail "fixture window not mapped"
+sleep 1
+echo enter-fullscreen >&7
 if wait_for 5 overlay_hidden; then pass "overlay hidden over a full-screen window"; else fail "overlay shown over a full-screen window"; fi
 echo leave-fullscreen >&7
 if wait_for 5 overlay_shown; then pass "overlay back when the window left full screen"; else fail "overlay still hidden after the window left full screen"; fi

@@ -6,8 +6,9 @@
 //   desktop_fixture window X Y W H [fullscreen]
 //                                         a plain window there; prints "mapped" and then
 //                                         "press X Y" for each button press it receives; the
-//                                         line "leave-fullscreen" asks the window manager to
-//                                         end full screen; stdin closing closes the window
+//                                         lines "enter-fullscreen" and "leave-fullscreen" ask
+//                                         the window manager to start or end full screen;
+//                                         stdin closing closes the window
 #include <poll.h>
 #include <unistd.h>
 #include <xcb/xcb.h>
@@ -121,13 +122,14 @@ int window(xcb_connection_t* connection, xcb_screen_t* screen, int x, int y, int
             if (!readCommand(line)) {
                 return 0;
             }
-            if (line.rfind("leave-fullscreen", 0) == 0) {
+            const bool enter = line.rfind("enter-fullscreen", 0) == 0;
+            if (enter || line.rfind("leave-fullscreen", 0) == 0) {
                 xcb_client_message_event_t message = {};
                 message.response_type = XCB_CLIENT_MESSAGE;
                 message.format = 32;
                 message.window = window;
                 message.type = state;
-                message.data.data32[0] = 0;  // remove
+                message.data.data32[0] = enter ? 1 : 0;  // add or remove
                 message.data.data32[1] = fullscreenAtom;
                 message.data.data32[3] = 1;  // from an application
                 xcb_send_event(
