@@ -350,7 +350,7 @@ TEST(PanelSize, FollowsTheMainScreensVisibleHeight) {
 TEST(KeyboardPresets, FourRowsWithPlainInchMarks) {
     const QList<KeyboardPreset> presets = AppDelegate::keyboardPresets();
     ASSERT_EQ(presets.size(), 4);
-    const QStringList labels = {"14\" MBP", "16\" MBP", "15\" Air", "13\" Air"};
+    const QStringList labels = {"14\"", "16\"", "15\"", "13\""};
     const QStringList subs = {"85%", "82%", "82%", "81%"};
     const std::vector<double> widths = {0.85, 0.82, 0.82, 0.81};
     for (int i = 0; i < 4; ++i) {
@@ -451,7 +451,7 @@ TEST_F(DelegateTest, MenuIsBuiltFromTheMomentOfTheClick) {
         texts << (entry.separator ? QStringLiteral("---") : entry.text);
     }
     const QStringList expected = {"🎹 Test Animation",
-                                  "✅ Input Monitoring: Allowed",
+                                  "✅ Keyboard Access: Allowed",
                                   "---",
                                   "⏸ Pause Animation",
                                   "Launch at Login",
@@ -472,7 +472,7 @@ TEST_F(DelegateTest, MenuIsBuiltFromTheMomentOfTheClick) {
     services.monitorRunning = false;
     status().rightClick();
     const QList<StatusMenuEntry>& later = status().menu;
-    EXPECT_EQ(later[1].text, "❌ Input Monitoring: Not Allowed (Click to Allow)");
+    EXPECT_EQ(later[1].text, "❌ Keyboard Access: Not Allowed (Click to Allow)");
     EXPECT_EQ(later[3].text, "▶️ Resume Animation");
     EXPECT_TRUE(later[4].checked);
     later[1].action();

@@ -84,14 +84,22 @@ TEST_F(WithLayout, DisplayShowsModifiersInFixedOrderThenTheKey) {
         const char* expected;
     };
     const std::vector<Case> cases = {
-        {{4, 0x900}, "⌥⌘H"},     {{38, 0x900}, "⌥⌘J"},
-        {{40, 0x900}, "⌥⌘K"},    {{49, 0x1B00}, "⌃⌥⇧⌘Space"},
-        {{122, 0}, "F1"},        {{0, 0x1200}, "⌃⇧A"},
-        {{50, 0x100}, "⌘`"},     {{42, 0}, "\\"},
-        {{36, 0x400}, "↩"},   // an unknown bit shows nothing
-        {{10, 0x800}, "⌥§"},  // the ISO key: whatever the layout prints, upper-cased
-        {{16, 0}, "Y"},          {{33, 0}, "["},  // named keys never ask the layout
-        {{105, 0x100}, "⌘?"},                     // F13: no name and nothing from the layout
+        {{4, 0x900}, "Alt+Super+H"},
+        {{38, 0x900}, "Alt+Super+J"},
+        {{40, 0x900}, "Alt+Super+K"},
+        {{49, 0x1B00}, "Ctrl+Alt+Shift+Super+Space"},
+        {{96, 0x1200}, "Ctrl+Shift+F5"},
+        {{122, 0}, "F1"},
+        {{0, 0x1200}, "Ctrl+Shift+A"},
+        {{50, 0x100}, "Super+`"},
+        {{42, 0}, "\\"},
+        {{36, 0x400}, "Enter"},  // an unknown bit shows nothing
+        {{51, 0x800}, "Alt+Backspace"},
+        {{123, 0x100}, "Super+Left"},
+        {{10, 0x800}, "Alt+§"},  // the ISO key: whatever the layout prints, upper-cased
+        {{16, 0}, "Y"},
+        {{33, 0}, "["},             // named keys never ask the layout
+        {{105, 0x100}, "Super+?"},  // F13: no name and nothing from the layout
         {{0xFFFFFFFFu, 0}, "?"},
     };
     for (const auto& c : cases) {
@@ -102,8 +110,8 @@ TEST_F(WithLayout, DisplayShowsModifiersInFixedOrderThenTheKey) {
 
 TEST(HotKeyBindingTest, WithoutAnXDisplayUnnamedKeysShowAQuestionMark) {
     qunsetenv("DISPLAY");
-    EXPECT_EQ((HotKeyBinding{4, 0x900}).display(), QStringLiteral("⌥⌘?"));
-    EXPECT_EQ((HotKeyBinding{49, 0x100}).display(), QStringLiteral("⌘Space"));
+    EXPECT_EQ((HotKeyBinding{4, 0x900}).display(), QStringLiteral("Alt+Super+?"));
+    EXPECT_EQ((HotKeyBinding{49, 0x100}).display(), QStringLiteral("Super+Space"));
 }
 
 TEST(HotKeyBindingTest, ModifiersComeFromTheKnownBitsOnly) {

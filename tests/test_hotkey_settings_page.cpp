@@ -72,7 +72,7 @@ class HotKeyPageTest : public ::testing::Test {
 TEST_F(HotKeyPageTest, ShowsTheDefaults) {
     for (HotKeyAction action : HotKeyActions::allCases) {
         EXPECT_EQ(fieldText(action), shownDefault(action));
-        EXPECT_TRUE(fieldText(action).startsWith("⌥⌘"));
+        EXPECT_TRUE(fieldText(action).startsWith("Alt+Super+"));
     }
     EXPECT_FALSE(page->recordingLine()->isVisible());
     EXPECT_FALSE(page->conflictLine()->isVisible());
@@ -89,7 +89,7 @@ TEST_F(HotKeyPageTest, RecordingACombinationTakenByAnotherActionMovesIt) {
     const QString optionCommandJ = shown(kKeyJ, kOptionCommand);
     EXPECT_EQ(fieldText(HotKeyAction::togglePanel), optionCommandJ);
     EXPECT_EQ(page->recordingLine()->text(),
-              "Will be set to " + optionCommandJ + " — press ⏎ to confirm");
+              "Will be set to " + optionCommandJ + " — press Enter to confirm");
 
     press(36, {}, Qt::Key_Return);
     EXPECT_FALSE(page->recording().has_value());
@@ -110,7 +110,7 @@ TEST_F(HotKeyPageTest, ModifiersAloneAndSteeringKeysAreNeverRecorded) {
     EXPECT_FALSE(page->draft().has_value());
     press(kKeyF5, Qt::ShiftModifier, Qt::Key_F5);
     EXPECT_EQ(page->draft(), (HotKeyBinding{static_cast<quint32>(kKeyF5), 0x200}));
-    EXPECT_EQ(fieldText(HotKeyAction::nextSound), "⇧F5");
+    EXPECT_EQ(fieldText(HotKeyAction::nextSound), "Shift+F5");
 
     // Return before any key: nothing stored, recording goes on.
     page->toggleRecording(HotKeyAction::nextStyle);
@@ -141,12 +141,12 @@ TEST_F(HotKeyPageTest, ClickingFieldsSwitchesOrEndsRecording) {
 }
 
 TEST_F(HotKeyPageTest, ConflictsShowInOrangeAndResetRestoresDefaults) {
-    taken.insert({40, 0x1100});  // ⌃⌘K is held by someone else
+    taken.insert({40, 0x1100});  // Ctrl+Super+K is held by someone else
     page->toggleRecording(HotKeyAction::nextSound);
     press(40, Qt::ControlModifier | Qt::MetaModifier, Qt::Key_K);
     page->commit();
     EXPECT_EQ(fieldText(HotKeyAction::nextSound), shown(40, 0x1100));
-    EXPECT_TRUE(fieldText(HotKeyAction::nextSound).startsWith("⌃⌘"));
+    EXPECT_TRUE(fieldText(HotKeyAction::nextSound).startsWith("Ctrl+Super+"));
     EXPECT_TRUE(manager->conflicts().count(HotKeyAction::nextSound));
     EXPECT_TRUE(page->conflictLine()->isVisible());
     EXPECT_EQ(page->keyField(HotKeyAction::nextSound)->look().color.rgb(),
@@ -160,7 +160,7 @@ TEST_F(HotKeyPageTest, ConflictsShowInOrangeAndResetRestoresDefaults) {
     EXPECT_FALSE(page->recording().has_value());
     for (HotKeyAction action : HotKeyActions::allCases) {
         EXPECT_EQ(fieldText(action), shownDefault(action));
-        EXPECT_TRUE(fieldText(action).startsWith("⌥⌘"));
+        EXPECT_TRUE(fieldText(action).startsWith("Alt+Super+"));
     }
     EXPECT_FALSE(page->conflictLine()->isVisible());
     EXPECT_EQ(stored(HotKeyAction::nextSound), defaultBinding(HotKeyAction::nextSound));

@@ -13,7 +13,7 @@ TEST(KeyboardLayoutX11, NamesFollowTheServersLayout) {
     qputenv("DISPLAY", server.display().toLocal8Bit());
     ASSERT_EQ(server.run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
 
-    EXPECT_EQ((HotKeyBinding{4, 0x900}).display(), QStringLiteral("⌥⌘H"));
+    EXPECT_EQ((HotKeyBinding{4, 0x900}).display(), QStringLiteral("Alt+Super+H"));
     EXPECT_EQ(HotKeyBinding::keyName(0), QStringLiteral("A"));
     EXPECT_EQ(HotKeyBinding::keyName(16), QStringLiteral("Y"));
     EXPECT_EQ(HotKeyBinding::keyName(18), QStringLiteral("1"));

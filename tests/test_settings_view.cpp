@@ -231,12 +231,12 @@ TEST_F(PanelTest, EveryPageBuildsInBothLanguages) {
         {true, SettingsView::Tab::sound, {"打字音效"}},
         {false,
          SettingsView::Tab::settings,
-         {"Keyboard Alignment", "Keyboard Width", "Horizontal Offset", "Mac Presets", "Reset",
+         {"Keyboard Alignment", "Keyboard Width", "Horizontal Offset", "Laptop Presets", "Reset",
           "Tell a friend", "Copy a recommendation", "General", "Launch at Login",
-          "Show this panel on launch", "Can't find the icon? Press ⌥⌘H"}},
+          "Show this panel on launch", "Can't find the icon? Press Alt+Super+H"}},
         {true,
          SettingsView::Tab::settings,
-         {"键盘对齐", "键盘宽度", "水平偏移", "机型快速预设", "重置默认值", "推荐给朋友",
+         {"键盘对齐", "键盘宽度", "水平偏移", "尺寸快速预设", "重置默认值", "推荐给朋友",
           "复制一段推荐文案", "通用", "登录时启动", "打开时显示本面板"}},
         {false, SettingsView::Tab::hotkeys, {"Global shortcuts", "Show panel", "Reset all"}},
         {true,
@@ -253,8 +253,46 @@ TEST_F(PanelTest, EveryPageBuildsInBothLanguages) {
             EXPECT_TRUE(shown.contains(text)) << text.toStdString();
         }
         EXPECT_TRUE(
-            shown.contains(c.chinese ? "需要「输入监控」权限" : "Input Monitoring Required"));
+            shown.contains(c.chinese ? "需要「键盘访问」权限" : "Keyboard Access Required"));
         EXPECT_TRUE(shown.contains(c.chinese ? "退出 Clackwave" : "Quit Clackwave"));
+    }
+}
+
+// Words of another platform that a Linux user should never meet in the panel.
+const QStringList kForeignWords = {"Mac",       "macOS",
+                                   "⌘",         "⌥",
+                                   "⌃",         "⇧",
+                                   "⏎",         "System Settings",
+                                   "App Store", "Input Monitoring",
+                                   "menu bar",  "Menu Bar",
+                                   "菜单栏",    "输入监控",
+                                   "系统设置"};
+
+TEST_F(PanelTest, NoPageSpeaksOfAnotherPlatform) {
+    for (bool chinese : {false, true}) {
+        AppLanguage::overrideForTesting(chinese);
+        for (bool paused : {false, true}) {
+            settings->setIsPaused(paused);
+            auto view = makeView(false);
+            for (SettingsView::Tab tab : SettingsView::allTabs) {
+                view->setTab(tab);
+                QStringList shown = texts(view.get());
+                for (QWidget* widget : view->findChildren<QWidget*>()) {
+                    shown.append(widget->toolTip());
+                }
+                for (SelectionCard* card : view->findChildren<SelectionCard*>()) {
+                    shown.append(card->caption());
+                }
+                for (const QString& text : shown) {
+                    for (const QString& word : kForeignWords) {
+                        EXPECT_FALSE(text.contains(word))
+                            << (chinese ? "zh " : "en ")
+                            << SettingsView::rawValue(tab).toStdString() << ": "
+                            << text.toStdString();
+                    }
+                }
+            }
+        }
     }
 }
 
@@ -263,7 +301,7 @@ TEST_F(PanelTest, PauseSwitchSavesAndTheHeaderFollowsThePauseState) {
     auto* toggle = find<ToggleSwitch>(view.get(), "pauseSwitch");
     auto* status = find<QLabel>(view.get(), "statusLine");
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_EQ(status->text(), "Keyboard visualizer for your Mac");
+    EXPECT_EQ(status->text(), "Keyboard visualizer for your desktop");
     EXPECT_EQ(toggle->toolTip(), "Pause animation");
 
     QTest::mouseClick(toggle, Qt::LeftButton);
@@ -276,7 +314,7 @@ TEST_F(PanelTest, PauseSwitchSavesAndTheHeaderFollowsThePauseState) {
     // Paused elsewhere (status menu, shortcut): the header follows.
     settings->setIsPaused(false);
     EXPECT_TRUE(toggle->isChecked());
-    EXPECT_EQ(status->text(), "Keyboard visualizer for your Mac");
+    EXPECT_EQ(status->text(), "Keyboard visualizer for your desktop");
 }
 
 TEST_F(PanelTest, BannerFollowsKeyCaptureAndAllowAsksForPermission) {
@@ -535,7 +573,7 @@ TEST_F(PanelTest, PresetsHighlightWithinTheToleranceAndApply) {
     EXPECT_EQ(active(), (std::vector<bool>{true, false, false, false}));
     EXPECT_EQ(section->offsetRow()->valueText(), "Center");
 
-    QTest::mouseClick(buttons[1], Qt::LeftButton);  // 16" MBP and 15" Air share 82 %
+    QTest::mouseClick(buttons[1], Qt::LeftButton);  // 16" and 15" share 82 %
     EXPECT_EQ(active(), (std::vector<bool>{false, true, true, false}));
     EXPECT_NEAR(stored(AppSettings::keyboardWidthKey).toDouble(), 0.82, 1e-9);
 

@@ -5,7 +5,9 @@
 #include <QLocale>
 #include <QPainter>
 #include <QSignalSpy>
+#include <QUrl>
 
+#include "BuildConfig.h"
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
 #include "app/Localization.h"
@@ -156,6 +158,17 @@ TEST(ShareCardView, DateAndWeekdayFollowTheLanguage) {
     AppLanguage::overrideForTesting(true);
     EXPECT_EQ(ShareCardView::dateText(day), QString::fromUtf8("2025.03.14 · 星期五"));
     EXPECT_EQ(ShareCardView::weekday(day), QString::fromUtf8("五"));
+    AppLanguage::overrideForTesting(false);
+}
+
+// The footer sends people to the site, written as they would type it, in either language.
+TEST(ShareCardView, FooterNamesTheSite) {
+    const QString host = QUrl(QString::fromUtf8(BuildConfig::siteLink)).host();
+    ASSERT_FALSE(host.isEmpty());
+    AppLanguage::overrideForTesting(false);
+    EXPECT_EQ(ShareCardView::footerNote(), "Get it at " + host);
+    AppLanguage::overrideForTesting(true);
+    EXPECT_EQ(ShareCardView::footerNote(), "官网 " + host);
     AppLanguage::overrideForTesting(false);
 }
 

@@ -78,10 +78,10 @@ QList<StatusMenuEntry> AppDelegate::diagnosticMenuEntries() {
     entries.append(
         Entry::item(text("🎹 测试动画（点我）", "🎹 Test Animation"), [this] { testAnimation(); }));
     if (m_keyboardMonitor && m_services.isKeyboardMonitorRunning(*m_keyboardMonitor)) {
-        entries.append(Entry::item(text("✅ 输入监控：已授权", "✅ Input Monitoring: Allowed"), {}));
+        entries.append(Entry::item(text("✅ 键盘访问：已授权", "✅ Keyboard Access: Allowed"), {}));
     } else {
-        entries.append(Entry::item(text("❌ 输入监控：未授权（点击授权）",
-                                        "❌ Input Monitoring: Not Allowed (Click to Allow)"),
+        entries.append(Entry::item(text("❌ 键盘访问：未授权（点击授权）",
+                                        "❌ Keyboard Access: Not Allowed (Click to Allow)"),
                                    [this] { requestInputMonitoring(); }));
     }
     entries.append(Entry::makeSeparator());

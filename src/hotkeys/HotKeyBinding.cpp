@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <cmath>
+#include <utility>
 
 #include "platform/KeyboardLayout.h"
 
@@ -9,17 +10,22 @@ namespace {
 
 const QHash<quint32, QString>& specialKeys() {
     static const QHash<quint32, QString> names = {
-        {49, QStringLiteral("Space")}, {36, QStringLiteral("↩")},    {48, QStringLiteral("⇥")},
-        {53, QStringLiteral("⎋")},     {51, QStringLiteral("⌫")},    {123, QStringLiteral("←")},
-        {124, QStringLiteral("→")},    {126, QStringLiteral("↑")},   {125, QStringLiteral("↓")},
-        {122, QStringLiteral("F1")},   {120, QStringLiteral("F2")},  {99, QStringLiteral("F3")},
-        {118, QStringLiteral("F4")},   {96, QStringLiteral("F5")},   {97, QStringLiteral("F6")},
-        {98, QStringLiteral("F7")},    {100, QStringLiteral("F8")},  {101, QStringLiteral("F9")},
-        {109, QStringLiteral("F10")},  {103, QStringLiteral("F11")}, {111, QStringLiteral("F12")},
-        {43, QStringLiteral(",")},     {47, QStringLiteral(".")},    {44, QStringLiteral("/")},
-        {41, QStringLiteral(";")},     {39, QStringLiteral("'")},    {33, QStringLiteral("[")},
-        {30, QStringLiteral("]")},     {42, QStringLiteral("\\")},   {27, QStringLiteral("-")},
-        {24, QStringLiteral("=")},     {50, QStringLiteral("`")},
+        {49, QStringLiteral("Space")},     {36, QStringLiteral("Enter")},
+        {48, QStringLiteral("Tab")},       {53, QStringLiteral("Esc")},
+        {51, QStringLiteral("Backspace")}, {123, QStringLiteral("Left")},
+        {124, QStringLiteral("Right")},    {126, QStringLiteral("Up")},
+        {125, QStringLiteral("Down")},     {122, QStringLiteral("F1")},
+        {120, QStringLiteral("F2")},       {99, QStringLiteral("F3")},
+        {118, QStringLiteral("F4")},       {96, QStringLiteral("F5")},
+        {97, QStringLiteral("F6")},        {98, QStringLiteral("F7")},
+        {100, QStringLiteral("F8")},       {101, QStringLiteral("F9")},
+        {109, QStringLiteral("F10")},      {103, QStringLiteral("F11")},
+        {111, QStringLiteral("F12")},      {43, QStringLiteral(",")},
+        {47, QStringLiteral(".")},         {44, QStringLiteral("/")},
+        {41, QStringLiteral(";")},         {39, QStringLiteral("'")},
+        {33, QStringLiteral("[")},         {30, QStringLiteral("]")},
+        {42, QStringLiteral("\\")},        {27, QStringLiteral("-")},
+        {24, QStringLiteral("=")},         {50, QStringLiteral("`")},
     };
     return names;
 }
@@ -49,18 +55,18 @@ std::set<ModifierKey> HotKeyBinding::modifiers() const {
 }
 
 QString HotKeyBinding::display() const {
+    // Written the way Linux desktops write shortcuts; command is the Super key, option is Alt.
+    static const std::pair<quint32, const char*> names[] = {
+        {ModifierKeys::kControlMask, "Ctrl+"},
+        {ModifierKeys::kOptionMask, "Alt+"},
+        {ModifierKeys::kShiftMask, "Shift+"},
+        {ModifierKeys::kCommandMask, "Super+"},
+    };
     QString text;
-    if (carbonModifiers & ModifierKeys::kControlMask) {
-        text += QStringLiteral("⌃");
-    }
-    if (carbonModifiers & ModifierKeys::kOptionMask) {
-        text += QStringLiteral("⌥");
-    }
-    if (carbonModifiers & ModifierKeys::kShiftMask) {
-        text += QStringLiteral("⇧");
-    }
-    if (carbonModifiers & ModifierKeys::kCommandMask) {
-        text += QStringLiteral("⌘");
+    for (const auto& [mask, name] : names) {
+        if (carbonModifiers & mask) {
+            text += QLatin1String(name);
+        }
     }
     return text + keyName(keyCode);
 }

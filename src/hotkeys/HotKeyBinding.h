@@ -20,7 +20,8 @@ struct HotKeyBinding {
     std::set<ModifierKey> modifiers() const;
     bool hasAnyModifier() const { return (carbonModifiers & ModifierKeys::kAnyModifierMask) != 0; }
 
-    // "⌃⌥⇧⌘" in that fixed order for the modifiers present, then the key's name.
+    // "Ctrl+Alt+Shift+Super+" in that fixed order for the modifiers present, then the key's
+    // name: Alt+Super+H.
     QString display() const;
 
     // {"keyCode": …, "carbonModifiers": …}; both required, each an integer that fits 32 bits.

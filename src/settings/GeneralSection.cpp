@@ -44,10 +44,10 @@ GeneralSection::GeneralSection(SettingsView& view, QWidget* parent)
     m_launchAtLogin = addSwitchRow(
         column, this, QStringLiteral("launchAtLoginSwitch"),
         AppLanguage::text("登录时启动", "Launch at Login"),
-        AppLanguage::text("开机后自动出现在菜单栏", "Appears in the menu bar after startup"));
+        AppLanguage::text("开机后自动出现在托盘", "Appears in the tray after startup"));
     m_showCount = addSwitchRow(
         column, this, QStringLiteral("showCountSwitch"),
-        AppLanguage::text("菜单栏显示今日打字数", "Show today's count in menu bar"),
+        AppLanguage::text("托盘显示今日打字数", "Show today's count in tray"),
         AppLanguage::text("只计次数，不记录任何内容", "Counts only — never records content"));
     m_hideInFullScreen = addSwitchRow(
         column, this, QStringLiteral("hideInFullScreenSwitch"),
@@ -60,25 +60,26 @@ GeneralSection::GeneralSection(SettingsView& view, QWidget* parent)
     auto* tipTitle = new QHBoxLayout();
     tipTitle->setSpacing(4);
     tipTitle->addWidget(new SymbolView(QStringLiteral("keyboard"), 10, secondary(), this));
-    tipTitle->addWidget(PanelStyle::label(
-        AppLanguage::text("找不到图标？按 ⌥⌘H 唤出本面板", "Can't find the icon? Press ⌥⌘H"),
-        PanelStyle::font(10, QFont::Medium), secondary(), this));
+    tipTitle->addWidget(
+        PanelStyle::label(AppLanguage::text("找不到图标？按 Alt+Super+H 唤出本面板",
+                                            "Can't find the icon? Press Alt+Super+H"),
+                          PanelStyle::font(10, QFont::Medium), secondary(), this));
     tipTitle->addStretch(1);
     tip->addLayout(tipTitle);
     auto* tipText = PanelStyle::label(
         AppLanguage::text(
-            "菜单栏图标太多时可能被系统挤出屏幕。按住 ⌘ 拖动图标可以把它固定在最前面。",
-            "When the menu bar is crowded macOS may push the icon off screen. Hold "
-            "⌘ and drag it to the front."),
+            "GNOME 要装 AppIndicator 扩展才显示托盘图标。没有图标时，快捷键总能打开本面板。",
+            "GNOME shows tray icons only with the AppIndicator extension. The shortcut "
+            "always opens this panel."),
         PanelStyle::font(9), tertiary(), this);
     tipText->setWordWrap(true);
     tip->addWidget(tipText);
     column->addLayout(tip);
 
-    m_showPanel = addSwitchRow(column, this, QStringLiteral("showPanelSwitch"),
-                               AppLanguage::text("打开时显示本面板", "Show this panel on launch"),
-                               AppLanguage::text("关掉后只留菜单栏图标，开机自启更清爽",
-                                                 "Off keeps only the menu bar icon"));
+    m_showPanel = addSwitchRow(
+        column, this, QStringLiteral("showPanelSwitch"),
+        AppLanguage::text("打开时显示本面板", "Show this panel on launch"),
+        AppLanguage::text("关掉后只留托盘图标，开机自启更清爽", "Off keeps only the tray icon"));
 
     connect(m_launchAtLogin, &ToggleSwitch::clicked, this, [this](bool on) {
         const PanelServices& services = m_view.services();

@@ -188,9 +188,10 @@ HotKeySettingsPage::HotKeySettingsPage(HotKeyManager& manager, QWidget* parent)
     m_recordingLine->setObjectName(QStringLiteral("recordingLine"));
     column->addWidget(m_recordingLine);
     m_conflictLine = PanelStyle::label(
-        AppLanguage::text("有组合被系统或其它应用占用，换一个试试。",
-                          "Some shortcuts are taken by macOS or another app — try a different "
-                          "one."),
+        AppLanguage::text(
+            "有组合被系统或其它应用占用，换一个试试。",
+            "Some shortcuts are taken by the desktop or another app — try a different "
+            "one."),
         PanelStyle::font(10), withOpacity(orange(), 0.9), this);
     m_conflictLine->setObjectName(QStringLiteral("conflictLine"));
     m_conflictLine->setWordWrap(true);
@@ -345,9 +346,9 @@ void HotKeySettingsPage::refresh() {
         m_recordingLine->setText(
             m_draft ? (AppLanguage::isChinese()
                            ? QStringLiteral("将设为 ") + m_draft->display() +
-                                 QStringLiteral("，按 ⏎ 确认")
+                                 QStringLiteral("，按 Enter 确认")
                            : QStringLiteral("Will be set to ") + m_draft->display() +
-                                 QStringLiteral(" — press ⏎ to confirm"))
+                                 QStringLiteral(" — press Enter to confirm"))
                     : AppLanguage::text("请按下新的组合…", "Press a key combination…"));
     }
     m_conflictLine->setVisible(!m_manager.conflicts().empty());

@@ -236,7 +236,7 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
 
     auto* presets = new QVBoxLayout();
     presets->setSpacing(4);
-    presets->addWidget(PanelStyle::label(AppLanguage::text("机型快速预设", "Mac Presets"),
+    presets->addWidget(PanelStyle::label(AppLanguage::text("尺寸快速预设", "Laptop Presets"),
                                          PanelStyle::font(10, QFont::Medium), secondary(), this));
     auto* row = new PresetRow(this);
     row->setObjectName(QStringLiteral("presetRow"));

@@ -36,7 +36,7 @@ class KeyboardAlignPreview : public QWidget {
     double m_kbWidth = 0.85;
 };
 
-// The first section of the settings page: the preview, the width and offset sliders, the Mac
+// The first section of the settings page: the preview, the width and offset sliders, the laptop
 // presets and a reset to the defaults.
 class KeyboardAlignSection : public QWidget {
     Q_OBJECT

@@ -109,7 +109,7 @@ void SelectionCard::mouseReleaseEvent(QMouseEvent* event) {
 
 PositionCard::PositionCard(BarPosition position, QWidget* parent)
     : SelectionCard(40, 6, 6,
-                    position == BarPosition::top ? AppLanguage::text("顶部菜单栏", "Menu Bar")
+                    position == BarPosition::top ? AppLanguage::text("屏幕顶部", "Screen Top")
                                                  : AppLanguage::text("屏幕底部", "Screen Bottom"),
                     parent),
       m_position(position) {}

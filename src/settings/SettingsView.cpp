@@ -168,10 +168,10 @@ int SettingsView::maxScrollHeight(std::optional<double> visibleHeight) {
 QList<SettingsView::Preset> SettingsView::defaultPresets() {
     const bool zh = AppLanguage::isChinese();
     return {
-        {QStringLiteral("14\" MBP"), zh ? QStringLiteral("宽85%") : QStringLiteral("85%"), 0.85, 0},
-        {QStringLiteral("16\" MBP"), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
-        {QStringLiteral("15\" Air"), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
-        {QStringLiteral("13\" Air"), zh ? QStringLiteral("宽81%") : QStringLiteral("81%"), 0.81, 0},
+        {QStringLiteral("14\""), zh ? QStringLiteral("宽85%") : QStringLiteral("85%"), 0.85, 0},
+        {QStringLiteral("16\""), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
+        {QStringLiteral("15\""), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
+        {QStringLiteral("13\""), zh ? QStringLiteral("宽81%") : QStringLiteral("81%"), 0.81, 0},
     };
 }
 
@@ -326,7 +326,7 @@ void SettingsView::refreshHeader() {
     const bool paused = m_settings.isPaused();
     m_statusLine->setText(
         paused ? AppLanguage::text("已暂停", "Paused")
-               : AppLanguage::text("菜单栏键盘可视化", "Keyboard visualizer for your Mac"));
+               : AppLanguage::text("桌面键盘可视化", "Keyboard visualizer for your desktop"));
     PanelStyle::setLabelColor(m_statusLine,
                               paused ? PanelStyle::orange() : PanelStyle::secondary());
     m_pauseSwitch->setChecked(!paused);
@@ -374,7 +374,7 @@ QWidget* SettingsView::buildBanner() {
     titleRow->addWidget(
         new SymbolView(QStringLiteral("keyboard.badge.ellipsis"), 13, primary(), banner));
     titleRow->addWidget(
-        PanelStyle::label(AppLanguage::text("需要「输入监控」权限", "Input Monitoring Required"),
+        PanelStyle::label(AppLanguage::text("需要「键盘访问」权限", "Keyboard Access Required"),
                           PanelStyle::font(13, QFont::DemiBold), primary(), banner));
     titleRow->addStretch(1);
     column->addLayout(titleRow);
@@ -401,7 +401,7 @@ QWidget* SettingsView::buildBanner() {
                                   banner);
     allow->setObjectName(QStringLiteral("allowButton"));
     connect(allow, &PanelButton::clicked, this, &SettingsView::permissionRequested);
-    auto* open = new PanelButton(AppLanguage::text("打开系统设置", "Open System Settings"),
+    auto* open = new PanelButton(AppLanguage::text("查看授权说明", "Open Access Guide"),
                                  {.pointSize = 11,
                                   .color = primary(),
                                   .fill = white(0.14),

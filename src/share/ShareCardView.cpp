@@ -7,9 +7,11 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRadialGradient>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
+#include "BuildConfig.h"
 #include "animation/ResonanceCanvas.h"
 #include "app/Localization.h"
 #include "model/AppSettings.h"
@@ -535,6 +537,16 @@ void ShareCardView::paintStage(QPainter& painter, const QRectF& frame) const {
     painter.drawImage(frame.topLeft(), layer);
 }
 
+QString ShareCardView::footerNote() {
+    // A poster is a picture: the address is written as people type it, without the scheme.
+    QString host = QUrl(QString::fromUtf8(BuildConfig::siteLink)).host();
+    if (host.isEmpty()) {
+        host = QStringLiteral("Clackwave");
+    }
+    return AppLanguage::isChinese() ? QStringLiteral("官网 ") + host
+                                    : QStringLiteral("Get it at ") + host;
+}
+
 void ShareCardView::paintFooter(QPainter& painter, const QRectF& frame) const {
     const Fonts fonts(painter.device());
     painter.fillRect(QRectF(frame.left(), frame.top(), frame.width(), 0.6), white(0.08));
@@ -544,7 +556,7 @@ void ShareCardView::paintFooter(QPainter& painter, const QRectF& frame) const {
     drawLine(painter, fonts, fonts.footerLead, white(0.7),
              QPointF(frame.left(), centerY - fonts.lineHeight(fonts.footerLead) / 2),
              tr("打字，就是演奏", "Every keystroke, a note."));
-    const QString note = tr("Mac App Store 搜索 Clackwave", "On the Mac App Store");
+    const QString note = footerNote();
     drawLine(painter, fonts, fonts.footerNote, white(0.4),
              QPointF(frame.right() - fonts.textWidth(fonts.footerNote, note),
                      centerY - fonts.lineHeight(fonts.footerNote) / 2),

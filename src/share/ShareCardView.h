@@ -64,6 +64,8 @@ struct ShareCardView {
     static QString dateText(const QDate& date);
     // The encouragement line for today's count.
     static QString tagline(qint64 today);
+    // The footer's right-hand note: where to get the app, the site's host name.
+    static QString footerNote();
     // Height in points of a week bar for `count` against the week's peak (at least 1).
     static double weekBarHeight(qint64 count, qint64 peak);
     static qint64 weekPeak(const QList<DayCount>& days);
