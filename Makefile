@@ -3,7 +3,7 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 BUILD_TYPE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test bench fuzz format setup app build-test build-bench build-fuzz
+.PHONY: run test bench fuzz format setup app build-test build-bench build-fuzz install uninstall
 
 setup:
 	@./scripts/setup
@@ -20,6 +20,16 @@ run: app
 	  exit 1; \
 	fi
 	./build/release/src/app/clackwave
+
+# For the current user, no root: the bundle under $(PREFIX), the launcher entry and icon under
+# $XDG_DATA_HOME. Running it again installs the new build over the old one.
+PREFIX ?= $(HOME)/.local/opt
+
+install: app
+	PREFIX="$(PREFIX)" ./scripts/install-user install build/release
+
+uninstall:
+	PREFIX="$(PREFIX)" ./scripts/install-user uninstall
 
 build-test: setup
 	$(CMAKE) -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCLACKWAVE_SANITIZE=ON -DCLACKWAVE_WERROR=ON

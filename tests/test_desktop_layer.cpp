@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDirIterator>
 #include <QFile>
 #include <QFontDatabase>
 #include <QImage>
@@ -7,6 +8,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRawFont>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -16,9 +18,45 @@
 #include "platform/PopupPanel.h"
 #include "platform/SingleInstance.h"
 #include "platform/Symbols.h"
+#include "settings/SettingsView.h"
+#include "share/SharePickers.h"
 #include "sound/SoundStyle.h"
 
 namespace {
+
+// Symbol names written in the sources: every dotted literal ("speaker.wave.2") that is not a
+// preference key or a file name, and every literal on a line (or after one) that speaks of an
+// icon or a symbol. A name added anywhere is checked without touching this test.
+QStringList symbolNamesInSources() {
+    static const QRegularExpression literal(
+        QStringLiteral("\"([a-z][a-z0-9]*(?:\\.[a-z0-9]+)*)\""));
+    static const QRegularExpression hint(QStringLiteral("icon|symbol|Symbol"));
+    static const QRegularExpression notSymbol(
+        QStringLiteral("^(clackwave|org)\\.|\\.(json|desktop|socket|svg|png|app)$"));
+    QStringList names;
+    QDirIterator files(QStringLiteral(CLACKWAVE_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QStringList lines = QString::fromUtf8(file.readAll()).split(u'\n');
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (lines[i].trimmed().startsWith(QLatin1String("//"))) {
+                continue;
+            }
+            const bool nearHint = lines[i].contains(hint) || (i > 0 && lines[i - 1].contains(hint));
+            for (const QRegularExpressionMatch& match : literal.globalMatch(lines[i])) {
+                const QString name = match.captured(1);
+                if (name.contains(u'.') ? !name.contains(notSymbol) : nearHint) {
+                    names.append(name);
+                }
+            }
+        }
+    }
+    EXPECT_GT(names.size(), 40);  // the scan found the sources
+    names.removeDuplicates();
+    return names;
+}
 
 // Every symbol name the interface draws must have a glyph that the font really contains;
 // a missing one would silently show an empty box.
@@ -58,6 +96,13 @@ TEST(Symbols, EveryNameInUseHasAGlyphInTheFont) {
     for (SoundStyle sound : SoundStyles::allCases) {
         names.append(sfSymbol(sound));
     }
+    for (SettingsView::Tab tab : SettingsView::allTabs) {
+        names.append(SettingsView::icon(tab));
+    }
+    for (AnimationStyle style : AnimationStyles::allCases) {
+        names.append(StyleChip::symbolName(style));
+    }
+    names.append(symbolNamesInSources());
     const QRawFont raw = QRawFont::fromFont(Symbols::font(24));
     ASSERT_TRUE(raw.isValid());
     for (const QString& name : names) {
@@ -173,21 +218,21 @@ class LaunchAtLoginTest : public ::testing::Test {
 TEST_F(LaunchAtLoginTest, EntryIsWrittenReadAndRemoved) {
     EXPECT_EQ(LaunchAtLogin::entryPath(), dir.filePath("autostart/clackwave.desktop"));
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
-    LaunchAtLogin::setEnabled(true);
+    LaunchAtLogin::setEnabled(true, "/opt/clackwave/bin/clackwave");
     EXPECT_TRUE(LaunchAtLogin::isEnabled());
     QFile file(LaunchAtLogin::entryPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(file.readAll());
     file.close();
     EXPECT_TRUE(text.startsWith("[Desktop Entry]\n"));
-    EXPECT_TRUE(text.contains("Exec=\"")) << text.toStdString();
-    LaunchAtLogin::setEnabled(false);
+    EXPECT_TRUE(text.contains("Exec=\"/opt/clackwave/bin/clackwave\"\n")) << text.toStdString();
+    LaunchAtLogin::setEnabled(false, "/opt/clackwave/bin/clackwave");
     EXPECT_FALSE(LaunchAtLogin::isEnabled());
     EXPECT_FALSE(QFile::exists(LaunchAtLogin::entryPath()));
 }
 
 TEST_F(LaunchAtLoginTest, HiddenEntryCountsAsOff) {
-    LaunchAtLogin::setEnabled(true);
+    LaunchAtLogin::setEnabled(true, "/opt/clackwave/bin/clackwave");
     QFile file(LaunchAtLogin::entryPath());
     ASSERT_TRUE(file.open(QIODevice::Append));
     file.write("Hidden=true\n");

@@ -28,6 +28,7 @@
 #include "settings/VersionSection.h"
 #include "share/ShareCardWindowController.h"
 #include "sound/SoundEngine.h"
+#include "update/BundleInfo.h"
 #include "update/UpdateChecker.h"
 
 namespace {
@@ -114,7 +115,7 @@ bool DesktopServices::launchAtLoginEnabled() const {
 }
 
 void DesktopServices::setLaunchAtLoginEnabled(bool enabled) {
-    LaunchAtLogin::setEnabled(enabled);
+    LaunchAtLogin::setEnabled(enabled, BundleInfo::launchExecutable());
 }
 
 void DesktopServices::copyTextToClipboard(const QString& text) {

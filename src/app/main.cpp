@@ -10,9 +10,11 @@
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/DesktopServices.h"
+#include "platform/AppIcon.h"
 #include "platform/QuitSignals.h"
 #include "platform/SessionPlatform.h"
 #include "platform/SingleInstance.h"
+#include "update/BundleInfo.h"
 
 namespace {
 
@@ -94,6 +96,9 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
     QApplication::setDesktopFileName(QStringLiteral("clackwave"));
     QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setWindowIcon(AppIcon::icon());
+    // Taken now, before an update can replace the bundle this process was started from.
+    BundleInfo::launchExecutable();
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--wait-for-previous"))) {
         waitForPreviousInstance();

@@ -1,6 +1,5 @@
 #include "platform/LaunchAtLogin.h"
 
-#include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFile>
@@ -90,7 +89,7 @@ bool isEnabled() {
     return QFileInfo::exists(path) && !hiddenEntry(path);
 }
 
-void setEnabled(bool enabled) {
+void setEnabled(bool enabled, const QString& executable) {
     const QString path = entryPath();
     bool ok = true;
     if (enabled) {
@@ -98,8 +97,7 @@ void setEnabled(bool enabled) {
         if (ok) {
             QSaveFile file(path);
             ok = file.open(QIODevice::WriteOnly) &&
-                 file.write(entryText(QCoreApplication::applicationFilePath()).toUtf8()) >= 0 &&
-                 file.commit();
+                 file.write(entryText(executable).toUtf8()) >= 0 && file.commit();
         }
     } else if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         ok = QFile::remove(path);

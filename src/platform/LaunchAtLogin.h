@@ -9,9 +9,9 @@ namespace LaunchAtLogin {
 // The entry exists and is not marked Hidden=true.
 bool isEnabled();
 
-// Writes or removes the entry. When that fails the autostart folder is opened for the user and
-// nothing else is reported.
-void setEnabled(bool enabled);
+// Writes an entry that starts `executable`, or removes the entry. When that fails the autostart
+// folder is opened for the user and nothing else is reported.
+void setEnabled(bool enabled, const QString& executable);
 
 QString entryPath();
 

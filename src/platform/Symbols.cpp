@@ -18,7 +18,7 @@ const QHash<QString, char16_t>& table() {
         {"waveform.path", 0xe6e1},                      // show_chart
         {"sparkles", 0xe65f},                           // auto_awesome
         {"sparkle", 0xe3e4},                            // flare
-        {"command", 0xeae7},                            // keyboard_command_key
+        {"command", 0xe312},                            // keyboard, not a Mac key
         {"slider.horizontal.3", 0xe429},                // tune
         {"keyboard", 0xe312},                           // keyboard
         {"keyboard.fill", 0xe312},                      // keyboard
@@ -35,6 +35,8 @@ const QHash<QString, char16_t>& table() {
         {"text.bubble", 0xe0d8},                        // textsms
         {"speaker.wave.1", 0xe04d},                     // volume_down
         {"speaker.slash.fill", 0xe04f},                 // volume_off
+        {"speaker.wave.2", 0xe050},                     // volume_up
+        {"rectangle.on.rectangle", 0xe3e0},             // filter_none
         {"hand.tap.fill", 0xe913},                      // touch_app
         {"pianokeys", 0xe521},                          // piano
         {"drop.fill", 0xe798},                          // water_drop

@@ -1,34 +1,36 @@
 #include "platform/TrayStatusItem.h"
 
 #include <QCursor>
-#include <QFontDatabase>
+#include <QGuiApplication>
 #include <QMenu>
-#include <QPainter>
-#include <QVariantAnimation>
+#include <QPixmap>
 
-#include "platform/Symbols.h"
+#include "platform/TrayColors.h"
 
 namespace {
-constexpr int kIconSize = 64;
-// Trays are dark more often than not; the glyph keeps a faint outline for light ones.
-const QColor kForeground(236, 236, 240);
-const QColor kOutline(0, 0, 0, 110);
-// Points of lift in the menu bar, scaled to the icon's 22-point height.
-constexpr qreal kPixelsPerPoint = kIconSize / 22.0;
+// Until the tray tells its slot, assume the small one of a typical top bar.
+constexpr int kDefaultSlotPixels = 22;
+// The hop lifts the icon 1.6 points of a 22-point bar.
+constexpr double kLiftPerSlotPixel = 1.6 / 22.0;
 }  // namespace
 
 TrayStatusItem::TrayStatusItem(QObject* parent)
     : StatusItemHost(parent), m_tray(std::make_unique<QSystemTrayIcon>()) {
     connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayStatusItem::activated);
+    m_redrawTimer.setSingleShot(true);
+    connect(&m_redrawTimer, &QTimer::timeout, this, &TrayStatusItem::redraw);
+    m_landTimer.setSingleShot(true);
+    connect(&m_landTimer, &QTimer::timeout, this, [this] {
+        m_lifted = false;
+        scheduleRedraw();
+    });
     redraw();
-    m_tray->setToolTip(QStringLiteral("Clackwave"));
     m_tray->show();
+    // The tray gives the icon its slot a moment after it is shown; draw again for that size.
+    QTimer::singleShot(1000, this, &TrayStatusItem::scheduleRedraw);
 }
 
 TrayStatusItem::~TrayStatusItem() {
-    if (m_hop) {
-        m_hop->stop();
-    }
     m_tray->hide();
 }
 
@@ -42,8 +44,7 @@ void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) 
     }
     m_symbol = symbolName;
     m_dimmed = appearsDisabled;
-    invalidate();
-    redraw();
+    scheduleRedraw();
 }
 
 void TrayStatusItem::setTitle(const QString& title) {
@@ -51,82 +52,68 @@ void TrayStatusItem::setTitle(const QString& title) {
         return;
     }
     m_title = title;
-    const QString trimmed = title.trimmed();
-    m_tray->setToolTip(trimmed.isEmpty() ? QStringLiteral("Clackwave")
-                                         : QStringLiteral("Clackwave %1").arg(trimmed));
-    invalidate();
-    redraw();
+    scheduleRedraw();
 }
 
 void TrayStatusItem::hop(double seconds) {
-    if (!m_hop) {
-        m_hop = std::make_unique<QVariantAnimation>();
-        m_hop->setStartValue(0.0);
-        m_hop->setKeyValueAt(0.35, 1.6);
-        m_hop->setEndValue(0.0);
-        connect(m_hop.get(), &QVariantAnimation::valueChanged, this, [this](const QVariant& v) {
-            m_lift = v.toReal();
-            redraw();
-        });
-        connect(m_hop.get(), &QVariantAnimation::finished, this, [this] {
-            m_lift = 0.0;
-            redraw();
-        });
-    }
-    m_hop->stop();
-    m_hop->setDuration(qMax(1, static_cast<int>(seconds * 1000.0)));
-    m_hop->start();
+    m_lifted = true;
+    scheduleRedraw();
+    // Landing waits for the next allowed redraw, so a hop is always two pictures at most.
+    m_landTimer.start(std::max(kMinRedrawMs, static_cast<int>(seconds * 1000.0)));
 }
 
-QImage TrayStatusItem::renderIcon(qreal lift) const {
-    QImage image(kIconSize, kIconSize, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    if (m_dimmed) {
-        painter.setOpacity(0.45);
-    }
+int TrayStatusItem::slotPixels() const {
+    const QRect geometry = m_tray->geometry();
+    const int side = geometry.isValid() ? std::min(geometry.width(), geometry.height()) : 0;
+    const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
+    return qRound((side > 0 ? side : kDefaultSlotPixels) * ratio);
+}
+
+QImage TrayStatusItem::currentPicture() const {
+    const int slot = slotPixels();
+    const int lift = m_lifted ? std::max(1, qRound(slot * kLiftPerSlotPixel)) : 0;
+    const StatusIconPainter::Look look{.symbol = m_symbol,
+                                       .dimmed = m_dimmed,
+                                       .count = m_title.trimmed(),
+                                       .color = TrayColors::glyphColor()};
+    return StatusIconPainter::render(look, slot, lift);
+}
+
+QString TrayStatusItem::toolTip() const {
+    // The count always rides in the tooltip too: many slots are too small for it.
     const QString count = m_title.trimmed();
-    const qreal glyphSize = count.isEmpty() ? kIconSize : kIconSize * 0.66;
-    const qreal top = (count.isEmpty() ? 0.0 : 1.0) - lift * kPixelsPerPoint;
-    const QRectF glyphBox((kIconSize - glyphSize) / 2.0, top, glyphSize, glyphSize);
-    Symbols::paint(painter, glyphBox.translated(0, 1.5), m_symbol, kOutline);
-    Symbols::paint(painter, glyphBox, m_symbol, kForeground);
-    if (!count.isEmpty()) {
-        QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-        font.setBold(true);
-        font.setPixelSize(count.size() > 4 ? 17 : 21);
-        painter.setFont(font);
-        const QRectF textBox(0, kIconSize * 0.64 - lift * kPixelsPerPoint, kIconSize,
-                             kIconSize * 0.36);
-        painter.setPen(kOutline);
-        painter.drawText(textBox.translated(0, 1.5), Qt::AlignCenter, count);
-        painter.setPen(kForeground);
-        painter.drawText(textBox, Qt::AlignCenter, count);
-    }
-    return image;
+    return count.isEmpty() ? QStringLiteral("Clackwave")
+                           : QStringLiteral("Clackwave %1").arg(count);
 }
 
-void TrayStatusItem::invalidate() {
-    m_frames.clear();
-    m_shownPixels = -1;
+void TrayStatusItem::scheduleRedraw() {
+    if (m_redrawTimer.isActive()) {
+        return;
+    }
+    const qint64 since = m_sinceRedraw.isValid() ? m_sinceRedraw.elapsed() : kMinRedrawMs;
+    if (since >= kMinRedrawMs) {
+        redraw();
+    } else {
+        m_redrawTimer.start(static_cast<int>(kMinRedrawMs - since));
+    }
 }
 
 void TrayStatusItem::redraw() {
-    // Each new icon costs the tray a repaint; frames of a hop that land on the same pixel
-    // are skipped.
-    const int pixels = qMax(0, qRound(m_lift * kPixelsPerPoint));
-    if (pixels == m_shownPixels) {
-        return;
+    m_sinceRedraw.restart();
+    // Each new picture costs the tray a repaint; an unchanged one is not sent.
+    QImage picture = currentPicture();
+    if (picture != m_shown) {
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        pixmap.setDevicePixelRatio(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
+        m_tray->setIcon(QIcon(pixmap));
+        m_shown = std::move(picture);
+        ++m_pictureCount;
     }
-    auto frame = m_frames.find(pixels);
-    if (frame == m_frames.end()) {
-        frame = m_frames.insert(pixels,
-                                QIcon(QPixmap::fromImage(renderIcon(pixels / kPixelsPerPoint))));
+    const QString tip = toolTip();
+    if (tip != m_shownToolTip) {
+        m_tray->setToolTip(tip);
+        m_shownToolTip = tip;
     }
-    m_tray->setIcon(*frame);
-    m_shownPixels = pixels;
 }
 
 void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {

@@ -1,16 +1,16 @@
 #pragma once
 
-#include <QHash>
-#include <QIcon>
+#include <QElapsedTimer>
+#include <QImage>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <memory>
 
+#include "platform/StatusIconPainter.h"
 #include "platform/StatusItemHost.h"
 
-class QVariantAnimation;
-
 // The status item on the desktop's system tray. Trays show no text beside an icon, so the title
-// goes into the tooltip and is drawn under the symbol in the icon image itself.
+// goes into the tooltip and, where the slot is big enough to read it, under the symbol.
 class TrayStatusItem final : public StatusItemHost {
     Q_OBJECT
   public:
@@ -25,22 +25,31 @@ class TrayStatusItem final : public StatusItemHost {
     void popUpMenu(const QList<StatusMenuEntry>& entries) override;
     std::optional<QRect> buttonGeometry() const override;
 
-    // The icon image as it is drawn now; exposed for the look checks.
-    QImage renderIcon(qreal lift = 0.0) const;
+    // Pictures handed to the tray so far; typing must not raise this once per key.
+    int pictureCount() const { return m_pictureCount; }
+    // The picture as it would be drawn now, and the tooltip; exposed for the look checks.
+    QImage currentPicture() const;
+    QString toolTip() const;
+
+    // Redraws follow one another at least this far apart.
+    static constexpr int kMinRedrawMs = 250;
 
   private:
+    // Draws now when the last picture is old enough, else once when it is.
+    void scheduleRedraw();
     void redraw();
-    // The symbol, dimming or title changed: every cached hop frame is stale.
-    void invalidate();
+    int slotPixels() const;
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
-    std::unique_ptr<QVariantAnimation> m_hop;
+    QTimer m_redrawTimer;
+    QTimer m_landTimer;
+    QElapsedTimer m_sinceRedraw;
     QString m_symbol = QStringLiteral("waveform");
     bool m_dimmed = false;
     QString m_title;
-    qreal m_lift = 0.0;
-    // A hop moves the icon by whole pixels, so its few frames are drawn once per look and reused.
-    QHash<int, QIcon> m_frames;
-    int m_shownPixels = -1;
+    bool m_lifted = false;
+    QImage m_shown;
+    QString m_shownToolTip;
+    int m_pictureCount = 0;
 };

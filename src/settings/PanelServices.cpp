@@ -13,6 +13,7 @@
 #include "platform/LaunchAtLogin.h"
 #include "platform/evdev/AccessHelpPage.h"
 #include "sound/SoundEngine.h"
+#include "update/BundleInfo.h"
 
 PanelServices PanelServices::standard() {
     PanelServices services;
@@ -20,7 +21,9 @@ PanelServices PanelServices::standard() {
         SoundEngine::shared().play(style, position, volume);
     };
     services.isLaunchAtLoginEnabled = [] { return LaunchAtLogin::isEnabled(); };
-    services.setLaunchAtLogin = [](bool enabled) { LaunchAtLogin::setEnabled(enabled); };
+    services.setLaunchAtLogin = [](bool enabled) {
+        LaunchAtLogin::setEnabled(enabled, BundleInfo::launchExecutable());
+    };
     services.copyText = [](const QString& text) {
         if (QClipboard* clipboard = QGuiApplication::clipboard()) {
             clipboard->setText(text, QClipboard::Clipboard);

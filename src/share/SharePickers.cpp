@@ -1,11 +1,11 @@
 #include "share/SharePickers.h"
 
-#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 #include <cmath>
 
 #include "animation/AnimationStyle.h"
+#include "platform/Symbols.h"
 
 namespace {
 
@@ -19,40 +19,17 @@ QColor white(double opacity) {
 
 // ---- symbols -------------------------------------------------------------------------------
 
+// The same symbol table as the panel, so a name is drawn alike everywhere.
 QFont ShareSymbols::font(double pixelSize) {
-    QFont font(QStringLiteral("Material Icons"));
-    font.setPixelSize(static_cast<int>(std::lround(pixelSize)));
-    return font;
+    return Symbols::font(pixelSize);
 }
 
 QString ShareSymbols::glyph(const QString& symbolName) {
-    static const QHash<QString, QString> ligatures = {
-        {"chart.bar.fill", "bar_chart"},
-        {"dot.radiowaves.forward", "wifi_tethering"},
-        {"waveform.path", "graphic_eq"},
-        {"music.note", "music_note"},
-        {"sparkle", "flare"},
-        {"camera.macro", "local_florist"},
-        {"leaf.fill", "spa"},
-        {"bubble.left.and.bubble.right.fill", "bubble_chart"},
-        {"pawprint.fill", "pets"},
-        {"doc.on.doc", "content_copy"},
-        {"checkmark", "check"},
-        {"square.and.arrow.down", "file_download"},
-    };
-    return ligatures.value(symbolName);
+    return Symbols::glyph(symbolName);
 }
 
 QIcon ShareSymbols::icon(const QString& symbolName, const QColor& color, int pixelSize) {
-    QPixmap pixmap(pixelSize * 2, pixelSize * 2);
-    pixmap.setDevicePixelRatio(2);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::TextAntialiasing);
-    painter.setPen(color);
-    painter.setFont(font(pixelSize));
-    painter.drawText(QRectF(0, 0, pixelSize, pixelSize), Qt::AlignCenter, glyph(symbolName));
-    return QIcon(pixmap);
+    return QIcon(Symbols::pixmap(symbolName, pixelSize, color, 2.0));
 }
 
 // ---- poster preview ------------------------------------------------------------------------

@@ -70,7 +70,7 @@ class ColorSwatch : public QAbstractButton {
     bool m_selected = false;
 };
 
-// Material icon ligatures standing in for the platform symbols the share window uses.
+// The symbols the share window uses, drawn from the one symbol table (platform/Symbols).
 namespace ShareSymbols {
 QFont font(double pixelSize);
 QString glyph(const QString& symbolName);

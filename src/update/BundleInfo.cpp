@@ -37,4 +37,12 @@ QString executablePath(const QString& bundlePath) {
     return QDir(bundlePath).filePath(QStringLiteral("bin/clackwave"));
 }
 
+QString launchExecutable() {
+    static const QString executable = [] {
+        const QString bundle = runningBundlePath();
+        return bundle.isEmpty() ? QCoreApplication::applicationFilePath() : executablePath(bundle);
+    }();
+    return executable;
+}
+
 }  // namespace BundleInfo

@@ -18,4 +18,9 @@ QString runningBundlePath();
 // The executable inside a bundle.
 QString executablePath(const QString& bundlePath);
 
+// What starts this application again, at login: the installed bundle's executable when it runs
+// from a bundle, else its own file. Taken at the first call, which comes at start-up, so that an
+// update replacing the bundle under the running process leaves it unchanged.
+QString launchExecutable();
+
 }  // namespace BundleInfo

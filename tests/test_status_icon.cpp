@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <QGuiApplication>
+#include <QImage>
+#include <QPalette>
+#include <QTest>
+
+#include "platform/StatusIconPainter.h"
+#include "platform/TrayColors.h"
+#include "platform/TrayStatusItem.h"
+
+namespace {
+
+TEST(TrayColors, ForegroundIsTheFirstOfTheAdvertisedColours) {
+    struct Case {
+        std::vector<unsigned long> values;
+        std::optional<QColor> expected;
+    };
+    const std::vector<Case> cases = {
+        {{0xFFFF, 0xFFFF, 0xFFFF, 0xCCCC, 0, 0, 0xF5F5, 0x7979, 0, 0x4E4E, 0x9A9A, 0x0606},
+         QColor(255, 255, 255)},
+        {{0x2E2E, 0x3434, 0x3636, 0, 0, 0, 0, 0, 0, 0, 0, 0}, QColor(0x2E, 0x34, 0x36)},
+        {{0x10000, 0, 0x8000}, QColor(255, 0, 128)},  // wider than 16 bits: clamped
+        {{0xFFFF, 0xFFFF}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(TrayColors::foregroundFrom(c.values), c.expected) << c.values.size();
+    }
+}
+
+TEST(TrayColors, WithoutTrayColoursTheDesktopDecides) {
+    struct Case {
+        const char* desktop;
+        QColor paletteText;
+        QColor expected;
+    };
+    const QColor light(242, 242, 242);
+    const std::vector<Case> cases = {
+        {"KDE", QColor(20, 20, 20), QColor(20, 20, 20)},
+        {"KDE", QColor(230, 230, 230), QColor(230, 230, 230)},
+        {"XFCE", QColor(20, 20, 20), QColor(20, 20, 20)},
+        {"", QColor(20, 20, 20), QColor(20, 20, 20)},
+        {"GNOME", QColor(20, 20, 20), light},  // the top bar is dark in light themes too
+        {"ubuntu:GNOME", QColor(20, 20, 20), light},
+        {"Unity", QColor(20, 20, 20), light},
+        {"GNOME-Classic:GNOME", QColor(20, 20, 20), QColor(20, 20, 20)},
+    };
+    for (const Case& c : cases) {
+        QPalette palette;
+        palette.setColor(QPalette::WindowText, c.paletteText);
+        EXPECT_EQ(TrayColors::desktopForeground(c.desktop, palette), c.expected) << c.desktop;
+    }
+    // Off X11 (these tests run offscreen) no tray advertises colours: the palette decides.
+    const QPalette saved = QGuiApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::WindowText, QColor(40, 50, 60));
+    QGuiApplication::setPalette(palette);
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    EXPECT_EQ(TrayColors::glyphColor(), QColor(40, 50, 60));
+    QGuiApplication::setPalette(saved);
+}
+
+// The rows and the columns that hold ink.
+QRect inkBounds(const QImage& image) {
+    QRect bounds;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(image.pixel(x, y)) > 100) {
+                bounds |= QRect(x, y, 1, 1);
+            }
+        }
+    }
+    return bounds;
+}
+
+StatusIconPainter::Look countOnly(const QString& count) {
+    // No symbol: whatever ink there is belongs to the count.
+    return {.symbol = QString(), .dimmed = false, .count = count, .color = Qt::white};
+}
+
+TEST(StatusIconPainter, CountDigitsAreReadableOrLeftOut) {
+    struct Case {
+        int slot;
+        QString count;
+        bool drawn;
+    };
+    const std::vector<Case> cases = {
+        {22, "8", false},  // a 22-pixel bar has no room for the symbol and 9-pixel digits
+        {24, "888", true},      {32, "888", true},     {32, "1,234", true},  {32, "12.3K", true},
+        {32, "123,456", false}, {48, "123,456", true}, {64, "12.3万", true}, {32, "", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.slot) + " " + c.count.toStdString());
+        EXPECT_EQ(StatusIconPainter::countFits(c.count, c.slot), c.drawn);
+        const QImage image = StatusIconPainter::render(countOnly(c.count), c.slot);
+        EXPECT_EQ(image.size(), QSize(c.slot, c.slot));
+        const QRect ink = inkBounds(image);
+        if (c.drawn) {
+            ASSERT_FALSE(ink.isNull());
+            EXPECT_GE(ink.height(), StatusIconPainter::kMinDigitPixels);
+            EXPECT_GE(ink.left(), 0);
+            EXPECT_LE(ink.right(), c.slot - 1);
+            EXPECT_GE(ink.top(), c.slot / 2);  // under the symbol
+        } else {
+            EXPECT_TRUE(ink.isNull());
+        }
+    }
+}
+
+TEST(StatusIconPainter, TheGlyphTakesTheGivenColourAndFillsASmallSlot) {
+    for (const QColor color : {QColor(30, 30, 30), QColor(235, 235, 235)}) {
+        const StatusIconPainter::Look look{
+            .symbol = "waveform", .dimmed = false, .count = "12", .color = color};
+        const QImage image = StatusIconPainter::render(look, 22);
+        const QRect ink = inkBounds(image);
+        EXPECT_GE(ink.height(), 14);  // no count at 22 pixels: the glyph has the slot
+        int matching = 0;
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor pixel = QColor::fromRgba(image.pixel(x, y));
+                if (pixel.alpha() == 255) {
+                    ++inked;
+                    matching += qAbs(pixel.lightness() - color.lightness()) < 20 ? 1 : 0;
+                }
+            }
+        }
+        EXPECT_GT(inked, 20);
+        EXPECT_GT(matching, inked * 3 / 4);
+    }
+}
+
+// Typing changes the count and hops the icon on every key; the tray gets a new picture a few
+// times a second at most.
+TEST(TrayStatusItem, KeysInABurstMakeOnePicture) {
+    TrayStatusItem item;
+    QTest::qWait(TrayStatusItem::kMinRedrawMs + 50);  // past the picture drawn at start
+    const int before = item.pictureCount();
+    for (int key = 1; key <= 40; ++key) {
+        item.setTitle(QStringLiteral(" %1").arg(key));
+        item.hop(0.16);
+    }
+    EXPECT_LE(item.pictureCount() - before, 1);
+    EXPECT_EQ(item.toolTip(), "Clackwave 40");
+    // Once the burst is over, the icon lands again: one more picture, not forty.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item.pictureCount() - before == 2; }, 2000));
+    QTest::qWait(2 * TrayStatusItem::kMinRedrawMs);
+    EXPECT_EQ(item.pictureCount() - before, 2);
+}
+
+}  // namespace
