@@ -306,6 +306,9 @@ TEST_F(PanelTest, TheBannerTakesItsRoomFromThePageNotFromHeaderAndFooter) {
     for (bool chinese : {false, true}) {
         AppLanguage::overrideForTesting(chinese);
         auto view = makeView(false);
+        // On a screen 900 or more high the page may grow to 490 in the 640-high panel.
+        find<QScrollArea>(view.get(), "pageScroll")
+            ->setMaximumHeight(SettingsView::maxScrollHeight(900));
         view->setFixedSize(480, 640);
         QCoreApplication::processEvents();
         ASSERT_TRUE(find<QWidget>(view.get(), "permissionBanner")->isVisible());

@@ -417,12 +417,13 @@ TEST_F(PosterFixture, ShotsForTheEye) {
         GTEST_SKIP() << "set CLACKWAVE_POSTER_SHOTS to a folder to write sample posters";
     }
     QDir().mkpath(dir);
-    TypingStats& stats = statsWith(12345, {3200, 8800, 0, 15020, 6400, 9100});
     const std::vector<AnimationStyle> styles = {AnimationStyle::equalizer, AnimationStyle::flow,
                                                 AnimationStyle::groove};
     const std::vector<int> themes = {0, 1};
     for (bool chinese : {false, true}) {
         AppLanguage::overrideForTesting(chinese);
+        m_stats.reset();
+        TypingStats& stats = statsWith(12345, {3200, 8800, 0, 15020, 6400, 9100});
         for (AnimationStyle style : styles) {
             for (int theme : themes) {
                 const auto image =
