@@ -4,6 +4,9 @@
 #include <QTest>
 
 #include "app/AppDelegate.h"
+#include "platform/PopupPanel.h"
+#include "settings/PanelWidgets.h"
+#include "settings/SettingsView.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
 #include "support/TempConfig.h"
@@ -515,6 +518,30 @@ TEST_F(DelegateTest, MenuActionsCopyShareAndTest) {
     scheduler().advance(0.57);
     EXPECT_EQ(delegate->equalizerModel().events().size(), before + 8);
     EXPECT_EQ(delegate->stats().today(), 0);
+}
+
+TEST_F(DelegateTest, ShareFromTheStatisticsCardClosesThePanelAndOpensTheShareWindow) {
+    // A real popup holding a real panel: the click closes (and lets go of) the very view
+    // whose button is still being clicked.
+    services.realPopover = [](const PanelContents& contents, QSize size) {
+        SettingsView::Inputs inputs{.settings = *contents.settings,
+                                    .stats = contents.stats,
+                                    .onShare = contents.onShare,
+                                    .presets = contents.presets};
+        return std::make_unique<PopupPanel>(std::make_unique<SettingsView>(std::move(inputs)),
+                                            size);
+    };
+    launchQuietly();
+    delegate->showSettingsPanel();
+    ASSERT_NE(delegate->settingsPopover(), nullptr);
+    auto* share = delegate->settingsPopover()->content()->findChild<PanelButton*>("shareButton");
+    ASSERT_NE(share, nullptr);
+    QPointer<QWidget> view = delegate->settingsPopover()->content();
+    QTest::mouseClick(share, Qt::LeftButton);
+    EXPECT_EQ(delegate->settingsPopover(), nullptr);
+    EXPECT_EQ(services.log.last(), "showShareWindow");
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(view.isNull());
 }
 
 TEST_F(DelegateTest, LeftClickTogglesThePanel) {

@@ -288,6 +288,8 @@ TEST(PopupPanelHost, CloseIsAnnouncedAndContentCanBeReleased) {
     EXPECT_FALSE(panel.isShown());
     EXPECT_EQ(closed.count(), 1);
     panel.releaseContent();
+    EXPECT_EQ(panel.content(), nullptr);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
 }
 

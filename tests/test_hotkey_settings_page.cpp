@@ -127,6 +127,39 @@ TEST_F(HotKeyPageTest, ModifiersAloneAndSteeringKeysAreNeverRecorded) {
     EXPECT_FALSE(config.reopen()->contains(HotKeyStore::kStoreKey));
 }
 
+TEST_F(HotKeyPageTest, OnlyTheCommandShiftOptionAndControlKeysAreSwallowedAlone) {
+    struct Case {
+        int keyCode;
+        int qtKey;
+        bool recorded;
+    };
+    const std::vector<Case> cases = {
+        {54, 0, false},
+        {55, 0, false},
+        {56, 0, false},
+        {57, 0, true},
+        {57, Qt::Key_CapsLock, true},
+        {58, 0, false},
+        {59, 0, false},
+        {60, 0, false},
+        {61, 0, false},
+        {62, 0, false},
+    };
+    for (const Case& c : cases) {
+        page->toggleRecording(HotKeyAction::nextSound);
+        ASSERT_EQ(page->recording(), HotKeyAction::nextSound);
+        ASSERT_FALSE(page->draft().has_value());
+        press(c.keyCode, {}, c.qtKey);
+        if (c.recorded) {
+            EXPECT_EQ(page->draft(), (HotKeyBinding{static_cast<quint32>(c.keyCode), 0}))
+                << c.keyCode;
+        } else {
+            EXPECT_FALSE(page->draft().has_value()) << c.keyCode;
+        }
+        page->toggleRecording(HotKeyAction::nextSound);
+    }
+}
+
 TEST_F(HotKeyPageTest, ClickingFieldsSwitchesOrEndsRecording) {
     page->toggleRecording(HotKeyAction::togglePanel);
     press(kKeyJ, Qt::ControlModifier, Qt::Key_J);

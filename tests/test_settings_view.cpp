@@ -1,13 +1,18 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QDir>
+#include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QPainter>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
+#include <QToolTip>
 #include <memory>
 #include <tuple>
 
@@ -32,6 +37,7 @@
 #include "settings/StatsCard.h"
 #include "settings/ToggleSwitch.h"
 #include "settings/WeekChart.h"
+#include "share/ShareCardView.h"
 #include "support/FakeClock.h"
 #include "support/TempConfig.h"
 
@@ -334,6 +340,85 @@ TEST_F(PanelTest, BannerFollowsKeyCaptureAndAllowAsksForPermission) {
     EXPECT_EQ(quits, 1);
 }
 
+TEST_F(PanelTest, TheBannerTakesItsRoomFromThePageNotFromHeaderAndFooter) {
+    for (bool chinese : {false, true}) {
+        AppLanguage::overrideForTesting(chinese);
+        auto view = makeView(false);
+        // On a screen 900 or more high the page may grow to 490 in the 640-high panel.
+        find<QScrollArea>(view.get(), "pageScroll")
+            ->setMaximumHeight(SettingsView::maxScrollHeight(900));
+        view->setFixedSize(480, 640);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(find<QWidget>(view.get(), "permissionBanner")->isVisible());
+        for (const char* name : {"panelHeader", "tabBar", "panelFooter"}) {
+            auto* part = find<QWidget>(view.get(), name);
+            EXPECT_EQ(part->height(), part->sizeHint().height()) << name << " zh=" << chinese;
+        }
+        auto* banner = find<QWidget>(view.get(), "permissionBanner");
+        EXPECT_GE(banner->height(), banner->heightForWidth(480)) << chinese;
+    }
+}
+
+TEST_F(PanelTest, PageMarginsStayEqualWithTheScrollBarShown) {
+    struct Case {
+        SettingsView::Tab tab;
+        const char* widest;  // a piece that spans the page's whole width
+    };
+    for (const Case& c : std::vector<Case>{{SettingsView::Tab::look, "statsCard"},
+                                           {SettingsView::Tab::settings, "keyboardAlignSection"}}) {
+        auto view = makeView();
+        view->setFixedSize(480, 640);
+        view->setTab(c.tab);
+        QCoreApplication::processEvents();
+        ASSERT_TRUE(find<QScrollArea>(view.get(), "pageScroll")->verticalScrollBar()->isVisible())
+            << c.widest;
+        auto* piece = find<QWidget>(view.get(), c.widest);
+        const QRect frame(piece->mapTo(view.get(), QPoint(0, 0)), piece->size());
+        EXPECT_EQ(frame.left(), 22) << c.widest;
+        EXPECT_EQ(view->width() - frame.right() - 1, 22) << c.widest;
+    }
+}
+
+TEST_F(PanelTest, EveryLabelDrawsInTheColourItWasGiven) {
+    auto view = makeView();
+    for (SettingsView::Tab tab : SettingsView::allTabs) {
+        view->setTab(tab);
+        QCoreApplication::processEvents();
+        for (QLabel* label : view->currentPage()->findChildren<QLabel*>()) {
+            EXPECT_EQ(label->palette().color(label->foregroundRole()),
+                      label->palette().color(QPalette::WindowText))
+                << SettingsView::rawValue(tab).toStdString() << ": " << label->text().toStdString();
+        }
+    }
+    view->setTab(SettingsView::Tab::settings);
+    QLabel* subtitle = nullptr;
+    for (QLabel* label : view->currentPage()->findChildren<QLabel*>()) {
+        if (label->text() == "Includes the link, ready to send") {
+            subtitle = label;
+        }
+    }
+    ASSERT_NE(subtitle, nullptr);
+    EXPECT_EQ(subtitle->palette().color(subtitle->foregroundRole()), PanelStyle::tertiary());
+}
+
+TEST_F(PanelTest, ToolTipsAreDarkLikeThePanel) {
+    auto view = makeView();
+    auto* pause = find<QWidget>(view.get(), "pauseSwitch");
+    QToolTip::showText(pause->mapToGlobal(pause->rect().center()), pause->toolTip(), pause);
+    QWidget* tip = nullptr;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->inherits("QLabel") && widget->isVisible() &&
+            widget->objectName() == "qtooltip_label") {
+            tip = widget;
+        }
+    }
+    ASSERT_NE(tip, nullptr);
+    const QImage shot = tip->grab().toImage();
+    const QColor corner = shot.pixelColor(2, shot.height() / 2);
+    EXPECT_LT(corner.lightness(), 80) << corner.name().toStdString();
+    QToolTip::hideText();
+}
+
 TEST_F(PanelTest, LookPageCardsWriteAndSaveEveryTap) {
     auto view = makeView();
     auto* page = qobject_cast<LookPage*>(view->currentPage());
@@ -511,7 +596,7 @@ TEST_F(PanelTest, AlignmentTexts) {
         const char* offset;
     };
     const std::vector<Case> cases = {
-        {0.0, "0%", "Center"},  {0.004, "0%", "+0%"},    {-0.004, "0%", "-0%"},
+        {0.0, "0%", "Center"},  {0.004, "0%", "0%"},     {-0.004, "0%", "0%"},
         {0.15, "15%", "+15%"},  {-0.15, "-15%", "-15%"}, {0.85, "85%", "+85%"},
         {0.835, "83%", "+83%"},
     };
@@ -524,6 +609,44 @@ TEST_F(PanelTest, AlignmentTexts) {
     EXPECT_FALSE(
         KeyboardAlignSection::widthText(std::numeric_limits<double>::infinity()).isEmpty());
     EXPECT_FALSE(KeyboardAlignSection::offsetText(std::nan("")).isEmpty());
+}
+
+TEST_F(PanelTest, SliderTextsReadTheValueOnTheSlidersStep) {
+    // Values as a drag leaves them: the range's minimum plus a whole number of steps, with the
+    // sum's rounding error in them.
+    using Format = QString (*)(double);
+    struct Case {
+        double minimum;
+        double step;
+        int steps;
+        Format format;
+        const char* expected;
+    };
+    const Format percent = &SliderRow::percentText;
+    const Format width = &KeyboardAlignSection::widthText;
+    const Format offset = &KeyboardAlignSection::offsetText;
+    const std::vector<Case> cases = {
+        {0.15, 0.05, 15, percent, "90%"},                                    // height 0.9
+        {0.15, 0.05, 0, percent, "15%"},   {0.0, 0.05, 18, percent, "90%"},  // glow 0.9
+        {0.0, 0.05, 0, percent, "0%"},     {0.0, 0.05, 20, percent, "100%"},
+        {0.6, 0.005, 60, width, "90%"},    {0.6, 0.005, 12, width, "66%"},
+        {0.6, 0.005, 47, width, "83%"},    {0.6, 0.005, 50, width, "85%"},
+        {-0.15, 0.005, 28, offset, "-1%"}, {-0.15, 0.005, 2, offset, "-14%"},
+        {-0.15, 0.005, 29, offset, "0%"},  {-0.15, 0.005, 30, offset, "Center"},
+        {-0.15, 0.005, 31, offset, "0%"},  {-0.15, 0.005, 32, offset, "+1%"},
+        {-0.15, 0.005, 0, offset, "-15%"}, {-0.15, 0.005, 60, offset, "+15%"},
+    };
+    for (const Case& c : cases) {
+        const double value = c.minimum + c.steps * c.step;
+        SliderRow::Options options;
+        options.minimum = c.minimum;
+        options.step = c.step;
+        options.read = [value] { return value; };
+        options.format = c.format;
+        SliderRow row(options);
+        EXPECT_EQ(row.valueText(), c.expected) << c.minimum << " + " << c.steps << " x " << c.step;
+        EXPECT_FALSE(row.valueText().startsWith("-0")) << value;
+    }
 }
 
 TEST_F(PanelTest, AlignmentPreviewGeometry) {
@@ -688,6 +811,52 @@ TEST_F(PanelTest, WithoutStatisticsTheLookPageStartsWithPosition) {
         Qt::LeftButton);
     ASSERT_EQ(copied.size(), 1);
     EXPECT_TRUE(copied[0].contains(QRegularExpression("(^| )0 ")));
+}
+
+// How much ink a line of text leaves: the sum of its coverage over a transparent image.
+double inkOf(const QFont& font, const QString& text) {
+    QImage image(400, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setFont(font);
+        painter.setPen(Qt::white);
+        painter.drawText(QPointF(4, 60), text);
+    }
+    double ink = 0;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            ink += qAlpha(image.pixel(x, y));
+        }
+    }
+    return ink;
+}
+
+TEST(PanelFonts, ChineseBoldIsDrawnBoldInThePanelAndOnThePoster) {
+    QImage poster(1080, 1440, QImage::Format_ARGB32_Premultiplied);
+    poster.setDevicePixelRatio(3);
+    struct Case {
+        const char* where;
+        std::function<QFont(QFont::Weight)> font;
+    };
+    const std::vector<Case> cases = {
+        {"panel", [](QFont::Weight weight) { return PanelStyle::font(24, weight); }},
+        {"poster", [&poster](QFont::Weight weight) {
+             return ShareCardView::posterFont(&poster, 24, weight);
+         }}};
+    const QString chinese = QStringLiteral("外观设置打字统计");
+    for (const Case& c : cases) {
+        for (QFont::Weight bold : {QFont::DemiBold, QFont::Bold}) {
+            const double regular = inkOf(c.font(QFont::Normal), chinese);
+            ASSERT_GT(regular, 0) << c.where;
+            EXPECT_GT(inkOf(c.font(bold), chinese), regular * 1.2)
+                << c.where << " at weight " << bold;
+        }
+        // Digits and Latin letters keep their own bold face.
+        EXPECT_GT(inkOf(c.font(QFont::Bold), QStringLiteral("12 345 Look")),
+                  inkOf(c.font(QFont::Normal), QStringLiteral("12 345 Look")) * 1.2)
+            << c.where;
+    }
 }
 
 TEST(WeekChartTest, BarHeightsTooltipsAndLabels) {

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFontMetricsF>
 #include <QImage>
 #include <QLocale>
 #include <QPainter>
+#include <QPainterPath>
 #include <QSignalSpy>
 #include <QUrl>
 
@@ -254,6 +256,52 @@ TEST_F(PosterFixture, AHugeCountShrinksToFitDownToHalf) {
     }
 }
 
+TEST_F(PosterFixture, CountAndTaglineFitTheColumnUpToSevenDigitsInBothLanguages) {
+    constexpr double columnRight = 332;  // 28 in from the poster's right edge
+    const std::vector<qint64> counts = {0,      9,       99,      499,     999,
+                                        2999,   9999,    24999,   25000,   99999,
+                                        999999, 1234567, 4444444, 8888888, 9999999};
+    for (bool chinese : {false, true}) {
+        AppLanguage::overrideForTesting(chinese);
+        QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China)
+                                    : QLocale(QLocale::English, QLocale::UnitedStates));
+        for (int ratio : {1, 2, 3}) {
+            QImage image(360 * ratio, 480 * ratio, QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(ratio);
+            for (qint64 today : counts) {
+                m_stats.reset();
+                TypingStats& stats = statsWith(today);
+                EqualizerModel model;
+                const ShareCardView view{
+                    stats, AnimationStyle::equalizer, Theme::builtIn()[0], model, settings(), 0};
+                const auto layout = view.layout(&image);
+                const std::string where = (chinese ? "zh " : "en ") + std::to_string(today) +
+                                          " at x" + std::to_string(ratio);
+                // Whole, never cut short, and inside the box it was fitted to.
+                EXPECT_EQ(layout.heroNumberText, ShareCardView::heroNumber(today)) << where;
+                const QFontMetricsF number(layout.heroNumberFont, &image);
+                EXPECT_LE(number.horizontalAdvance(layout.heroNumberText),
+                          layout.heroNumber.width() + 1e-6)
+                    << where;
+                EXPECT_LE(layout.heroNumber.right(), columnRight) << where;
+                QPainterPath glyphs;
+                glyphs.addText(QPointF(layout.heroNumber.left(), 0), layout.heroNumberFont,
+                               layout.heroNumberText);
+                EXPECT_LE(glyphs.boundingRect().right(), columnRight) << where;
+                const QFontMetricsF line(layout.taglineFont, &image);
+                EXPECT_LE(
+                    layout.tagline.left() + line.horizontalAdvance(ShareCardView::tagline(today)),
+                    columnRight + 1e-6)
+                    << where;
+                EXPECT_GE(layout.taglineFont.pointSizeF(),
+                          0.5 * ShareCardView::posterFont(&image, 12.5, QFont::Medium).pointSizeF())
+                    << where;
+            }
+        }
+    }
+    AppLanguage::overrideForTesting(false);
+}
+
 TEST_F(PosterFixture, RenderGives1080By1440WithAlphaAndClearsTheClock) {
     TypingStats& stats = statsWith(4321, {1, 2, 3, 4, 5, 6});
     const auto image = ShareCardRenderer::render(stats, settings());
@@ -382,12 +430,13 @@ TEST_F(PosterFixture, ShotsForTheEye) {
         GTEST_SKIP() << "set CLACKWAVE_POSTER_SHOTS to a folder to write sample posters";
     }
     QDir().mkpath(dir);
-    TypingStats& stats = statsWith(12345, {3200, 8800, 0, 15020, 6400, 9100});
     const std::vector<AnimationStyle> styles = {AnimationStyle::equalizer, AnimationStyle::flow,
                                                 AnimationStyle::groove};
     const std::vector<int> themes = {0, 1};
     for (bool chinese : {false, true}) {
         AppLanguage::overrideForTesting(chinese);
+        m_stats.reset();
+        TypingStats& stats = statsWith(12345, {3200, 8800, 0, 15020, 6400, 9100});
         for (AnimationStyle style : styles) {
             for (int theme : themes) {
                 const auto image =
@@ -400,6 +449,19 @@ TEST_F(PosterFixture, ShotsForTheEye) {
                 ASSERT_TRUE(image->save(name));
             }
         }
+        // The counts where the hero line and the tagline are at their longest.
+        QLocale::setDefault(chinese ? QLocale(QLocale::Chinese, QLocale::China)
+                                    : QLocale(QLocale::English, QLocale::UnitedStates));
+        for (qint64 today : {0, 499, 25000, 9999999}) {
+            m_stats.reset();
+            TypingStats& counted = statsWith(today, {3200, 8800, 0, 15020, 6400, 9100});
+            const auto image = ShareCardRenderer::render(
+                counted, settings(), AnimationStyle::equalizer, Theme::builtIn()[0]);
+            ASSERT_TRUE(image);
+            ASSERT_TRUE(image->save(QStringLiteral("%1/poster-%2-count-%3.png")
+                                        .arg(dir, chinese ? "zh" : "en", QString::number(today))));
+        }
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     }
     AppLanguage::overrideForTesting(false);
 }

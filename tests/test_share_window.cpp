@@ -9,8 +9,10 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWheelEvent>
 
 #include "app/Localization.h"
 #include "model/AppSettings.h"
@@ -134,6 +136,55 @@ TEST_F(ShareWindowTest, PickingReRendersOnceAndLeavesTheSettingsAlone) {
 
     EXPECT_EQ(m_settings->animationStyle(), AnimationStyle::blossom);
     EXPECT_EQ(m_settings->theme(), Theme::builtIn()[0]);
+}
+
+TEST_F(ShareWindowTest, StyleStripScrollsByWheelAndKeyboardAndShowsThatItScrolls) {
+    SharePreview& preview = open();
+    QApplication::setActiveWindow(preview.window());
+    QCoreApplication::processEvents();
+    auto* strip = preview.findChild<PickerStrip*>("styleStrip");
+    ASSERT_NE(strip, nullptr);
+    QScrollBar* bar = strip->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);  // nine styles do not fit the window's width
+
+    bar->setValue(0);
+    EXPECT_FALSE(strip->hasMoreLeft());
+    EXPECT_TRUE(strip->hasMoreRight());
+    // The faded end: the strip's last column is (nearly) the window's background.
+    const QImage shot = strip->grab().toImage();
+    const QColor end = shot.pixelColor(shot.width() - 1, shot.height() / 2 - 8);
+    EXPECT_LT(std::abs(end.red() - 15) + std::abs(end.green() - 17) + std::abs(end.blue() - 26), 24)
+        << end.name().toStdString();
+
+    // An ordinary wheel, one notch down, moves the strip along.
+    const QPointF at = strip->viewport()->rect().center();
+    QWheelEvent wheel(at, strip->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(strip->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0);
+    EXPECT_TRUE(strip->hasMoreLeft());
+
+    // Arrows walk the chips and keep the focused one in view; Return picks it.
+    const auto chips = preview.findChildren<StyleChip*>();
+    ASSERT_EQ(chips.size(), 9);
+    EXPECT_EQ(preview.window()->focusWidget(), chips[5]);  // the window's style, blossom
+    EXPECT_FALSE(PickerStrip::showsFocusRing(chips[5]));   // until the keyboard moves it
+    chips[0]->setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(preview.window()->focusWidget(), chips[0]);
+    EXPECT_EQ(bar->value(), 0);
+    for (int i = 1; i < chips.size(); ++i) {
+        QTest::keyClick(chips[i - 1], Qt::Key_Right);
+        EXPECT_EQ(preview.window()->focusWidget(), chips[i]) << i;
+    }
+    EXPECT_EQ(bar->value(), bar->maximum());
+    EXPECT_FALSE(strip->hasMoreRight());
+    EXPECT_TRUE(PickerStrip::showsFocusRing(chips[8]));
+    const int renders = preview.renderCount();
+    QTest::keyClick(chips[8], Qt::Key_Return);
+    EXPECT_EQ(preview.style(), AnimationStyle::catpaw);
+    EXPECT_EQ(preview.renderCount(), renders + 1);
+    QTest::keyClick(chips[8], Qt::Key_Left);
+    EXPECT_EQ(preview.window()->focusWidget(), chips[7]);
 }
 
 TEST_F(ShareWindowTest, CopyPutsThePosterOnTheClipboardAndConfirmsFor1600Ms) {

@@ -18,7 +18,8 @@ class PopoverHost : public QObject {
     virtual void performClose() = 0;
     // The hosted view; the host owns it until it is released on close.
     virtual QWidget* content() const = 0;
-    // Destroys the hosted view now, with all of its state.
+    // Lets go of the hosted view with all of its state: it leaves the panel at once and is
+    // destroyed when control is back in the event loop, so an action inside may close its panel.
     virtual void releaseContent() = 0;
     // A right click there (the status item, screen coordinates) leaves the panel open and is
     // announced instead: the panel holds the pointer, so the status item would never hear it.

@@ -164,5 +164,12 @@ void PopupPanel::performClose() {
 }
 
 void PopupPanel::releaseContent() {
-    delete m_content.data();  // owned by the window until now
+    // The close may come from a button inside the view (Share, Quit), still running its click:
+    // the view leaves the window now and is destroyed once that click has returned.
+    if (QWidget* content = m_content.data()) {
+        content->hide();
+        content->setParent(nullptr);
+        content->deleteLater();
+        m_content.clear();
+    }
 }

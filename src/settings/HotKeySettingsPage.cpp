@@ -22,9 +22,11 @@ constexpr int kReturn = 36;
 constexpr int kKeypadEnter = 76;
 constexpr int kEscape = 53;
 
+// The command, shift, option and control keys on either side; Caps Lock (57) is a key like any
+// other and can be recorded.
 bool isModifierKeyCode(int code) {
     return code == 54 || code == 55 || code == 56 || code == 58 || code == 59 || code == 60 ||
-           code == 61 || code == 62 || code == 57 /* caps lock */;
+           code == 61 || code == 62;
 }
 
 // Where the platform gives no scan code (or one outside our table), the keys that steer the

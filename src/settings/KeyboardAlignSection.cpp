@@ -176,8 +176,12 @@ QString KeyboardAlignSection::offsetText(double value) {
     if (value == 0) {
         return AppLanguage::text("居中", "Center");
     }
-    const QString sign = value < 0 ? QStringLiteral("-") : QStringLiteral("+");
-    return sign + SliderRow::percentText(std::abs(value));
+    const QString magnitude = SliderRow::percentText(std::abs(value));
+    // Less than a whole percent either way reads 0%, without a sign: never "-0%".
+    if (magnitude == QLatin1String("0%")) {
+        return magnitude;
+    }
+    return (value < 0 ? QStringLiteral("-") : QStringLiteral("+")) + magnitude;
 }
 
 bool KeyboardAlignSection::isPresetActive(double width, double offset, double presetWidth,

@@ -11,6 +11,7 @@
 #include "app/Localization.h"
 
 #include "platform/Symbols.h"
+#include "platform/UiFonts.h"
 
 namespace PanelStyle {
 
@@ -53,7 +54,7 @@ QColor tertiary() {
 }
 
 QFont font(double pointSize, QFont::Weight weight) {
-    QFont f(QStringList{QStringLiteral("DejaVu Sans"), QStringLiteral("WenQuanYi Micro Hei")});
+    QFont f(UiFonts::families());
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(pointSize))));
     f.setWeight(weight);
     f.setStyleStrategy(QFont::PreferAntialias);
@@ -82,6 +83,8 @@ void setLabelColor(QLabel* label, const QColor& color) {
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, color);
     palette.setColor(QPalette::Text, color);
+    // Inside a button a label draws with the button's text role.
+    palette.setColor(QPalette::ButtonText, color);
     label->setPalette(palette);
 }
 

@@ -5,6 +5,7 @@
 #include "settings/PanelStyle.h"
 
 #include "platform/Symbols.h"
+#include "platform/UiFonts.h"
 
 PanelButton::PanelButton(const QString& text, Look look, QWidget* parent)
     : QAbstractButton(parent), m_look(std::move(look)) {
@@ -23,7 +24,7 @@ namespace {
 QFont lookFont(const PanelButton::Look& look) {
     QFont f = PanelStyle::font(look.pointSize, look.weight);
     if (look.monospaced) {
-        f.setFamilies({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("WenQuanYi Micro Hei")});
+        f.setFamilies(UiFonts::monospacedFamilies());
     }
     return f;
 }

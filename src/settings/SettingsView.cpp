@@ -17,6 +17,7 @@
 #include "app/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
+#include "platform/ToolTipLook.h"
 #include "settings/LookPage.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
@@ -196,6 +197,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     dark.setColor(QPalette::ToolTipText, PanelStyle::primary());
     setPalette(dark);
     setAutoFillBackground(true);
+    ToolTipLook::applyDark();
 
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -225,6 +227,8 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     m_scroll->setMaximumHeight(maxScrollHeight(
         screen ? std::optional<double>(screen->availableGeometry().height()) : std::nullopt));
     column->addWidget(m_scroll, 1);
+    // The scroll bar lies in the page's right margin, so both margins look the same with it.
+    m_scroll->viewport()->installEventFilter(this);
 
     column->addWidget(new Hairline(0.25 * 0.2, this));
     column->addWidget(buildFooter());
@@ -258,12 +262,33 @@ void SettingsView::setTab(Tab tab) {
     QWidget* page = buildPage(tab);
     page->setAutoFillBackground(false);
     QWidget* old = m_scroll->takeWidget();
+    m_pageMargins = page->layout() ? page->layout()->contentsMargins() : QMargins();
     m_scroll->setWidget(page);
     m_page = page;
+    fitPageMargins();
     if (old) {
         old->deleteLater();
     }
     emit tabChanged();
+}
+
+bool SettingsView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize) {
+        fitPageMargins();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void SettingsView::fitPageMargins() {
+    if (!m_page || !m_page->layout()) {
+        return;
+    }
+    const int bar = std::max(0, m_scroll->width() - m_scroll->viewport()->width());
+    QMargins margins = m_pageMargins;
+    margins.setRight(std::max(0, margins.right() - bar));
+    if (m_page->layout()->contentsMargins() != margins) {
+        m_page->layout()->setContentsMargins(margins);
+    }
 }
 
 bool SettingsView::isBannerShown() const {
@@ -294,6 +319,9 @@ void SettingsView::setShowCopied(bool show) {
 QWidget* SettingsView::buildHeader() {
     using namespace PanelStyle;
     auto* header = new QWidget(this);
+    header->setObjectName(QStringLiteral("panelHeader"));
+    // Header, tab bar and footer keep their height; only the scrolled page gives way.
+    header->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(18, 14, 18, 14);
     row->setSpacing(10);
@@ -336,6 +364,8 @@ void SettingsView::refreshHeader() {
 
 QWidget* SettingsView::buildTabBar() {
     auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("tabBar"));
+    bar->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* column = new QVBoxLayout(bar);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
@@ -428,6 +458,8 @@ QWidget* SettingsView::buildBanner() {
 
 QWidget* SettingsView::buildFooter() {
     auto* footer = new QWidget(this);
+    footer->setObjectName(QStringLiteral("panelFooter"));
+    footer->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
     row->addStretch(1);

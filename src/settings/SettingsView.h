@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -95,6 +96,7 @@ class SettingsView : public QWidget {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     QWidget* buildHeader();
@@ -104,6 +106,7 @@ class SettingsView : public QWidget {
     QWidget* buildPage(Tab tab);
     void refreshHeader();
     void refreshTabBar();
+    void fitPageMargins();
 
     AppSettings& m_settings;
     TypingStats* m_stats;
@@ -125,4 +128,5 @@ class SettingsView : public QWidget {
     QWidget* m_banner = nullptr;
     QScrollArea* m_scroll = nullptr;
     QPointer<QWidget> m_page;
+    QMargins m_pageMargins;  // the page's own, before the scroll bar takes its share
 };

@@ -9,7 +9,9 @@
 #include "settings/PanelStyle.h"
 
 QString SliderRow::percentText(double value) {
-    const double hundredfold = std::trunc(value * 100.0);
+    // A value on the slider's grid is a whole or half percentage give or take the last bit; the
+    // nudge keeps 0.9 from reading 89%.
+    const double hundredfold = std::trunc(value * 100.0 + std::copysign(1e-9, value));
     // Only damaged stored values get here outside the integer range; show them as they are.
     if (!std::isfinite(hundredfold) ||
         std::abs(hundredfold) >= static_cast<double>(std::numeric_limits<qint64>::max())) {
@@ -81,11 +83,20 @@ SliderRow::SliderRow(Options options, QWidget* parent)
     refresh();
 }
 
+double SliderRow::onStep(double value, double step) {
+    // Every range the panel uses starts on a multiple of its step, so the grid is anchored at 0.
+    if (!(step > 0) || !std::isfinite(value)) {
+        return value;
+    }
+    const double rounded = std::round(value / step) * step;
+    return rounded == 0 ? 0.0 : rounded;  // never a negative zero
+}
+
 void SliderRow::refresh() {
     const double value = m_options.read ? m_options.read() : m_slider->value();
     m_slider->setValue(value);
     m_slider->update();
-    m_valueLabel->setText(m_options.format(value));
+    m_valueLabel->setText(m_options.format(onStep(value, m_options.step)));
 }
 
 QString SliderRow::valueText() const {

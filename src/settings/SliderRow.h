@@ -43,6 +43,8 @@ class SliderRow : public QWidget {
     QString valueText() const;
 
     static QString percentText(double value);
+    // The value rounded to the nearest step, as the text shows it.
+    static double onStep(double value, double step);
     static QColor hueTint(double value);
 
   private:

@@ -16,6 +16,7 @@
 #include "app/Localization.h"
 #include "model/AppSettings.h"
 #include "model/CompactCount.h"
+#include "platform/UiFonts.h"
 #include "share/PosterShadow.h"
 
 namespace {
@@ -43,14 +44,8 @@ QColor srgb(double red, double green, double blue) {
                             static_cast<float>(blue), 1.0f);
 }
 
-// Sizes on the poster are points; the painter maps one point to one logical unit, whatever
-// resolution the device has.
 QFont posterFont(const QPaintDevice* device, double points, QFont::Weight weight) {
-    QFont font;
-    font.setPointSizeF(points * 72.0 / device->logicalDpiY());
-    font.setWeight(weight);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
+    return ShareCardView::posterFont(device, points, weight);
 }
 
 struct Fonts {
@@ -100,6 +95,31 @@ void drawCentered(QPainter& painter, const Fonts& fonts, const QFont& font, cons
              text);
 }
 
+// `font` at `scale` of its size, its letter spacing scaled alike.
+QFont scaledFont(const QFont& font, double scale, double letterSpacing) {
+    QFont result = font;
+    result.setPointSizeF(font.pointSizeF() * scale);
+    if (letterSpacing != 0) {
+        result.setLetterSpacing(QFont::AbsoluteSpacing, letterSpacing * scale);
+    }
+    return result;
+}
+
+// The largest scale, from 1 down to `floor`, at which `text` fits `room`. Each try is measured
+// at its own size: glyph advances do not shrink exactly in step with the size.
+double fittingScale(const Fonts& fonts, const QFont& font, double letterSpacing,
+                    const QString& text, double room, double floor) {
+    double scale = 1;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        const double width = fonts.textWidth(scaledFont(font, scale, letterSpacing), text);
+        if (width <= room || scale <= floor) {
+            break;
+        }
+        scale = std::max(floor, std::min(scale * 0.995, scale * room / width));
+    }
+    return scale;
+}
+
 QString tr(const char* chinese, const char* english) {
     return AppLanguage::text(chinese, english);
 }
@@ -137,6 +157,16 @@ quint64 xorshiftStep(quint64& state) {
 }  // namespace
 
 // ---- pure helpers -----------------------------------------------------------------------
+
+// Sizes on the poster are points; the painter maps one point to one logical unit, whatever
+// resolution the device has.
+QFont ShareCardView::posterFont(const QPaintDevice* device, double points, QFont::Weight weight) {
+    QFont font(UiFonts::families());
+    font.setPointSizeF(points * 72.0 / device->logicalDpiY());
+    font.setWeight(weight);
+    font.setHintingPreference(QFont::PreferNoHinting);
+    return font;
+}
 
 QString ShareCardView::heroNumber(qint64 count) {
     const QLocale locale;
@@ -242,21 +272,30 @@ ShareCardView::Layout ShareCardView::layout(const QPaintDevice* device) const {
     const double headerHeight =
         std::max(26.0, fonts.lineHeight(fonts.title) + 1 + fonts.lineHeight(fonts.date));
 
-    // The count shrinks (down to half) rather than wrap when it is too wide for the line.
+    // The count shrinks (down to half) rather than wrap when it is too wide for the line; past
+    // half size it is cut short rather than spill out of the poster.
     const QString number = heroNumber(stats.today());
     const double numberRoom =
         kColumnWidth - kHeroSpacing - fonts.textWidth(fonts.heroUnit, heroUnit());
-    const double numberWidth = fonts.textWidth(fonts.heroNumber, number);
-    result.heroNumberScale = numberWidth > numberRoom ? std::max(0.5, numberRoom / numberWidth) : 1;
-    QFont numberFont = fonts.heroNumber;
-    numberFont.setPointSizeF(numberFont.pointSizeF() * result.heroNumberScale);
-    numberFont.setLetterSpacing(QFont::AbsoluteSpacing, -3 * result.heroNumberScale);
-    const QFontMetricsF numberMetrics = fonts.metrics(numberFont);
+    result.heroNumberScale = fittingScale(fonts, fonts.heroNumber, -3, number, numberRoom, 0.5);
+    result.heroNumberFont = scaledFont(fonts.heroNumber, result.heroNumberScale, -3);
+    const QFontMetricsF numberMetrics = fonts.metrics(result.heroNumberFont);
+    result.heroNumberText = number;
+    if (numberMetrics.horizontalAdvance(number) > numberRoom) {
+        result.heroNumberText = numberMetrics.elidedText(number, Qt::ElideRight, numberRoom);
+    }
+    const double numberWidth = numberMetrics.horizontalAdvance(result.heroNumberText);
     const QFontMetricsF unitMetrics = fonts.metrics(fonts.heroUnit);
     const double rowAscent = std::max(numberMetrics.ascent(), unitMetrics.ascent());
     const double rowHeight = rowAscent + std::max(numberMetrics.descent(), unitMetrics.descent());
-    const double heroHeight = fonts.lineHeight(fonts.heroLead) + kHeroSpacing + rowHeight +
-                              kHeroSpacing + fonts.lineHeight(fonts.tagline);
+
+    // A long encouragement line shrinks to the column's width.
+    const QString line = tagline(stats.today());
+    result.taglineFont = scaledFont(
+        fonts.tagline, fittingScale(fonts, fonts.tagline, 0, line, kColumnWidth, 0.5), 0);
+    const double taglineHeight = fonts.lineHeight(result.taglineFont);
+    const double heroHeight =
+        fonts.lineHeight(fonts.heroLead) + kHeroSpacing + rowHeight + kHeroSpacing + taglineHeight;
 
     const double metricContent =
         fonts.lineHeight(fonts.metricValue) + 3 + fonts.lineHeight(fonts.metricLabel);
@@ -279,7 +318,9 @@ ShareCardView::Layout ShareCardView::layout(const QPaintDevice* device) const {
     result.heroNumber = QRectF(
         kInsetX,
         y + fonts.lineHeight(fonts.heroLead) + kHeroSpacing + rowAscent - numberMetrics.ascent(),
-        std::min(numberRoom, numberWidth * result.heroNumberScale), numberMetrics.height());
+        numberWidth, numberMetrics.height());
+    result.tagline = QRectF(kInsetX, y + heroHeight - taglineHeight,
+                            fonts.textWidth(result.taglineFont, line), taglineHeight);
     y += heroHeight + spacer;
     result.metrics = QRectF(kInsetX, y, kColumnWidth, metricsHeight);
     y += metricsHeight + 18;
@@ -404,18 +445,11 @@ void ShareCardView::paintHero(QPainter& painter, const Layout& frames) const {
     const double s = posterSaturation(theme);
     drawLine(painter, fonts, fonts.heroLead, white(0.62), frame.topLeft(), heroLead());
 
-    QFont numberFont = fonts.heroNumber;
-    numberFont.setPointSizeF(numberFont.pointSizeF() * frames.heroNumberScale);
-    numberFont.setLetterSpacing(QFont::AbsoluteSpacing, -3 * frames.heroNumberScale);
+    const QFont& numberFont = frames.heroNumberFont;
     const QFontMetricsF numberMetrics = fonts.metrics(numberFont);
     const QRectF box = frames.heroNumber;
     const double baseline = box.top() + numberMetrics.ascent();
-
-    // Past half size the count is cut short rather than spill out of the poster.
-    QString number = heroNumber(stats.today());
-    if (numberMetrics.horizontalAdvance(number) > box.width() + 0.5) {
-        number = numberMetrics.elidedText(number, Qt::ElideRight, box.width());
-    }
+    const QString& number = frames.heroNumberText;
     QPainterPath glyphs;
     glyphs.addText(QPointF(box.left(), baseline), numberFont, number);
     PosterShadow::draw(painter, glyphs, withOpacity(accent(theme), 0.55), 22, QPointF(0, 6));
@@ -429,10 +463,8 @@ void ShareCardView::paintHero(QPainter& painter, const Layout& frames) const {
     painter.setPen(white(0.75));
     painter.drawText(QPointF(box.left() + numberAdvance + kHeroSpacing, baseline), heroUnit());
 
-    const QFontMetricsF unitMetrics = fonts.metrics(fonts.heroUnit);
-    const double rowBottom = baseline + std::max(numberMetrics.descent(), unitMetrics.descent());
-    drawLine(painter, fonts, fonts.tagline, Theme::hsbColor(hueAt(theme, 0.25), 0.55 * s, 1.0),
-             QPointF(frame.left(), rowBottom + kHeroSpacing), tagline(stats.today()));
+    drawLine(painter, fonts, frames.taglineFont, Theme::hsbColor(hueAt(theme, 0.25), 0.55 * s, 1.0),
+             frames.tagline.topLeft(), tagline(stats.today()));
 }
 
 void ShareCardView::paintMetrics(QPainter& painter, const QRectF& frame) const {

@@ -44,9 +44,13 @@ struct ShareCardView {
     // Where each section lands, in poster points, for the device the poster is drawn on.
     struct Layout {
         QRectF header, hero, metrics, weekBars, stage, footer;
-        QRectF heroNumber;           // the big count's line box
+        QRectF heroNumber;           // the big count's line box, as wide as its text
         QList<QRectF> dayBars;       // one bar per day of the week row, oldest first
         double heroNumberScale = 1;  // 1, or down to 0.5 when the count had to shrink
+        QString heroNumberText;      // the count as drawn: whole unless even half size is too wide
+        QFont heroNumberFont;
+        QRectF tagline;  // the encouragement line's box, as wide as its text
+        QFont taglineFont;
     };
     Layout layout(const QPaintDevice* device) const;
 
@@ -56,6 +60,8 @@ struct ShareCardView {
                                             AppSettings&, double time)>;
     static StagePainter& stagePainter();
 
+    // The poster's font: `points` poster points at `weight`, on `device`.
+    static QFont posterFont(const QPaintDevice* device, double points, QFont::Weight weight);
     // The count in the current locale's grouping, with thin spaces between the groups.
     static QString heroNumber(qint64 count);
     // Narrow weekday name ("M", "一") in the poster's language.

@@ -9,6 +9,7 @@
 #include "animation/AnimationStyle.h"
 #include "app/Localization.h"
 #include "model/AppSettings.h"
+#include "platform/ToolTipLook.h"
 #include "share/SharePreview.h"
 
 QPointer<ShareCardWindowController> ShareCardWindowController::s_current;
@@ -50,6 +51,7 @@ void ShareCardWindowController::show(const TypingStats& stats, AppSettings& sett
     palette.setColor(QPalette::ToolTipText, Qt::white);
     window->setPalette(palette);
     window->setAutoFillBackground(true);
+    ToolTipLook::applyDark();
 
     auto* layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);

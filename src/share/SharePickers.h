@@ -3,11 +3,14 @@
 #include <QAbstractButton>
 #include <QIcon>
 #include <QImage>
+#include <QScrollArea>
 #include <QVariantAnimation>
 #include <QWidget>
 
 #include "animation/AnimationStyle.h"
 #include "model/Theme.h"
+
+class QHBoxLayout;
 
 // The small pieces of the share window: the poster preview, a style chip and a colour swatch.
 
@@ -68,6 +71,34 @@ class ColorSwatch : public QAbstractButton {
   private:
     Theme m_theme;
     bool m_selected = false;
+};
+
+// A picker's horizontally scrolling row of buttons. A vertical wheel scrolls it too, its buttons
+// take the keyboard focus (arrows move between them, Return picks), and a fade with an arrow
+// at either end shows that more lies that way.
+class PickerStrip : public QScrollArea {
+    Q_OBJECT
+  public:
+    explicit PickerStrip(QWidget* parent = nullptr);
+    QHBoxLayout* row() const { return m_row; }
+    // Adds a button at the end of the row.
+    void addButton(QAbstractButton* button);
+    // Scrolls so that `button` is in view.
+    void reveal(QWidget* button);
+    bool hasMoreLeft() const;
+    bool hasMoreRight() const;
+    // Whether `button` got the focus from the keyboard, and so draws its focus ring.
+    static bool showsFocusRing(const QWidget* button);
+
+  protected:
+    void wheelEvent(QWheelEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+  private:
+    QList<QAbstractButton*> buttons() const;
+    QHBoxLayout* m_row = nullptr;
+    QWidget* m_fade = nullptr;
 };
 
 // The symbols the share window uses, drawn from the one symbol table (platform/Symbols).

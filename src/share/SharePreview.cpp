@@ -83,17 +83,19 @@ SharePreview::SharePreview(const TypingStats& stats, AppSettings& settings,
     m_preview = new PosterPreview(this);
     column->addWidget(m_preview, 0, Qt::AlignHCenter);
 
-    QHBoxLayout* styleRow = nullptr;
-    column->addWidget(picker(AppLanguage::text("画面风格", "Style"), styleRow));
+    column->addWidget(picker(AppLanguage::text("画面风格", "Style"), m_styleStrip));
+    m_styleStrip->setObjectName(QStringLiteral("styleStrip"));
+    m_styleStrip->row()->addStretch(1);
     for (AnimationStyle offered : m_styles) {
         auto* chip = new StyleChip(offered);
         connect(chip, &QAbstractButton::clicked, this, [this, offered] { setStyle(offered); });
-        styleRow->addWidget(chip);
+        m_styleStrip->addButton(chip);
         m_chips.append(chip);
     }
-    styleRow->addStretch(1);
 
-    column->addWidget(picker(AppLanguage::text("配色", "Color"), m_swatchRow));
+    column->addWidget(picker(AppLanguage::text("配色", "Color"), m_swatchStrip));
+    m_swatchStrip->setObjectName(QStringLiteral("colorStrip"));
+    m_swatchRow = m_swatchStrip->row();
     rebuildSwatches();
     // A catalogue update redraws the colour row.
     connect(&m_catalogue, &ThemeStore::remoteChanged, this, &SharePreview::rebuildSwatches);
@@ -127,7 +129,7 @@ SharePreview::SharePreview(const TypingStats& stats, AppSettings& settings,
     rerender();
 }
 
-QWidget* SharePreview::picker(const QString& title, QHBoxLayout*& row) {
+QWidget* SharePreview::picker(const QString& title, PickerStrip*& strip) {
     auto* box = new QWidget;
     auto* layout = new QVBoxLayout(box);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -137,19 +139,9 @@ QWidget* SharePreview::picker(const QString& title, QHBoxLayout*& row) {
         QStringLiteral("font-size: 10px; font-weight: 600; color: %1;").arg(kSecondaryText));
     layout->addWidget(label);
 
-    auto* scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setWidgetResizable(true);
-    scroll->setStyleSheet(QStringLiteral("background: transparent;"));
-    auto* strip = new QWidget;
-    row = new QHBoxLayout(strip);
-    row->setContentsMargins(0, 1, 0, 1);
-    row->setSpacing(6);
-    scroll->setWidget(strip);
-    scroll->setFixedHeight(40);
-    layout->addWidget(scroll);
+    strip = new PickerStrip;
+    strip->setFixedHeight(40);
+    layout->addWidget(strip);
     return box;
 }
 
@@ -164,13 +156,13 @@ void SharePreview::rebuildSwatches() {
     }
     QList<Theme> themes = Theme::builtIn();
     themes.append(m_catalogue.remote());
+    m_swatchRow->addStretch(1);
     for (const Theme& offered : themes) {
         auto* swatch = new ColorSwatch(offered);
         connect(swatch, &QAbstractButton::clicked, this, [this, offered] { setTheme(offered); });
-        m_swatchRow->addWidget(swatch);
+        m_swatchStrip->addButton(swatch);
         m_swatches.append(swatch);
     }
-    m_swatchRow->addStretch(1);
     refreshControls();
 }
 
@@ -289,6 +281,18 @@ void SharePreview::refreshControls() {
     m_copyButton->setEnabled(m_image.has_value());
     m_saveButton->setEnabled(m_image.has_value());
     static_cast<MiddleElidedLabel*>(m_caption)->setFullText(captionText());
+}
+
+void SharePreview::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // The chosen style may lie past the strip's visible part; it opens scrolled to it, and the
+    // keyboard starts there too (Return on it changes nothing).
+    for (StyleChip* chip : m_chips) {
+        if (chip->isSelected()) {
+            m_styleStrip->reveal(chip);
+            chip->setFocus(Qt::OtherFocusReason);
+        }
+    }
 }
 
 void SharePreview::mousePressEvent(QMouseEvent* event) {

@@ -12,6 +12,7 @@
 
 class AppSettings;
 class ColorSwatch;
+class PickerStrip;
 class PosterPreview;
 class QHBoxLayout;
 class QLabel;
@@ -59,11 +60,12 @@ class SharePreview : public QWidget {
 
   protected:
     void paintEvent(QPaintEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     // The window moves when its background is dragged.
     void mousePressEvent(QMouseEvent* event) override;
 
   private:
-    QWidget* picker(const QString& title, QHBoxLayout*& row);
+    QWidget* picker(const QString& title, PickerStrip*& strip);
     void rebuildSwatches();
     void setCopied(bool copied);
     void refreshControls();
@@ -81,6 +83,8 @@ class SharePreview : public QWidget {
 
     PosterPreview* m_preview = nullptr;
     QList<StyleChip*> m_chips;
+    PickerStrip* m_styleStrip = nullptr;
+    PickerStrip* m_swatchStrip = nullptr;
     QHBoxLayout* m_swatchRow = nullptr;
     QList<ColorSwatch*> m_swatches;
     QPushButton* m_copyButton = nullptr;

@@ -17,6 +17,9 @@ TAB_X=(60 180 300 420)
 PAGES=(look sound shortcuts settings)
 RIPPLE_CARD_X=235
 RIPPLE_CARD_Y=413
+# The Share button at the right end of the statistics card's header, on the Look page.
+SHARE_X=425
+SHARE_Y=121
 
 trap 'session_stop' EXIT
 trap 'exit 130' INT TERM
@@ -128,6 +131,18 @@ after=$(today_count)
 if [ "$after" -ge $((before + 5)) ]; then pass "keys typed into the open panel counted ($before -> $after)"; else fail "typing into the panel counted $before -> $after"; fi
 xdotool key alt+super+h
 if wait_for 5 panel_hidden; then pass "alt+super+h closed a panel opened by the tray"; else fail "alt+super+h did not close the panel"; fi
+
+# --- Share on the statistics card closes the panel and opens the share window ----------------
+share_window_shown() { xwininfo -root -tree 2>/dev/null | grep -q "\"Share Today's Typing\""; }
+click_tray_icon
+wait_for 5 panel_shown || fail "tray click opened no panel for sharing"
+sleep 1
+click_in_panel $SHARE_X $SHARE_Y
+if wait_for 10 share_window_shown; then pass "Share on the statistics card opened the share window"; else fail "no share window after Share"; fi
+sleep 1.5
+if kill -0 "$APP_PID" 2>/dev/null; then pass "the app lives on after Share"; else fail "the app died on Share"; fi
+if panel_hidden; then pass "Share closed the panel"; else fail "panel still open after Share"; fi
+if [ -n "$SHOTS" ]; then session_screenshot "$SHOTS/share-window.png"; fi
 
 kill -TERM "$APP_PID"
 wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "did not quit on SIGTERM"

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <QWidget>
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "app/AppServices.h"
@@ -208,6 +209,9 @@ class FakeAppServices final : public AppServices {
     std::unique_ptr<PopoverHost> makePopover(const PanelContents& contents,
                                              const QSize& size) override {
         log << "makePopover";
+        if (realPopover) {
+            return realPopover(contents, size);
+        }
         auto popover = std::make_unique<FakePopover>(contents, size);
         popovers.push_back(popover.get());
         return popover;
@@ -252,6 +256,9 @@ class FakeAppServices final : public AppServices {
         hotKeyHandler = std::move(handler);
     }
     void showShareWindow(TypingStats&, AppSettings&) override { log << "showShareWindow"; }
+
+    // When set, panels are built by it instead of as fakes: a real popup with a real view.
+    std::function<std::unique_ptr<PopoverHost>(const PanelContents&, QSize)> realPopover;
 
     void offerUpdate(std::optional<QString> version) {
         updateVersion = std::move(version);
