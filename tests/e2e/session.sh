@@ -110,12 +110,12 @@ pass() { session_log "ok: $*"; }
 
 defaults_file() { echo "$CLACKWAVE_CONFIG_DIR/defaults.json"; }
 
-# The stored value of a tagged key, flattened: bool true/false, strings and integers as text.
+# The stored value of a key, flattened: bool true/false, strings and numbers as text.
 stored_value() {
     local key=$1
     [ -f "$(defaults_file)" ] || return 0
     tr -d ' \n' <"$(defaults_file)" |
-        sed -n "s/.*\"$key\":{\"t\":\"[a-z]*\",\"v\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}}.*/\1/p"
+        sed -n "s/.*\"$key\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}[,}].*/\1/p"
 }
 
 today_count() {
@@ -124,7 +124,7 @@ today_count() {
     [ -f "$(defaults_file)" ] || { echo 0; return; }
     local count
     count=$(tr -d ' \n' <"$(defaults_file)" |
-        sed -n "s/.*\"$day\":{\"t\":\"integer\",\"v\":\"\([0-9]*\)\"}.*/\1/p")
+        sed -n "s/.*\"$day\":\([0-9]*\)[,}].*/\1/p")
     echo "${count:-0}"
 }
 
@@ -172,10 +172,10 @@ click_tray_icon() {
 # screen stays still until the test acts.
 session_returning_user() {
     cat >"$(defaults_file)" <<'JSON'
-{"format": 1, "values": {
-  "clackwave.didShowIntro": {"t": "bool", "v": true},
-  "clackwave.showPanelOnLaunch": {"t": "bool", "v": false}
-}}
+{
+  "clackwave.didShowIntro": true,
+  "clackwave.showPanelOnLaunch": false
+}
 JSON
 }
 
