@@ -47,6 +47,7 @@ session_start() {
     export XDG_RUNTIME_DIR="$SESSION_DIR/run"
     export XDG_CONFIG_HOME="$SESSION_DIR/xdg"
     export CLACKWAVE_CONFIG_DIR="$SESSION_DIR/config"
+    export CLACKWAVE_CACHE_DIR="$SESSION_DIR/cache"
     export HOME="$SESSION_DIR/home"
     # No session bus: nothing may reach the user's real one, or start a new one behind our back.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION_DIR/no-session-bus"
