@@ -47,7 +47,7 @@ bench: build-bench
 
 # libFuzzer runs, FUZZ_SECONDS each (not part of `make test`). Corpora grow under build/fuzz.
 FUZZ_SECONDS ?= 60
-FUZZERS = fuzz_update_response fuzz_theme_catalogue
+FUZZERS = fuzz_update_response fuzz_theme_catalogue fuzz_defaults_store
 
 build-fuzz: setup
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

@@ -1,16 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QMetaMethod>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
+#include "support/FaultyFileWriter.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -92,6 +96,12 @@ TEST(AppSettings, EmptyStoreGivesTheDefaultsAndSaveWritesAllFourteenKeys) {
         {"clackwave.showPanelOnLaunch", true},
     };
     for (const auto& [key, value] : expected) {
+        if (value.metaType().id() == QMetaType::Double) {
+            // The file cannot tell 0.0 from 0: a double is read as a double.
+            EXPECT_NE(stored->object(key).metaType().id(), QMetaType::Bool) << key;
+            EXPECT_EQ(stored->doubleValue(key), value.toDouble()) << key;
+            continue;
+        }
         const QVariant actual = stored->object(key);
         EXPECT_EQ(actual.metaType(), value.metaType()) << key;
         EXPECT_EQ(actual, value) << key;
@@ -123,10 +133,10 @@ TEST(AppSettings, LoadingRules) {
          [](const AppSettings& s) { EXPECT_EQ(s.barPosition(), BarPosition::bottom); }},
         {"left", "clackwave.barPosition", QStringLiteral("left"),
          [](const AppSettings& s) { EXPECT_EQ(s.barPosition(), BarPosition::bottom); }},
-        {"height", "clackwave.heightScale", 1.3,
-         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 1.3); }},
-        {"height as integer", "clackwave.heightScale", qint64(2),
-         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 2.0); }},
+        {"height", "clackwave.heightScale", 0.45,
+         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 0.45); }},
+        {"height as integer", "clackwave.heightScale", qint64(1),
+         [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 1.0); }},
         {"height 0", "clackwave.heightScale", 0.0,
          [](const AppSettings& s) { EXPECT_EQ(s.heightScale(), 0.7); }},
         {"height negative", "clackwave.heightScale", -0.5,
@@ -134,7 +144,7 @@ TEST(AppSettings, LoadingRules) {
         {"glow 0", "clackwave.glowIntensity", 0.0,
          [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), 0.0); }},
         {"glow negative", "clackwave.glowIntensity", -2.0,
-         [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), -2.0); }},
+         [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), 0.0); }},
         {"glow as integer", "clackwave.glowIntensity", qint64(1),
          [](const AppSettings& s) { EXPECT_EQ(s.glowIntensity(), 1.0); }},
         {"glow as string", "clackwave.glowIntensity", QStringLiteral("0.3"),
@@ -190,6 +200,65 @@ TEST(AppSettings, LoadingRules) {
     }
 }
 
+TEST(AppSettings, NumbersAreHeldToTheSliderRangesAtLoad) {
+    struct Case {
+        const char* key;
+        QByteArray stored;  // as written in the file
+        double expected;
+        double (AppSettings::*read)() const;
+    };
+    const std::vector<Case> cases = {
+        {"clackwave.heightScale", "1e308", 1.0, &AppSettings::heightScale},
+        {"clackwave.heightScale", "0.1", 0.15, &AppSettings::heightScale},
+        {"clackwave.heightScale", "null", 0.7, &AppSettings::heightScale},
+        {"clackwave.glowIntensity", "1e308", 1.0, &AppSettings::glowIntensity},
+        {"clackwave.glowIntensity", "-1e308", 0.0, &AppSettings::glowIntensity},
+        {"clackwave.keyboardWidth", "1e308", 1.0, &AppSettings::keyboardWidth},
+        {"clackwave.keyboardWidth", "0.3", 0.6, &AppSettings::keyboardWidth},
+        {"clackwave.keyboardOffset", "1e308", 0.15, &AppSettings::keyboardOffset},
+        {"clackwave.keyboardOffset", "-0.5", -0.15, &AppSettings::keyboardOffset},
+        {"clackwave.soundVolume", "1e308", 1.0, &AppSettings::soundVolume},
+        {"clackwave.soundVolume", "0.01", 0.05, &AppSettings::soundVolume},
+        // What the earlier file form held for inf and NaN.
+        {"clackwave.heightScale", R"({"t":"double","v":null})", 0.7, &AppSettings::heightScale},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.key) + " = " + c.stored.toStdString());
+        TempConfig config;
+        const bool wrapped = c.stored.startsWith('{');
+        config.writeRaw((wrapped ? QByteArray(R"({"format":1,"values":{")") : QByteArray("{\"")) +
+                        c.key + "\": " + c.stored + (wrapped ? "}}" : "}"));
+        ThemeStore catalogue(config.store());
+        AppSettings settings(config.store(), &catalogue);
+        EXPECT_EQ((settings.*c.read)(), c.expected);
+    }
+
+    // Numbers no file can hold are never written as such.
+    TempConfig config;
+    ThemeStore catalogue(config.store());
+    AppSettings settings(config.store(), &catalogue);
+    settings.setHeightScale(std::numeric_limits<double>::infinity());
+    settings.setGlowIntensity(std::numeric_limits<double>::quiet_NaN());
+    settings.save();
+    AppSettings next(*config.reopen(), &catalogue);
+    EXPECT_EQ(next.heightScale(), 0.7);
+    EXPECT_EQ(next.glowIntensity(), 0.7);
+}
+
+TEST(AppSettings, SaveWritesTheFileOnce) {
+    QTemporaryDir dir;
+    auto writer = std::make_unique<FaultyFileWriter>();
+    FaultyFileWriter& counter = *writer;
+    DefaultsStore store(dir.path(), std::move(writer));
+    ThemeStore catalogue(store);
+    AppSettings settings(store, &catalogue);
+    settings.setHeightScale(0.4);
+    settings.setIsPaused(true);
+    settings.save();
+    EXPECT_EQ(counter.commits(), 1);
+    EXPECT_EQ(DefaultsStore(dir.path()).doubleValue("clackwave.heightScale"), 0.4);
+}
+
 TEST(AppSettings, OneBadValueLeavesTheOthersLoaded) {
     TempConfig config;
     config.store().set("clackwave.heightScale", -1.0);
@@ -215,7 +284,7 @@ TEST(AppSettings, CatalogueThemeLoadsFromTheCachedCatalogue) {
     EXPECT_EQ(settings.theme(), (Theme{"dusk", "Dusk", "Dusk", 20, 40, 0.5, 1.3}));
 
     // A catalogue that no longer knows it: the default theme.
-    config.store().remove(ThemeStore::cacheKey);
+    QFile::remove(catalogue.cacheFilePath());
     ThemeStore emptied(config.store());
     AppSettings later(config.store(), &emptied);
     EXPECT_EQ(later.theme(), spectral());

@@ -3,10 +3,15 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
 #include <QTimeZone>
+#include <limits>
 #include <thread>
 
 #include "platform/DefaultsStore.h"
+#include "support/FaultyFileWriter.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -40,7 +45,9 @@ TEST(DefaultsStore, TypedValuesSurviveARestart) {
     EXPECT_EQ(next->string("s"), QStringLiteral("光谱"));
     EXPECT_EQ(next->object("d").metaType().id(), QMetaType::Double);
     EXPECT_DOUBLE_EQ(next->doubleValue("d"), 0.7);
-    EXPECT_EQ(next->object("whole").metaType().id(), QMetaType::Double);
+    // The file cannot tell 2.0 from 2; the reader of a double asks for one.
+    EXPECT_DOUBLE_EQ(next->doubleValue("whole"), 2.0);
+    EXPECT_NE(next->object("whole").metaType().id(), QMetaType::Bool);
     EXPECT_EQ(next->object("i").metaType().id(), QMetaType::LongLong);
     EXPECT_EQ(next->integer("i"), 9007199254740993LL);
     EXPECT_EQ(next->object("b").metaType().id(), QMetaType::Bool);
@@ -72,7 +79,8 @@ TEST(DefaultsStore, TellsMissingFromStoredAndBooleanFromNumber) {
     EXPECT_FALSE(store.string("absent").has_value());
 
     EXPECT_TRUE(store.contains("zero"));
-    EXPECT_EQ(store.object("zero").metaType().id(), QMetaType::Double);
+    EXPECT_NE(store.object("zero").metaType().id(), QMetaType::Bool);
+    EXPECT_EQ(store.object("zero").toDouble(), 0.0);
     EXPECT_EQ(store.object("flag").metaType().id(), QMetaType::Bool);
     EXPECT_EQ(store.object("one").metaType().id(), QMetaType::LongLong);
     // The typed readers convert like the platform store does.
@@ -98,10 +106,10 @@ TEST(DefaultsStore, WriteReplacesTheFileAtomically) {
 TEST(DefaultsStore, DamagedFileIsKeptAsideAndTheStoreStartsEmpty) {
     const QList<QByteArray> damaged = {
         "{\"format\":1,\"values\":{\"clackwave.theme\":{\"t\":\"string\",\"v\":\"fi",  // truncated
+        "{\"clackwave.theme\": \"fi",                                                  // truncated
         "not json at all",
         "[1,2,3]",
-        "{\"format\":1,\"values\":{\"x\":{\"t\":\"double\",\"v\":\"text\"}}}",  // wrong kind
-        QByteArray(),                                                           // empty file
+        QByteArray(),  // empty file
     };
     for (const QByteArray& bytes : damaged) {
         SCOPED_TRACE(bytes.toStdString());
@@ -143,4 +151,224 @@ TEST(DefaultsStore, ConcurrentWritersLoseNothing) {
         EXPECT_EQ(next->integer(QString("main.%1").arg(i)), i);
         EXPECT_EQ(next->integer(QString("other.%1").arg(i)), i);
     }
+}
+
+namespace {
+
+QJsonObject fileObject(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return {};
+    }
+    return QJsonDocument::fromJson(file.readAll()).object();
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+}
+
+// Counts the store's warnings while it lives.
+class WarningCounter {
+  public:
+    WarningCounter() {
+        s_count = 0;
+        m_previous =
+            qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString&) {
+                if (type == QtWarningMsg) {
+                    ++s_count;
+                }
+            });
+    }
+    ~WarningCounter() { qInstallMessageHandler(m_previous); }
+    int count() const { return s_count; }
+
+  private:
+    static inline int s_count = 0;
+    QtMessageHandler m_previous;
+};
+
+using Step = FaultyFileWriter::Step;
+
+}  // namespace
+
+TEST(DefaultsStore, FileHoldsPlainValuesAPersonCanRead) {
+    TempConfig config;
+    DefaultsStore& store = config.store();
+    store.setBool("clackwave.isPaused", true);
+    store.setDouble("clackwave.heightScale", 0.7);
+    store.setString("clackwave.barPosition", "bottom");
+    store.set("clackwave.typingStats.daily", QVariantMap{{"2026-12-17", qint64(1234)}});
+    store.set("when", QDateTime(QDate(2026, 12, 17), QTime(4, 5, 6, 789), QTimeZone::utc()));
+    store.set("json bytes", QByteArray(R"({"keyCode":4})"));
+
+    const QJsonObject file = fileObject(store.filePath());
+    EXPECT_EQ(file.value("clackwave.isPaused"), QJsonValue(true));
+    EXPECT_EQ(file.value("clackwave.heightScale"), QJsonValue(0.7));
+    EXPECT_EQ(file.value("clackwave.barPosition"), QJsonValue("bottom"));
+    EXPECT_EQ(file.value("clackwave.typingStats.daily"),
+              QJsonValue(QJsonObject{{"2026-12-17", 1234}}));
+    EXPECT_EQ(file.value("when"), QJsonValue("2026-12-17T04:05:06.789Z"));
+    EXPECT_EQ(file.value("json bytes"), QJsonValue(QJsonObject{{"keyCode", 4}}));
+    EXPECT_EQ(config.reopen()->data("json bytes"), QByteArray(R"({"keyCode":4})"));
+}
+
+TEST(DefaultsStore, WrappedFormIsReadOnceAndRewrittenPlain) {
+    TempConfig config;
+    config.writeRaw(fileBytes(CLACKWAVE_TEST_DATA_DIR "/defaults-wrapped.json"));
+    DefaultsStore& store = config.store();
+
+    // Rewritten at once, in the plain form, with every value and every key name kept.
+    const QJsonObject file = fileObject(store.filePath());
+    EXPECT_FALSE(file.contains("format"));
+    EXPECT_EQ(file.value("clackwave.theme"), QJsonValue(QString::fromUtf8("光谱")));
+    EXPECT_EQ(file.value("clackwave.heightScale"), QJsonValue(0.45));
+    EXPECT_EQ(
+        file.value("clackwave.typingStats.daily"),
+        QJsonValue(QJsonObject{
+            {"2026-12-15", 5120}, {"2026-12-16", qint64(9007199254740993)}, {"2026-12-17", 42}}));
+    EXPECT_TRUE(store.damagedFileBackup().isEmpty());
+
+    auto next = config.reopen();
+    EXPECT_EQ(next->integerDictionary("clackwave.typingStats.daily")->value("2026-12-16"),
+              9007199254740993);
+    EXPECT_EQ(next->date("clackwave.lastUpdateCheck"),
+              QDateTime(QDate(2026, 12, 16), QTime(8, 30, 0, 250), QTimeZone::utc()));
+    EXPECT_TRUE(next->data("clackwave.hotkeys")->contains("\"togglePanel\""));
+    EXPECT_FALSE(next->boolValue("clackwave.isPaused"));
+    EXPECT_EQ(next->object("clackwave.showPanelOnLaunch"), QVariant(false));
+    EXPECT_DOUBLE_EQ(next->doubleValue("clackwave.keyboardOffset"), -0.05);
+}
+
+TEST(DefaultsStore, AValueThatCannotBeReadFallsBackAlone) {
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    // Each file holds one bad value beside a good count.
+    const QByteArray count = R"("clackwave.typingStats.daily": {"2026-12-17": 77})";
+    const std::vector<Case> cases = {
+        {"wrapped, untagged value",
+         R"({"format":1,"values":{"clackwave.theme":"fire",
+             "clackwave.typingStats.daily":{"t":"dictionary","v":{"2026-12-17":77}}}})"},
+        {"wrapped, bad base64",
+         R"({"format":1,"values":{"clackwave.hotkeys":{"t":"data","v":"%%%"},
+             "clackwave.typingStats.daily":{"t":"dictionary","v":{"2026-12-17":{"t":"integer","v":"77"}}}}})"},
+        {"wrapped, unknown kind",
+         R"({"format":1,"values":{"x":{"t":"double","v":"text"},
+             "clackwave.typingStats.daily":{"t":"dictionary","v":{"2026-12-17":{"t":"integer","v":"77"}}}}})"},
+        {"plain, text for a number", "{\"clackwave.heightScale\": \"tall\", " + count + "}"},
+        {"plain, bad base64", "{\"clackwave.hotkeys\": \"%%%\", " + count + "}"},
+        {"plain, bad date", "{\"clackwave.lastUpdateCheck\": \"soon\", " + count + "}"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        config.writeRaw(c.file);
+        DefaultsStore& store = config.store();
+        const auto daily = store.integerDictionary("clackwave.typingStats.daily");
+        ASSERT_TRUE(daily.has_value());
+        EXPECT_EQ(daily->value("2026-12-17"), 77);
+        EXPECT_FALSE(store.data("clackwave.hotkeys").has_value());
+        EXPECT_FALSE(store.date("clackwave.lastUpdateCheck").has_value());
+        EXPECT_DOUBLE_EQ(store.doubleValue("clackwave.heightScale"), 0.0);
+        // The file itself is not set aside for one bad value, unless the earlier form had to
+        // leave one out: then a copy keeps it.
+        EXPECT_EQ(config.reopen()->integerDictionary("clackwave.typingStats.daily")->size(), 1);
+    }
+}
+
+TEST(DefaultsStore, CountsSurviveTheRoundTripExactly) {
+    TempConfig config;
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    config.store().set("daily", QVariantMap{{"a", top}, {"b", qint64(9007199254740993)}});
+    auto next = config.reopen();
+    EXPECT_EQ(next->integerDictionary("daily")->value("a"), top);
+    EXPECT_EQ(next->integerDictionary("daily")->value("b"), 9007199254740993);
+
+    // Written by hand past 64 bits: the count saturates and the file stays readable.
+    config.writeRaw(R"({"daily": {"a": 99999999999999999999, "b": -99999999999999999999},
+                        "n": 99999999999999999999, "half": {"a": 2.5}})");
+    DefaultsStore& store = config.store();
+    EXPECT_TRUE(store.damagedFileBackup().isEmpty());
+    EXPECT_EQ(store.integerDictionary("daily")->value("a"), top);
+    EXPECT_EQ(store.integerDictionary("daily")->value("b"), std::numeric_limits<qint64>::min());
+    EXPECT_EQ(store.integer("n"), top);
+    EXPECT_FALSE(store.integerDictionary("half").has_value());
+}
+
+TEST(DefaultsStore, FailedWriteLeavesThePreviousFileAndIsRetried) {
+    const std::vector<std::pair<const char*, Step>> faults = {
+        {"write", Step::write},   {"flush", Step::sync},    {"close", Step::close},
+        {"rename", Step::rename}, {"create", Step::create},
+    };
+    for (const auto& [name, step] : faults) {
+        SCOPED_TRACE(name);
+        QTemporaryDir dir;
+        auto writer = std::make_unique<FaultyFileWriter>();
+        FaultyFileWriter& faults = *writer;
+        DefaultsStore store(dir.path(), std::move(writer));
+        store.setInteger("count", 1);
+        const QByteArray before = fileBytes(store.filePath());
+
+        WarningCounter warnings;
+        faults.failAt({step}, ENOSPC);
+        store.setInteger("count", 2);
+        store.setInteger("count", 3);
+        EXPECT_EQ(fileBytes(store.filePath()), before);
+        EXPECT_EQ(filesIn(dir.path()), QStringList{"defaults.json"});
+        EXPECT_TRUE(store.hasUnsavedChanges());
+        EXPECT_EQ(warnings.count(), 1);
+
+        // The next save writes everything, even when its own value did not change.
+        faults.heal();
+        store.setInteger("count", 3);
+        EXPECT_FALSE(store.hasUnsavedChanges());
+        EXPECT_EQ(DefaultsStore(dir.path()).integer("count"), 3);
+    }
+}
+
+TEST(DefaultsStore, DamagedFileIsNeverOverwrittenBeforeItIsKeptAside) {
+    QTemporaryDir dir;
+    const QString path = QDir(dir.path()).filePath("defaults.json");
+    const QByteArray damaged = "{\"clackwave.typingStats.daily\": {\"2026-12-17\": 5";
+    writeFile(path, damaged);
+
+    // A folder that cannot be written: neither a move nor a copy is possible.
+    auto writer = std::make_unique<FaultyFileWriter>();
+    FaultyFileWriter& faults = *writer;
+    faults.failAt({Step::create, Step::link, Step::rename}, EACCES);
+    DefaultsStore store(dir.path(), std::move(writer));
+    EXPECT_TRUE(store.damagedFileBackup().isEmpty());
+    store.setString("clackwave.theme", "fire");
+    EXPECT_EQ(fileBytes(path), damaged);
+
+    // The folder can be written again: the damaged file goes aside before anything replaces it.
+    faults.heal();
+    store.setString("clackwave.theme", "ocean");
+    ASSERT_FALSE(store.damagedFileBackup().isEmpty());
+    EXPECT_EQ(fileBytes(store.damagedFileBackup()), damaged);
+    EXPECT_EQ(DefaultsStore(dir.path()).string("clackwave.theme"), QStringLiteral("ocean"));
+}
+
+TEST(DefaultsStore, OneBatchIsOneWrite) {
+    QTemporaryDir dir;
+    auto writer = std::make_unique<FaultyFileWriter>();
+    FaultyFileWriter& counter = *writer;
+    DefaultsStore store(dir.path(), std::move(writer));
+    QVariantMap values;
+    for (int i = 0; i < 14; ++i) {
+        values.insert(QString("k%1").arg(i), i);
+    }
+    store.setValues(values);
+    EXPECT_EQ(counter.commits(), 1);
+    // Nothing changed: nothing to write.
+    store.setValues(values);
+    EXPECT_EQ(counter.commits(), 1);
 }

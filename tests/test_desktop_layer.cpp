@@ -1,9 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QFontDatabase>
 #include <QImage>
+#include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
 #include <QPushButton>
@@ -12,6 +19,8 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <array>
+#include <cstring>
 
 #include "animation/AnimationStyle.h"
 #include "platform/LaunchAtLogin.h"
@@ -202,6 +211,115 @@ TEST_F(SingleInstanceTest, StrangersAreNotTakenForAReopen) {
     }
     QTest::qWait(50);
     EXPECT_EQ(reopened.count(), 0);
+}
+
+// With no runtime folder the socket goes to the shared temporary folder, where anyone could put
+// a name first; it must sit in a folder that is ours alone.
+class SingleInstancePathTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        saved = {qgetenv("XDG_RUNTIME_DIR"), qgetenv("TMPDIR"), qgetenv("CLACKWAVE_CACHE_DIR")};
+        qunsetenv("XDG_RUNTIME_DIR");
+        qputenv("TMPDIR", tmp.path().toUtf8());
+        qputenv("CLACKWAVE_CACHE_DIR", home.filePath("cache").toUtf8());
+    }
+    void TearDown() override {
+        const char* names[] = {"XDG_RUNTIME_DIR", "TMPDIR", "CLACKWAVE_CACHE_DIR"};
+        for (int i = 0; i < 3; ++i) {
+            if (saved[i].isNull()) {
+                qunsetenv(names[i]);
+            } else {
+                qputenv(names[i], saved[i]);
+            }
+        }
+    }
+    QString ours() const {
+        return tmp.filePath(QStringLiteral("clackwave-%1").arg(static_cast<qulonglong>(getuid())));
+    }
+    static bool isPrivateAndOurs(const QString& directory) {
+        struct stat info {};
+        return ::lstat(QFile::encodeName(directory).constData(), &info) == 0 &&
+               S_ISDIR(info.st_mode) && info.st_uid == getuid() && (info.st_mode & 077) == 0;
+    }
+    QTemporaryDir tmp;
+    QTemporaryDir home;
+    std::array<QByteArray, 3> saved;
+};
+
+TEST_F(SingleInstancePathTest, SocketSitsInAPrivateFolderOfOurs) {
+    const QString path = SingleInstance::standardSocketPath();
+    EXPECT_EQ(QFileInfo(path).path(), ours());
+    EXPECT_TRUE(isPrivateAndOurs(ours()));
+
+    // A folder of ours left open to others is closed again.
+    ASSERT_EQ(::chmod(QFile::encodeName(ours()).constData(), 0777), 0);
+    EXPECT_EQ(SingleInstance::standardSocketPath(), path);
+    EXPECT_TRUE(isPrivateAndOurs(ours()));
+}
+
+TEST_F(SingleInstancePathTest, AFolderSomeoneElsePutThereIsNotUsed) {
+    // A link to a folder elsewhere stands for any squatted name; as root, also a folder owned
+    // by another user.
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(elsewhere.path(), ours()));
+    const QString path = SingleInstance::standardSocketPath();
+    EXPECT_FALSE(path.startsWith(ours()));
+    EXPECT_TRUE(isPrivateAndOurs(QFileInfo(path).path()));
+    SingleInstance instance(path);
+    EXPECT_EQ(instance.claim(200), SingleInstance::Role::primary);
+
+    if (getuid() == 0) {
+        ASSERT_TRUE(QFile::remove(ours()));
+        ASSERT_EQ(::mkdir(QFile::encodeName(ours()).constData(), 0777), 0);
+        ASSERT_EQ(::chown(QFile::encodeName(ours()).constData(), 65534, 65534), 0);
+        EXPECT_FALSE(SingleInstance::standardSocketPath().startsWith(ours()));
+    }
+}
+
+TEST(SingleInstancePeer, AConnectionFromAnotherUserIsRefused) {
+    if (getuid() != 0) {
+        GTEST_SKIP() << "needs root to connect as another user";
+    }
+    QTemporaryDir dir;
+    ASSERT_EQ(::chmod(QFile::encodeName(dir.path()).constData(), 0777), 0);
+    const QString path = dir.filePath("open.socket");
+    QLocalServer server;
+    server.setSocketOptions(QLocalServer::WorldAccessOption);
+    ASSERT_TRUE(server.listen(path));
+
+    const pid_t child = fork();
+    if (child == 0) {
+        // Only system calls here: the child of a threaded process.
+        if (setgid(65534) != 0 || setuid(65534) != 0) {
+            _exit(2);
+        }
+        const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        memcpy(address.sun_path, name.constData(), name.size());
+        if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+            _exit(3);
+        }
+        char byte = 0;
+        (void)read(fd, &byte, 1);
+        _exit(0);
+    }
+    ASSERT_GT(child, 0);
+    ASSERT_TRUE(server.waitForNewConnection(5000));
+    QLocalSocket* stranger = server.nextPendingConnection();
+    ASSERT_NE(stranger, nullptr);
+    EXPECT_FALSE(SingleInstance::isSameUser(stranger->socketDescriptor()));
+    stranger->abort();
+
+    QLocalSocket self;
+    self.connectToServer(path);
+    ASSERT_TRUE(self.waitForConnected(1000));
+    ASSERT_TRUE(server.waitForNewConnection(1000));
+    EXPECT_TRUE(SingleInstance::isSameUser(server.nextPendingConnection()->socketDescriptor()));
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 class LaunchAtLoginTest : public ::testing::Test {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,6 +11,7 @@
 #include <QTest>
 
 #include "model/ThemeStore.h"
+#include "support/HostileCatalogues.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempConfig.h"
 
@@ -50,6 +53,21 @@ QJsonArray distinctEntries(int count) {
         entries.append(entry(QStringLiteral("t%1").arg(i)));
     }
     return entries;
+}
+
+QByteArray fileBytes(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+QString cacheFile(TempConfig& config) {
+    return QDir(config.store().cacheDirectory()).filePath(ThemeStore::cacheFileName);
+}
+
+// The cached catalogue as a dictionary; invalid when there is none.
+QVariant cachedCatalogue(TempConfig& config) {
+    const QJsonDocument json = QJsonDocument::fromJson(fileBytes(cacheFile(config)));
+    return json.isObject() ? QVariant(json.object().toVariantMap()) : QVariant();
 }
 
 }  // namespace
@@ -247,7 +265,7 @@ class ThemeStoreRefresh : public ::testing::Test {
     }
     Result refresh(ThemeStore& store) { return refresh(store, m_server.url("/themes.json")); }
 
-    QVariant cache() { return m_config.store().object(ThemeStore::cacheKey); }
+    QVariant cache() { return cachedCatalogue(m_config); }
 
     TempConfig m_config;
     LoopbackHttpServer m_server;
@@ -342,8 +360,9 @@ TEST_F(ThemeStoreRefresh, BadAnswersKeepThePreviousState) {
         config.store().set(ThemeStore::cacheKey,
                            QVariantMap{{"version", qint64(2)},
                                        {"themes", QJsonArray{entry("old")}.toVariantList()}});
-        const QVariant before = config.store().object(ThemeStore::cacheKey);
         ThemeStore store(config.store());
+        const QByteArray before = fileBytes(cacheFile(config));
+        ASSERT_FALSE(before.isEmpty());
         store.setRequestTimeout(300ms);
         QSignalSpy changed(&store, &ThemeStore::remoteChanged);
         m_server.respondWith(c.response);
@@ -351,7 +370,7 @@ TEST_F(ThemeStoreRefresh, BadAnswersKeepThePreviousState) {
         EXPECT_EQ(refresh(store), Result::failed);
         EXPECT_EQ(ids(store.remote()), QStringList{"old"});
         EXPECT_EQ(changed.count(), 0);
-        EXPECT_EQ(config.store().object(ThemeStore::cacheKey), before);
+        EXPECT_EQ(fileBytes(cacheFile(config)), before);
     }
 }
 
@@ -375,9 +394,7 @@ TEST_F(ThemeStoreRefresh, CatalogueWithNullsIsCachedAndReloaded) {
     ThemeStore restarted(*reopened);
     EXPECT_EQ(ids(restarted.remote()), QStringList{"mint"});
     // The stored copy is the list as received, nulls included.
-    EXPECT_EQ(QJsonArray::fromVariantList(
-                  reopened->dictionary(ThemeStore::cacheKey)->value("themes").toList()),
-              themes);
+    EXPECT_EQ(QJsonArray::fromVariantList(cache().toMap().value("themes").toList()), themes);
 }
 
 TEST_F(ThemeStoreRefresh, StartFetchesAtOnceAndThenOnTheTimer) {
@@ -415,4 +432,80 @@ TEST_F(ThemeStoreRefresh, ASlowAnswerWithinTheTimeOutIsTaken) {
     store.setRequestTimeout(2000ms);
     m_server.respondWith({200, document(1, QJsonArray{entry("mint")}), "application/json", 300});
     EXPECT_EQ(refresh(store), Result::updated);
+}
+
+TEST_F(ThemeStoreRefresh, TheWholeRequestEndsAtTheTimeOutHoweverSteadilyBytesArrive) {
+    EXPECT_EQ(ThemeStore::defaultRequestTimeout, 15s);
+    ThemeStore store(m_config.store());
+    store.setRequestTimeout(1000ms);
+    // A byte every 50 ms never lets the connection go idle, yet the answer takes 10 s.
+    QByteArray body = document(1, QJsonArray{entry("mint")});
+    body += QByteArray(200 - body.size(), ' ');
+    m_server.respondWith({200, body, "application/json", 0, false, 50});
+    EXPECT_EQ(refresh(store), Result::failed);
+    EXPECT_TRUE(store.remote().isEmpty());
+}
+
+TEST_F(ThemeStoreRefresh, CacheLivesApartFromTheSettingsAndIsCapped) {
+    const QJsonValue deep = HostileCatalogues::nestedArrays(600);
+    const QByteArray manyEmpty = HostileCatalogues::emptyEntries(7);
+    QJsonArray mostlyInvalid;
+    for (int i = 0; i < 2000; ++i) {
+        mostlyInvalid.append(i % 700 == 0 ? entry(QStringLiteral("t%1").arg(i))
+                                          : QJsonObject{{"id", "Bad"}});
+    }
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QStringList ids;
+        bool keptAsReceived;
+    };
+    const std::vector<Case> cases = {
+        {"nested 600 deep",
+         QJsonDocument(
+             QJsonObject{{"version", 5}, {"themes", QJsonArray{with(entry("deep"), "x", deep)}}})
+             .toJson(QJsonDocument::Compact),
+         {"deep"},
+         true},
+        {"a megabyte of empty entries", manyEmpty, {}, false},
+        {"2000 entries, 3 valid", document(6, mostlyInvalid), {"t0", "t700", "t1400"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        config.store().set("clackwave.typingStats.daily", QVariantMap{{"2026-12-17", 99}});
+        const QByteArray settingsBefore = fileBytes(config.store().filePath());
+        ThemeStore store(config.store());
+        m_server.respondWith({200, c.body});
+        ASSERT_EQ(refresh(store), Result::updated);
+        EXPECT_EQ(ids(store.remote()), c.ids);
+
+        // The settings never see the catalogue.
+        EXPECT_EQ(fileBytes(config.store().filePath()), settingsBefore);
+        const QByteArray cached = fileBytes(cacheFile(config));
+        EXPECT_LE(cached.size(), ThemeStore::maxCacheBytes);
+        EXPECT_EQ(cached == c.body, c.keptAsReceived);
+
+        auto reopened = config.reopen();
+        EXPECT_TRUE(reopened->damagedFileBackup().isEmpty());
+        EXPECT_EQ(reopened->integerDictionary("clackwave.typingStats.daily")->value("2026-12-17"),
+                  99);
+        ThemeStore restarted(*reopened);
+        EXPECT_EQ(ids(restarted.remote()), c.ids);
+    }
+}
+
+TEST(ThemeStoreCache, AnOldCacheInTheSettingsMovesToTheCacheFolderOnce) {
+    TempConfig config;
+    config.store().set(
+        ThemeStore::cacheKey,
+        QVariantMap{{"version", qint64(4)}, {"themes", distinctEntries(2).toVariantList()}});
+    {
+        ThemeStore store(config.store());
+        EXPECT_EQ(ids(store.remote()), (QStringList{"t0", "t1"}));
+    }
+    EXPECT_FALSE(config.reopen()->contains(ThemeStore::cacheKey));
+    EXPECT_EQ(cachedCatalogue(config).toMap().value("version"), QVariant(qint64(4)));
+    ThemeStore restarted(*config.reopen());
+    EXPECT_EQ(ids(restarted.remote()), (QStringList{"t0", "t1"}));
 }

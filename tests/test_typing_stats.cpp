@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTimer>
+#include <limits>
 #include <memory>
 
 #include "app/Localization.h"
@@ -96,7 +97,6 @@ TEST_F(TypingStatsTest, DamagedTableIsDroppedWholeAndReplacedOnNextWrite) {
     const std::vector<Case> cases = {
         {"text value", with(QStringLiteral("12"))},
         {"fraction", with(2.5)},
-        {"whole double", with(3.0)},
         {"boolean", with(true)},
         {"nested table", with(QVariantMap{{"a", QVariant::fromValue<qint64>(1)}})},
         {"list value", with(QVariantList{QVariant::fromValue<qint64>(1)})},
@@ -217,7 +217,7 @@ TEST_F(TypingStatsTest, DayRollsAtMidnightOnTickOrPress) {
     EXPECT_EQ(stats->daily().value("2026-03-10"), 2);
 }
 
-TEST_F(TypingStatsTest, PruningKeepsThirtyDaysBackAndForeignKeysThatSortAfter) {
+TEST_F(TypingStatsTest, PruningKeepsThirtyDaysBackAndOnlyRealDays) {
     QVariantMap table;
     auto put = [&](const QString& key, qint64 count) {
         table.insert(key, QVariant::fromValue<qint64>(count));
@@ -226,21 +226,27 @@ TEST_F(TypingStatsTest, PruningKeepsThirtyDaysBackAndForeignKeysThatSortAfter) {
     put(keyAt(-31), 800);
     put(keyAt(-30), 30);
     put(keyAt(-1), 4);
-    put(QStringLiteral("abc"), 2);          // letters sort after digits: kept
     put(QStringLiteral("0000-junk"), 500);  // sorts before the cutoff: dropped
+    // Keys that are no real day up to today would sort after the cutoff for ever.
+    put(QStringLiteral("abc"), 2);
+    put(QStringLiteral("not-a-date"), 2);
+    put(QStringLiteral("9999-12-31"), 9000);
+    put(keyAt(1), 700);
+    put(QStringLiteral("2026-02-30"), 600);
+    put(QStringLiteral("2026-3-09"), 600);
     config.store().set(TypingStats::kDailyKey, table);
 
     auto stats = makeStats();
-    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-30), keyAt(-1), "abc"}));
+    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-30), keyAt(-1)}));
     EXPECT_EQ(stats->best(), 30);  // the dropped days no longer count
 
     // The pruned table is not written by itself.
-    EXPECT_EQ(storedTableOnDisk().size(), 6);
+    EXPECT_EQ(storedTableOnDisk().size(), 11);
 
     // At the next day change the day that was 30 days ago goes too.
     clock.advanceDays(1);
     tick(*stats);
-    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-2), "abc"}));
+    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-2)}));
     EXPECT_EQ(stats->best(), 4);
 }
 
@@ -313,6 +319,27 @@ TEST_F(TypingStatsTest, FlushWritesPendingPressesAtQuit) {
     auto nextRun = std::make_unique<TypingStats>(*config.reopen(), clock);
     EXPECT_EQ(nextRun->today(), 2);
     EXPECT_EQ(nextRun->best(), 2);
+}
+
+TEST_F(TypingStatsTest, CountsSaturateAndAreNeverNegative) {
+    constexpr qint64 top = std::numeric_limits<qint64>::max();
+    storeCounts({{0, top - 1}, {-1, -5}, {-2, std::numeric_limits<qint64>::min()}});
+    auto stats = makeStats();
+    EXPECT_EQ(stats->daily().value(keyAt(-1)), 0);
+    EXPECT_EQ(stats->daily().value(keyAt(-2)), 0);
+    EXPECT_EQ(stats->streak(), 1);
+
+    stats->recordKeystroke();
+    stats->recordKeystroke();  // would wrap negative
+    EXPECT_EQ(stats->today(), top);
+    EXPECT_EQ(stats->best(), top);
+    stats->flush();
+    EXPECT_EQ(storedTableOnDisk().value(keyAt(0)).toLongLong(), top);
+
+    // A count written by hand past 64 bits is taken as the largest count, not refused.
+    config.writeRaw(QByteArray("{\"") + TypingStats::kDailyKey + "\": {\"" + keyAt(0).toLatin1() +
+                    "\": 123456789012345678901}}");
+    EXPECT_EQ(makeStats()->today(), top);
 }
 
 TEST_F(TypingStatsTest, FlushWritesTheTableEvenWithNothingPending) {

@@ -1,6 +1,8 @@
 #include "model/AppSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "model/ThemeStore.h"
 
@@ -22,6 +24,21 @@ bool isNumber(const QVariant& value) {
         default:
             return false;
     }
+}
+
+// A stored number of 0 or less counts as missing.
+std::optional<double> positiveNumber(double value) {
+    if (std::isnan(value) || value <= 0) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+std::optional<double> anyNumber(const QVariant& value) {
+    if (!isNumber(value) || std::isnan(value.toDouble())) {
+        return std::nullopt;
+    }
+    return value.toDouble();
 }
 
 bool isBoolean(const QVariant& value) {
@@ -77,25 +94,27 @@ void AppSettings::load() {
             setBarPosition(*position);
         }
     }
-    if (const double height = m_store.doubleValue(key(heightScaleKey)); height > 0) {
-        setHeightScale(height);
+    // Numbers are held to the ranges the panel's sliders offer: a damaged file holding inf or
+    // 1e308 must not light the whole screen. NaN is no number at all.
+    if (const auto height = positiveNumber(m_store.doubleValue(key(heightScaleKey)))) {
+        setHeightScale(std::clamp(*height, kHeightRange.low, kHeightRange.high));
     }
-    if (const QVariant glow = m_store.object(key(glowIntensityKey)); isNumber(glow)) {
-        setGlowIntensity(glow.toDouble());
+    if (const auto glow = anyNumber(m_store.object(key(glowIntensityKey)))) {
+        setGlowIntensity(std::clamp(*glow, kGlowRange.low, kGlowRange.high));
     }
-    if (const double width = m_store.doubleValue(key(keyboardWidthKey)); width > 0) {
-        setKeyboardWidth(width);
+    if (const auto width = positiveNumber(m_store.doubleValue(key(keyboardWidthKey)))) {
+        setKeyboardWidth(std::clamp(*width, kKeyboardWidthRange.low, kKeyboardWidthRange.high));
     }
-    if (const QVariant offset = m_store.object(key(keyboardOffsetKey)); isNumber(offset)) {
-        setKeyboardOffset(offset.toDouble());
+    if (const auto offset = anyNumber(m_store.object(key(keyboardOffsetKey)))) {
+        setKeyboardOffset(std::clamp(*offset, kKeyboardOffsetRange.low, kKeyboardOffsetRange.high));
     }
     if (const auto raw = m_store.string(key(soundStyleKey))) {
         if (const auto sound = soundStyleFromRawValue(*raw)) {
             setSoundStyle(*sound);
         }
     }
-    if (const double volume = m_store.doubleValue(key(soundVolumeKey)); volume > 0) {
-        setSoundVolume(volume);
+    if (const auto volume = positiveNumber(m_store.doubleValue(key(soundVolumeKey)))) {
+        setSoundVolume(std::clamp(*volume, kVolumeRange.low, kVolumeRange.high));
     }
     setIsPaused(m_store.boolValue(key(isPausedKey)));
     if (const QVariant show = m_store.object(key(showStatsInMenuBarKey)); isBoolean(show)) {
@@ -109,20 +128,23 @@ void AppSettings::load() {
 }
 
 void AppSettings::save() {
-    m_store.setString(key(themeKey), m_theme.id);
-    m_store.setString(key(animationStyleKey), rawValue(m_animationStyle));
-    m_store.setString(key(barPositionKey), rawValue(m_barPosition));
-    m_store.setDouble(key(heightScaleKey), m_heightScale);
-    m_store.setDouble(key(glowIntensityKey), m_glowIntensity);
-    m_store.setDouble(key(keyboardWidthKey), m_keyboardWidth);
-    m_store.setDouble(key(keyboardOffsetKey), m_keyboardOffset);
-    m_store.setString(key(soundStyleKey), rawValue(m_soundStyle));
-    m_store.setDouble(key(soundVolumeKey), m_soundVolume);
-    m_store.setBool(key(isPausedKey), m_isPaused);
-    m_store.setBool(key(showStatsInMenuBarKey), m_showStatsInMenuBar);
-    m_store.setBool(key(hideInFullScreenKey), m_hideInFullScreen);
-    m_store.setBool(key(didShowIntroKey), m_didShowIntro);
-    m_store.setBool(key(showPanelOnLaunchKey), m_showPanelOnLaunch);
+    // All fourteen keys in one write of the file.
+    m_store.setValues({
+        {key(themeKey), m_theme.id},
+        {key(animationStyleKey), rawValue(m_animationStyle)},
+        {key(barPositionKey), rawValue(m_barPosition)},
+        {key(heightScaleKey), m_heightScale},
+        {key(glowIntensityKey), m_glowIntensity},
+        {key(keyboardWidthKey), m_keyboardWidth},
+        {key(keyboardOffsetKey), m_keyboardOffset},
+        {key(soundStyleKey), rawValue(m_soundStyle)},
+        {key(soundVolumeKey), m_soundVolume},
+        {key(isPausedKey), m_isPaused},
+        {key(showStatsInMenuBarKey), m_showStatsInMenuBar},
+        {key(hideInFullScreenKey), m_hideInFullScreen},
+        {key(didShowIntroKey), m_didShowIntro},
+        {key(showPanelOnLaunchKey), m_showPanelOnLaunch},
+    });
 }
 
 void AppSettings::setTheme(const Theme& theme) {

@@ -87,6 +87,17 @@ class AppSettings : public QObject {
     void setDidShowIntro(bool value);
     void setShowPanelOnLaunch(bool value);
 
+    // What the panel's sliders offer; stored numbers are held inside at load.
+    struct Range {
+        double low;
+        double high;
+    };
+    static constexpr Range kHeightRange{0.15, 1.0};
+    static constexpr Range kGlowRange{0.0, 1.0};
+    static constexpr Range kKeyboardWidthRange{0.6, 1.0};
+    static constexpr Range kKeyboardOffsetRange{-0.15, 0.15};
+    static constexpr Range kVolumeRange{0.05, 1.0};
+
     // The stored keys, in the order save() writes them.
     static constexpr auto themeKey = "clackwave.theme";
     static constexpr auto animationStyleKey = "clackwave.animationStyle";

@@ -1,6 +1,7 @@
 #include "model/ThemeStore.h"
 
 #include <QCoreApplication>
+#include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QNetworkAccessManager>
@@ -10,6 +11,7 @@
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 #include <cmath>
 #include <memory>
 
@@ -105,10 +107,36 @@ std::optional<Theme> themeFrom(const QJsonObject& entry) {
                  *glow};
 }
 
+// Calls `take` with each entry that becomes a theme, in list order, up to `maxCount` of them.
+template <typename Take>
+void forEachTaken(const QJsonArray& entries, int maxCount, Take take) {
+    QSet<QString> taken;
+    int count = 0;
+    for (const QJsonValue& entry : entries) {
+        if (count >= maxCount) {
+            break;
+        }
+        if (!entry.isObject()) {
+            continue;
+        }
+        auto theme = themeFrom(entry.toObject());
+        if (!theme || reservedIds().contains(theme->id) || taken.contains(theme->id)) {
+            continue;
+        }
+        taken.insert(theme->id);
+        ++count;
+        take(entry, std::move(*theme));
+    }
+}
+
 }  // namespace
 
 ThemeStore::ThemeStore(DefaultsStore& store, QObject* parent)
-    : QObject(parent), m_store(store), m_feedURL(feedURL()) {
+    : QObject(parent),
+      m_store(store),
+      m_cache(store.cacheDirectory(), QString::fromLatin1(cacheFileName), maxCacheBytes,
+              store.fileWriter()),
+      m_feedURL(feedURL()) {
     loadCache();
 }
 
@@ -135,35 +163,79 @@ QUrl ThemeStore::feedURL() {
 }
 
 void ThemeStore::loadCache() {
-    const auto cache = m_store.dictionary(QString::fromLatin1(cacheKey));
-    if (!cache) {
+    moveCacheOutOfSettings();
+    if (const auto document = cachedDocument()) {
+        m_remote = document->valid;
+    }
+}
+
+void ThemeStore::moveCacheOutOfSettings() {
+    const QString key = QString::fromLatin1(cacheKey);
+    if (!m_store.contains(key)) {
         return;
     }
-    const QVariant themes = cache->value(QStringLiteral("themes"));
-    if (themes.metaType().id() != QMetaType::QVariantList) {
-        return;
-    }
-    const QVariantList entries = themes.toList();
-    for (const QVariant& entry : entries) {
-        if (entry.metaType().id() != QMetaType::QVariantMap) {
-            return;
+    if (const auto legacy = m_store.dictionary(key); legacy && !QFile::exists(m_cache.path())) {
+        const QByteArray bytes =
+            QJsonDocument(QJsonObject::fromVariantMap(*legacy)).toJson(QJsonDocument::Compact);
+        if (const auto document = readCache(bytes)) {
+            writeCache(bytes, *document);
         }
     }
-    m_remote = validated(QJsonArray::fromVariantList(entries), maxThemes);
+    m_store.remove(key);
+}
+
+// The cache is read as leniently as it always was: the themes load whatever the version says,
+// and a version that is not a whole number reads as none (-1).
+std::optional<ThemeStore::Document> ThemeStore::readCache(const QByteArray& bytes) {
+    const QJsonDocument json = QJsonDocument::fromJson(bytes);
+    if (!json.isObject()) {
+        return std::nullopt;
+    }
+    const QJsonObject root = json.object();
+    Document document;
+    document.version = std::max<qint64>(root.value(QLatin1String("version")).toInteger(-1), -1);
+    const QJsonValue themes = root.value(QLatin1String("themes"));
+    if (!themes.isArray()) {
+        return document;
+    }
+    const QJsonArray entries = themes.toArray();
+    for (const QJsonValue& entry : entries) {
+        if (!entry.isObject()) {
+            return document;
+        }
+    }
+    document.themes = entries;
+    document.valid = validated(entries, maxThemes);
+    return document;
+}
+
+std::optional<ThemeStore::Document> ThemeStore::cachedDocument() const {
+    const auto bytes = m_cache.read();
+    if (!bytes) {
+        return std::nullopt;
+    }
+    return readCache(*bytes);
 }
 
 qint64 ThemeStore::cachedVersion() const {
-    const auto cache = m_store.dictionary(QString::fromLatin1(cacheKey));
-    if (!cache) {
-        return -1;
+    const auto document = cachedDocument();
+    return document ? document->version : -1;
+}
+
+void ThemeStore::writeCache(const QByteArray& body, const Document& document) {
+    if (body.size() <= maxCacheBytes && document.themes.size() <= maxCachedEntries) {
+        m_cache.write(body);
+        return;
     }
-    const QVariant version = cache->value(QStringLiteral("version"));
-    switch (version.metaType().id()) {
-        case QMetaType::LongLong:
-        case QMetaType::Int:
-            return version.toLongLong();
-        default:
-            return -1;
+    // Too large to keep whole: keep the entries that make the themes, each as received, which
+    // loads to the very same list.
+    QJsonObject reduced{{QStringLiteral("themes"), takenEntries(document.themes, maxThemes)}};
+    if (document.version >= 0) {
+        reduced.insert(QStringLiteral("version"), document.version);
+    }
+    if (!m_cache.write(QJsonDocument(reduced).toJson(QJsonDocument::Compact))) {
+        // An older cache must not outlive the catalogue it no longer matches.
+        m_cache.remove();
     }
 }
 
@@ -190,10 +262,9 @@ void ThemeStore::refresh(const QUrl& url, QNetworkAccessManager& session,
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
                          QNetworkRequest::AlwaysNetwork);
     request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    // Idle time-out: a server that stops sending for this long gives up the request.
-    request.setTransferTimeout(static_cast<int>(m_requestTimeout.count()));
-
     QNetworkReply* reply = session.get(request);
+    // The whole request ends after the time-out, however steadily a server trickles bytes.
+    QTimer::singleShot(m_requestTimeout, reply, [reply] { reply->abort(); });
     auto tooLarge = std::make_shared<bool>(false);
     connect(reply, &QNetworkReply::downloadProgress, reply,
             [reply, tooLarge](qint64 received, qint64 total) {
@@ -233,9 +304,7 @@ ThemeStore::RefreshResult ThemeStore::apply(const QByteArray& body) {
     if (document->version == cachedVersion()) {
         return RefreshResult::same;
     }
-    m_store.set(QString::fromLatin1(cacheKey),
-                QVariantMap{{QStringLiteral("version"), document->version},
-                            {QStringLiteral("themes"), document->themes.toVariantList()}});
+    writeCache(body, *document);
     setRemote(document->valid);
     return RefreshResult::updated;
 }
@@ -277,20 +346,13 @@ std::optional<ThemeStore::Document> ThemeStore::parse(const QByteArray& bytes) {
 
 QList<Theme> ThemeStore::validated(const QJsonArray& entries, int maxCount) {
     QList<Theme> themes;
-    QSet<QString> taken;
-    for (const QJsonValue& entry : entries) {
-        if (themes.size() >= maxCount) {
-            break;
-        }
-        if (!entry.isObject()) {
-            continue;
-        }
-        const auto theme = themeFrom(entry.toObject());
-        if (!theme || reservedIds().contains(theme->id) || taken.contains(theme->id)) {
-            continue;
-        }
-        taken.insert(theme->id);
-        themes.append(*theme);
-    }
+    forEachTaken(entries, maxCount, [&](const QJsonValue&, Theme theme) { themes.append(theme); });
     return themes;
+}
+
+QJsonArray ThemeStore::takenEntries(const QJsonArray& entries, int maxCount) {
+    QJsonArray taken;
+    forEachTaken(entries, maxCount,
+                 [&](const QJsonValue& entry, const Theme&) { taken.append(entry); });
+    return taken;
 }

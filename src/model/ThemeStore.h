@@ -12,13 +12,14 @@
 #include <optional>
 
 #include "model/Theme.h"
+#include "platform/CacheFile.h"
 #include "platform/DefaultsStore.h"
 
 class QNetworkAccessManager;
 
 // The remote theme catalogue: fetched from our web service at launch and every hour, validated,
-// cached in the defaults store so the themes are there at the next start before any answer, and
-// published as `remote`. The request carries nothing about the user.
+// cached as received in the cache folder so the themes are there at the next start before any
+// answer, and published as `remote`. The request carries nothing about the user.
 class ThemeStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Theme> remote READ remote NOTIFY remoteChanged)
@@ -41,6 +42,12 @@ class ThemeStore : public QObject {
     // not allowed to fill our memory.
     static constexpr qint64 maxBodyBytes = 1 << 20;
 
+    // What the cache keeps: a catalogue within both limits is kept as received; a larger one
+    // only as the entries that make its themes.
+    static constexpr int maxCachedEntries = 1024;
+    static constexpr qint64 maxCacheBytes = 256 * 1024;
+    static constexpr auto cacheFileName = "themes.json";
+    // Where earlier versions kept the cache, inside the settings; read once and removed.
     static constexpr auto cacheKey = "clackwave.themes.cache";
 
     // Loads the cached catalogue at once.
@@ -65,9 +72,13 @@ class ThemeStore : public QObject {
 
     static std::optional<Document> parse(const QByteArray& bytes);
     static QList<Theme> validated(const QJsonArray& entries, int maxCount);
+    // The entries, as received, that validated() makes its themes from.
+    static QJsonArray takenEntries(const QJsonArray& entries, int maxCount);
 
-    // Seams for tests: where start() and the timer fetch from, the idle time-out of one request
-    // and the interval of the timer.
+    QString cacheFilePath() const { return m_cache.path(); }
+
+    // Seams for tests: where start() and the timer fetch from, the total time one request may
+    // take and the interval of the timer.
     void setFeedURL(const QUrl& url) { m_feedURL = url; }
     QUrl currentFeedURL() const { return m_feedURL; }
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
@@ -81,12 +92,17 @@ class ThemeStore : public QObject {
 
   private:
     void loadCache();
+    void moveCacheOutOfSettings();
+    static std::optional<Document> readCache(const QByteArray& bytes);
+    std::optional<Document> cachedDocument() const;
     qint64 cachedVersion() const;
+    void writeCache(const QByteArray& body, const Document& document);
     RefreshResult apply(const QByteArray& body);
     void setRemote(const QList<Theme>& themes);
     QNetworkAccessManager& sharedSession();
 
     DefaultsStore& m_store;
+    CacheFile m_cache;
     QList<Theme> m_remote;
     QTimer* m_timer = nullptr;                   // owned through the QObject parent
     QNetworkAccessManager* m_session = nullptr;  // ditto, made when start() first needs it

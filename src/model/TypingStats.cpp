@@ -3,6 +3,7 @@
 #include <QTimeZone>
 #include <QVariantMap>
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -13,16 +14,16 @@ const QTimeZone& dayKeyZone() {
     return zone;
 }
 
-bool isIntegerValue(const QVariant& value) {
-    switch (value.metaType().id()) {
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::Long:
-            return true;
-        default:
-            return false;
+bool isDayKey(const QString& key) {
+    if (key.size() != 10 || key[4] != '-' || key[7] != '-') {
+        return false;
     }
+    for (int i : {0, 1, 2, 3, 5, 6, 8, 9}) {
+        if (key[i] < '0' || key[i] > '9') {
+            return false;
+        }
+    }
+    return QDate(key.left(4).toInt(), key.mid(5, 2).toInt(), key.mid(8, 2).toInt()).isValid();
 }
 
 QDateTime startOfDay(const QDate& date) {
@@ -47,8 +48,9 @@ TypingStats::TypingStats(DefaultsStore& store, const Clock& clock, QObject* pare
         writeTable();
     });
 
-    loadTable();
-    rollDayIfNeeded(true, m_clock.now().toLocalTime());
+    const QDateTime now = m_clock.now().toLocalTime();
+    loadTable(now);
+    rollDayIfNeeded(true, now);
 
     m_dayTimer.setObjectName(kDayTimerName);
     m_dayTimer.setInterval(kDayTimerIntervalMs);
@@ -57,21 +59,21 @@ TypingStats::TypingStats(DefaultsStore& store, const Clock& clock, QObject* pare
     m_dayTimer.start();
 }
 
-void TypingStats::loadTable() {
-    const QVariant stored = m_store.object(kDailyKey);
-    if (stored.metaType().id() != QMetaType::QVariantMap) {
+void TypingStats::loadTable(const QDateTime& now) {
+    // A value that is not a whole number means the table is not ours to trust: it is dropped
+    // whole. Whole numbers past 64 bits arrive saturated.
+    const auto stored = m_store.integerDictionary(QString::fromLatin1(kDailyKey));
+    if (!stored) {
         return;
     }
-    const QVariantMap map = stored.toMap();
-    QMap<QString, qint64> table;
-    for (auto it = map.cbegin(); it != map.cend(); ++it) {
-        // One foreign value means the table is not ours to trust: drop all of it.
-        if (!isIntegerValue(it.value())) {
-            return;
+    const QString todayKey = dayKey(now);
+    for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
+        // Only real days up to today count; a day of year 9999 would otherwise stay for ever.
+        if (!isDayKey(it.key()) || it.key() > todayKey) {
+            continue;
         }
-        table.insert(it.key(), it.value().toLongLong());
+        m_daily.insert(it.key(), std::max<qint64>(it.value(), 0));
     }
-    m_daily = std::move(table);
 }
 
 void TypingStats::onDayTimer() {
@@ -144,7 +146,10 @@ void TypingStats::recomputeHistory(const QDateTime& now) {
 void TypingStats::recordKeystroke() {
     const QDateTime now = m_clock.now().toLocalTime();
     rollDayIfNeeded(false, now);
-    m_today += 1;
+    // A count that reached the top stays there rather than wrapping negative.
+    if (m_today < std::numeric_limits<qint64>::max()) {
+        m_today += 1;
+    }
     emit todayChanged();
     m_daily.insert(m_todayKey, m_today);
     if (m_best < m_today) {

@@ -68,7 +68,7 @@ class TypingStats : public QObject {
     void keysPerMinuteChanged();
 
   private:
-    void loadTable();
+    void loadTable(const QDateTime& now);
     void onDayTimer();
     void rollDayIfNeeded(bool force, const QDateTime& now);
     void prune(const QDateTime& now);

@@ -4,166 +4,77 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
-#include <QStandardPaths>
+#include <QLoggingCategory>
 #include <QUuid>
+#include <cmath>
+#include <limits>
+
+#include "platform/DefaultsFormat.h"
 
 namespace {
 
-// On disk every value is tagged with its kind, because JSON alone cannot tell an integer from
-// a double, nor hold dates and bytes.
-constexpr auto kFormatKey = "format";
-constexpr auto kValuesKey = "values";
-constexpr int kFormatVersion = 1;
+Q_LOGGING_CATEGORY(lcDefaults, "clackwave.defaults")
 
-QJsonValue encode(const QVariant& value);
-
-QJsonObject tagged(const char* type, const QJsonValue& v) {
-    return QJsonObject{{"t", QString::fromLatin1(type)}, {"v", v}};
+QString directoryFromEnvironment(const char* override, const char* xdg, const char* fallback) {
+    const QString overridden = qEnvironmentVariable(override);
+    if (!overridden.isEmpty()) {
+        return overridden;
+    }
+    QString base = qEnvironmentVariable(xdg);
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        base = QDir::home().filePath(QLatin1String(fallback));
+    }
+    return QDir(base).filePath(QStringLiteral("clackwave"));
 }
 
-QJsonValue encode(const QVariant& value) {
-    switch (value.metaType().id()) {
-        case QMetaType::QString:
-            return tagged("string", value.toString());
-        case QMetaType::Bool:
-            return tagged("bool", value.toBool());
-        case QMetaType::Double:
-        case QMetaType::Float:
-            return tagged("double", value.toDouble());
-        case QMetaType::Int:
-        case QMetaType::UInt:
-        case QMetaType::LongLong:
-        case QMetaType::ULongLong:
-        case QMetaType::Long:
-        case QMetaType::ULong:
-            // As text: a JSON number is a double and would round integers past 2^53.
-            return tagged("integer", QString::number(value.toLongLong()));
-        case QMetaType::QDateTime:
-            return tagged("date", value.toDateTime().toUTC().toString(Qt::ISODateWithMs));
-        case QMetaType::QByteArray:
-            return tagged("data", QString::fromLatin1(value.toByteArray().toBase64()));
-        case QMetaType::Nullptr:
-            return tagged("null", QJsonValue::Null);
-        case QMetaType::QVariantList:
-        case QMetaType::QStringList: {
-            QJsonArray items;
-            for (const QVariant& item : value.toList()) {
-                QJsonValue encoded = encode(item);
-                if (encoded.isUndefined()) {
-                    return QJsonValue::Undefined;
-                }
-                items.append(encoded);
-            }
-            return tagged("array", items);
-        }
-        case QMetaType::QVariantMap: {
-            QJsonObject members;
-            const QVariantMap map = value.toMap();
-            for (auto it = map.cbegin(); it != map.cend(); ++it) {
-                QJsonValue encoded = encode(it.value());
-                if (encoded.isUndefined()) {
-                    return QJsonValue::Undefined;
-                }
-                members.insert(it.key(), encoded);
-            }
-            return tagged("dictionary", members);
-        }
-        default:
-            return QJsonValue::Undefined;
+QString backupName(const QString& filePath, const char* what) {
+    const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
+    QString backup = filePath + QLatin1Char('.') + QLatin1String(what) + QLatin1Char('-') + stamp;
+    if (QFileInfo::exists(backup)) {
+        backup += "-" + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
     }
+    return backup;
 }
 
-// Gives an invalid QVariant for anything that is not a well-formed tagged value.
-QVariant decode(const QJsonValue& json) {
-    if (!json.isObject()) {
-        return {};
+qint64 saturatedFromDouble(double number) {
+    if (std::isnan(number)) {
+        return 0;
     }
-    const QJsonObject object = json.toObject();
-    const QString type = object.value("t").toString();
-    const QJsonValue v = object.value("v");
-    if (type == "string" && v.isString()) {
-        return v.toString();
+    constexpr double limit = 9223372036854775808.0;
+    if (number >= limit) {
+        return std::numeric_limits<qint64>::max();
     }
-    if (type == "bool" && v.isBool()) {
-        return v.toBool();
+    if (number < -limit) {
+        return std::numeric_limits<qint64>::min();
     }
-    if (type == "double" && v.isDouble()) {
-        return v.toDouble();
-    }
-    if (type == "integer" && v.isString()) {
-        bool ok = false;
-        const qint64 number = v.toString().toLongLong(&ok);
-        return ok ? QVariant(number) : QVariant();
-    }
-    if (type == "date" && v.isString()) {
-        QDateTime date = QDateTime::fromString(v.toString(), Qt::ISODateWithMs);
-        return date.isValid() ? QVariant(date) : QVariant();
-    }
-    if (type == "data" && v.isString()) {
-        auto result = QByteArray::fromBase64Encoding(v.toString().toLatin1(),
-                                                     QByteArray::AbortOnBase64DecodingErrors);
-        return result ? QVariant(*result) : QVariant();
-    }
-    if (type == "null" && v.isNull()) {
-        return QVariant::fromValue(nullptr);
-    }
-    if (type == "array" && v.isArray()) {
-        QVariantList items;
-        for (const QJsonValue& item : v.toArray()) {
-            QVariant decoded = decode(item);
-            if (!decoded.isValid()) {
-                return {};
-            }
-            items.append(decoded);
-        }
-        return items;
-    }
-    if (type == "dictionary" && v.isObject()) {
-        QVariantMap members;
-        const QJsonObject json = v.toObject();
-        for (auto it = json.begin(); it != json.end(); ++it) {
-            QVariant decoded = decode(it.value());
-            if (!decoded.isValid()) {
-                return {};
-            }
-            members.insert(it.key(), decoded);
-        }
-        return members;
-    }
-    return {};
-}
-
-bool isNumber(const QVariant& value) {
-    const int id = value.metaType().id();
-    return id == QMetaType::Double || id == QMetaType::LongLong || id == QMetaType::Int ||
-           id == QMetaType::Float || id == QMetaType::UInt || id == QMetaType::ULongLong;
+    return static_cast<qint64>(number);
 }
 
 }  // namespace
 
-DefaultsStore::DefaultsStore(const QString& directory)
-    : m_directory(directory), m_filePath(QDir(directory).filePath("defaults.json")) {
+DefaultsStore::DefaultsStore(const QString& directory, std::unique_ptr<AtomicFileWriter> writer,
+                             const QString& cacheDirectory)
+    : m_directory(directory),
+      m_filePath(QDir(directory).filePath("defaults.json")),
+      m_cacheDirectory(cacheDirectory.isEmpty() ? QDir(directory).filePath("cache")
+                                                : cacheDirectory),
+      m_writer(writer ? std::move(writer) : std::make_unique<AtomicFileWriter>()) {
     QMutexLocker lock(&m_mutex);
     loadLocked();
 }
 
+DefaultsStore::~DefaultsStore() = default;
+
 QString DefaultsStore::standardDirectory() {
-    const QString overridden = qEnvironmentVariable("CLACKWAVE_CONFIG_DIR");
-    if (!overridden.isEmpty()) {
-        return overridden;
-    }
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        base = QDir::home().filePath(".config");
-    }
-    return QDir(base).filePath("clackwave");
+    return directoryFromEnvironment("CLACKWAVE_CONFIG_DIR", "XDG_CONFIG_HOME", ".config");
+}
+
+QString DefaultsStore::standardCacheDirectory() {
+    return directoryFromEnvironment("CLACKWAVE_CACHE_DIR", "XDG_CACHE_HOME", ".cache");
 }
 
 DefaultsStore& DefaultsStore::standard() {
-    static DefaultsStore store(standardDirectory());
+    static DefaultsStore store(standardDirectory(), nullptr, standardCacheDirectory());
     return store;
 }
 
@@ -172,90 +83,128 @@ QString DefaultsStore::damagedFileBackup() const {
     return m_damagedBackup;
 }
 
+bool DefaultsStore::hasUnsavedChanges() const {
+    QMutexLocker lock(&m_mutex);
+    return m_unsaved;
+}
+
 void DefaultsStore::reload() {
     QMutexLocker lock(&m_mutex);
     loadLocked();
 }
 
 void DefaultsStore::loadLocked() {
-    m_values.clear();
+    m_values = {};
+    m_damagedBackup.clear();
+    m_damagedFileInPlace = false;
+    m_unsaved = false;
     QFile file(m_filePath);
-    if (!file.exists() || !file.open(QIODevice::ReadOnly)) {
+    if (!file.exists()) {
         return;
     }
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    if (file.open(QIODevice::ReadOnly)) {
+        bytes = file.readAll();
+    }
+    if (file.error() != QFileDevice::NoError) {
+        // A file we cannot read is not ours to replace.
+        qCWarning(lcDefaults) << "cannot read" << m_filePath << file.errorString();
+        m_damagedFileInPlace = true;
+        return;
+    }
     file.close();
 
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    bool damaged = error.error != QJsonParseError::NoError || !document.isObject() ||
-                   !document.object().value(kValuesKey).isObject();
-    QVariantMap values;
-    if (!damaged) {
-        const QJsonObject json = document.object().value(kValuesKey).toObject();
-        for (auto it = json.begin(); it != json.end(); ++it) {
-            QVariant decoded = decode(it.value());
-            if (!decoded.isValid()) {
-                damaged = true;
-                break;
+    const DefaultsFormat::Document document = DefaultsFormat::read(bytes);
+    switch (document.form) {
+        case DefaultsFormat::Document::Form::plain:
+            m_values = document.values;
+            return;
+        case DefaultsFormat::Document::Form::notJson:
+            // Keep what the user had: the file goes aside for inspection, never deleted, and
+            // the store starts empty.
+            qCWarning(lcDefaults) << m_filePath << "is not a JSON document; starting afresh";
+            m_damagedFileInPlace = true;
+            keepDamagedFileLocked();
+            return;
+        case DefaultsFormat::Document::Form::tagged:
+            m_values = document.values;
+            if (document.droppedValues > 0) {
+                // The values that could not be read still exist in the copy.
+                const QString backup = backupName(m_filePath, "damaged");
+                if (m_writer->copy(m_filePath, backup)) {
+                    m_damagedBackup = backup;
+                } else {
+                    m_damagedFileInPlace = true;
+                }
             }
-            values.insert(it.key(), decoded);
-        }
-    }
-    if (!damaged) {
-        m_values = values;
-        return;
-    }
-
-    // Keep what the user had: the damaged file is moved aside for inspection, never deleted,
-    // and the store starts empty.
-    const QString stamp = QDateTime::currentDateTimeUtc().toString("yyyyMMdd-HHmmss");
-    QString backup = m_filePath + ".damaged-" + stamp;
-    if (QFileInfo::exists(backup)) {
-        backup += "-" + QUuid::createUuid().toString(QUuid::WithoutBraces).left(8);
-    }
-    if (QFile::rename(m_filePath, backup)) {
-        m_damagedBackup = backup;
-    } else if (QFile::copy(m_filePath, backup)) {
-        m_damagedBackup = backup;
+            // The earlier form is read once; from now on the file holds plain values.
+            writeLocked();
+            return;
     }
 }
 
-bool DefaultsStore::writeLocked() {
-    QJsonObject values;
-    for (auto it = m_values.cbegin(); it != m_values.cend(); ++it) {
-        values.insert(it.key(), encode(it.value()));
-    }
-    const QJsonObject root{{kFormatKey, kFormatVersion}, {kValuesKey, values}};
-
-    QDir().mkpath(m_directory);
-    QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly)) {
+bool DefaultsStore::keepDamagedFileLocked() {
+    const QString backup = backupName(m_filePath, "damaged");
+    if (!m_writer->moveAside(m_filePath, backup)) {
         return false;
     }
-    file.write(QJsonDocument(root).toJson(QJsonDocument::Indented));
-    return file.commit();
+    m_damagedBackup = backup;
+    m_damagedFileInPlace = false;
+    return true;
+}
+
+void DefaultsStore::writeLocked() {
+    if (m_damagedFileInPlace && !keepDamagedFileLocked()) {
+        if (!m_failureLogged) {
+            qCWarning(lcDefaults) << "not saving: the unreadable" << m_filePath
+                                  << "cannot be kept aside yet";
+            m_failureLogged = true;
+        }
+        m_unsaved = true;
+        return;
+    }
+    QDir().mkpath(m_directory);
+    QString error;
+    if (!m_writer->replace(m_filePath, DefaultsFormat::write(m_values), &error)) {
+        if (!m_failureLogged) {
+            qCWarning(lcDefaults).noquote() << "settings not saved, will retry:" << error;
+            m_failureLogged = true;
+        }
+        m_unsaved = true;
+        return;
+    }
+    m_unsaved = false;
+    m_failureLogged = false;
+}
+
+QJsonValue DefaultsStore::valueLocked(const QString& key) const {
+    return m_values.value(key);
 }
 
 QVariant DefaultsStore::object(const QString& key) const {
     QMutexLocker lock(&m_mutex);
-    return m_values.value(key);
+    return DefaultsFormat::toVariant(valueLocked(key));
 }
 
 std::optional<QString> DefaultsStore::string(const QString& key) const {
-    const QVariant value = object(key);
-    if (value.metaType().id() != QMetaType::QString) {
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = valueLocked(key);
+    if (!value.isString()) {
         return std::nullopt;
     }
     return value.toString();
 }
 
 double DefaultsStore::doubleValue(const QString& key) const {
-    const QVariant value = object(key);
-    if (isNumber(value) || value.metaType().id() == QMetaType::Bool) {
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = valueLocked(key);
+    if (value.isDouble()) {
         return value.toDouble();
     }
-    if (value.metaType().id() == QMetaType::QString) {
+    if (value.isBool()) {
+        return value.toBool() ? 1.0 : 0.0;
+    }
+    if (value.isString()) {
         bool ok = false;
         const double parsed = value.toString().trimmed().toDouble(&ok);
         return ok ? parsed : 0.0;
@@ -264,14 +213,18 @@ double DefaultsStore::doubleValue(const QString& key) const {
 }
 
 qint64 DefaultsStore::integer(const QString& key) const {
-    const QVariant value = object(key);
-    if (value.metaType().id() == QMetaType::Double) {
-        return static_cast<qint64>(value.toDouble());
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = valueLocked(key);
+    if (value.isDouble()) {
+        if (const auto whole = DefaultsFormat::integer(value)) {
+            return *whole;
+        }
+        return saturatedFromDouble(std::trunc(value.toDouble()));
     }
-    if (isNumber(value) || value.metaType().id() == QMetaType::Bool) {
-        return value.toLongLong();
+    if (value.isBool()) {
+        return value.toBool() ? 1 : 0;
     }
-    if (value.metaType().id() == QMetaType::QString) {
+    if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
         return ok ? parsed : 0;
@@ -280,14 +233,15 @@ qint64 DefaultsStore::integer(const QString& key) const {
 }
 
 bool DefaultsStore::boolValue(const QString& key) const {
-    const QVariant value = object(key);
-    if (value.metaType().id() == QMetaType::Bool) {
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = valueLocked(key);
+    if (value.isBool()) {
         return value.toBool();
     }
-    if (isNumber(value)) {
+    if (value.isDouble()) {
         return value.toDouble() != 0.0;
     }
-    if (value.metaType().id() == QMetaType::QString) {
+    if (value.isString()) {
         const QString text = value.toString().trimmed().toLower();
         return text == "true" || text == "yes" || text == "1";
     }
@@ -295,49 +249,69 @@ bool DefaultsStore::boolValue(const QString& key) const {
 }
 
 std::optional<QByteArray> DefaultsStore::data(const QString& key) const {
-    const QVariant value = object(key);
-    if (value.metaType().id() != QMetaType::QByteArray) {
-        return std::nullopt;
-    }
-    return value.toByteArray();
+    QMutexLocker lock(&m_mutex);
+    return DefaultsFormat::data(valueLocked(key));
 }
 
 std::optional<QDateTime> DefaultsStore::date(const QString& key) const {
-    const QVariant value = object(key);
-    if (value.metaType().id() != QMetaType::QDateTime) {
-        return std::nullopt;
-    }
-    return value.toDateTime();
+    QMutexLocker lock(&m_mutex);
+    return DefaultsFormat::date(valueLocked(key));
 }
 
 std::optional<QVariantList> DefaultsStore::array(const QString& key) const {
-    const QVariant value = object(key);
-    if (value.metaType().id() != QMetaType::QVariantList) {
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = valueLocked(key);
+    if (!value.isArray()) {
         return std::nullopt;
     }
-    return value.toList();
+    return DefaultsFormat::toVariant(value).toList();
 }
 
 std::optional<QVariantMap> DefaultsStore::dictionary(const QString& key) const {
-    const QVariant value = object(key);
-    if (value.metaType().id() != QMetaType::QVariantMap) {
+    QMutexLocker lock(&m_mutex);
+    const QJsonValue value = valueLocked(key);
+    if (!value.isObject()) {
         return std::nullopt;
     }
-    return value.toMap();
+    return DefaultsFormat::toVariant(value).toMap();
+}
+
+std::optional<QMap<QString, qint64>> DefaultsStore::integerDictionary(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    return DefaultsFormat::integerTable(valueLocked(key));
+}
+
+bool DefaultsStore::storeLocked(const QString& key, const QVariant& value) {
+    if (!value.isValid()) {
+        return !m_values.take(key).isUndefined();
+    }
+    const QJsonValue plain = DefaultsFormat::fromVariant(value);
+    if (plain.isUndefined()) {
+        return false;
+    }
+    const auto existing = m_values.constFind(key);
+    if (existing != m_values.constEnd() && existing.value() == plain) {
+        return false;
+    }
+    m_values.insert(key, plain);
+    return true;
 }
 
 void DefaultsStore::set(const QString& key, const QVariant& value) {
     QMutexLocker lock(&m_mutex);
-    if (!value.isValid()) {
-        if (m_values.remove(key) > 0) {
-            writeLocked();
-        }
-        return;
+    // An unchanged value costs no write, unless an earlier write still has to be retried.
+    if (storeLocked(key, value) || m_unsaved) {
+        writeLocked();
     }
-    if (encode(value).isUndefined()) {
-        return;
+}
+
+void DefaultsStore::setValues(const QVariantMap& values) {
+    QMutexLocker lock(&m_mutex);
+    bool changed = false;
+    for (auto it = values.cbegin(); it != values.cend(); ++it) {
+        changed = storeLocked(it.key(), it.value()) || changed;
     }
-    // Normalise so that a reader sees the same type a restart would give.
-    m_values.insert(key, decode(encode(value)));
-    writeLocked();
+    if (changed || m_unsaved) {
+        writeLocked();
+    }
 }

@@ -2,39 +2,55 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QJsonObject>
+#include <QMap>
 #include <QMutex>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
 #include <QVariantMap>
+#include <memory>
 #include <optional>
 
-// The per-user key-value store every persisted value lives in: one JSON file whose values keep
-// their type (string, double, integer, Boolean, date, data, arrays, dictionaries, and null
-// inside containers), so readers can tell a missing key from a stored one and a Boolean from a
-// number. Every write replaces the file atomically. Safe to use from any thread.
+#include "platform/AtomicFileWriter.h"
+
+// The per-user key-value store every persisted value lives in: one JSON file of plain values
+// that a person can read and fix by hand. The typed readers say which kind a key holds; a value
+// of another kind reads as missing and leaves every other key alone. Every write replaces the
+// file atomically and only when every step succeeded; a failed write is logged once and retried
+// by the next one. Safe to use from any thread.
 //
 // Values travel as QVariant: QString, double, qint64, bool, QDateTime, QByteArray, QVariantList,
 // QVariantMap, and QVariant::fromValue(nullptr) for a null inside a container. An invalid
 // QVariant means "missing".
 class DefaultsStore {
   public:
-    // Uses `directory`/defaults.json; the directory is created on the first write.
-    explicit DefaultsStore(const QString& directory);
+    // Uses `directory`/defaults.json; the directory is created on the first write. Downloaded
+    // data goes to `cacheDirectory`, by default `directory`/cache.
+    explicit DefaultsStore(const QString& directory, std::unique_ptr<AtomicFileWriter> writer = {},
+                           const QString& cacheDirectory = QString());
+    ~DefaultsStore();
 
     DefaultsStore(const DefaultsStore&) = delete;
     DefaultsStore& operator=(const DefaultsStore&) = delete;
 
     // The user's store: $CLACKWAVE_CONFIG_DIR, else $XDG_CONFIG_HOME/clackwave, else
-    // ~/.config/clackwave.
+    // ~/.config/clackwave; its cache is $CLACKWAVE_CACHE_DIR, else $XDG_CACHE_HOME/clackwave,
+    // else ~/.cache/clackwave.
     static DefaultsStore& standard();
     static QString standardDirectory();
+    static QString standardCacheDirectory();
 
     QString filePath() const { return m_filePath; }
-    // Where a damaged file was moved when this store was loaded; empty when none was.
+    QString cacheDirectory() const { return m_cacheDirectory; }
+    AtomicFileWriter& fileWriter() const { return *m_writer; }
+    // Where a damaged file was moved or copied when this store was loaded; empty when none was.
     QString damagedFileBackup() const;
+    // True while the last write failed (and the next one will try again).
+    bool hasUnsavedChanges() const;
 
-    // The stored value, or an invalid QVariant when the key is missing.
+    // The stored value, or an invalid QVariant when the key is missing. A whole number reads as
+    // qint64, any other number as double.
     QVariant object(const QString& key) const;
     bool contains(const QString& key) const { return object(key).isValid(); }
 
@@ -42,6 +58,8 @@ class DefaultsStore {
     std::optional<QString> string(const QString& key) const;
     // Numbers and Booleans convert, a numeric string parses; anything else is 0.
     double doubleValue(const QString& key) const;
+    // Numbers (truncated, saturated at the 64-bit range) and Booleans convert, an integer
+    // string parses; anything else is 0.
     qint64 integer(const QString& key) const;
     // A Boolean as is, a number is true when non-zero, "true"/"yes"/"1" strings are true.
     bool boolValue(const QString& key) const;
@@ -49,9 +67,14 @@ class DefaultsStore {
     std::optional<QDateTime> date(const QString& key) const;
     std::optional<QVariantList> array(const QString& key) const;
     std::optional<QVariantMap> dictionary(const QString& key) const;
+    // A dictionary of whole numbers (saturated past 64 bits); nullopt when it is missing, not a
+    // dictionary, or any member is not a whole number.
+    std::optional<QMap<QString, qint64>> integerDictionary(const QString& key) const;
 
     // Storing an invalid QVariant removes the key. Values of unsupported types are ignored.
     void set(const QString& key, const QVariant& value);
+    // Several keys in one write.
+    void setValues(const QVariantMap& values);
     void setString(const QString& key, const QString& value) { set(key, value); }
     void setDouble(const QString& key, double value) { set(key, value); }
     void setInteger(const QString& key, qint64 value) { set(key, value); }
@@ -63,11 +86,21 @@ class DefaultsStore {
 
   private:
     void loadLocked();
-    bool writeLocked();
+    bool keepDamagedFileLocked();
+    bool storeLocked(const QString& key, const QVariant& value);
+    void writeLocked();
+    QJsonValue valueLocked(const QString& key) const;
 
     QString m_directory;
     QString m_filePath;
+    QString m_cacheDirectory;
+    std::unique_ptr<AtomicFileWriter> m_writer;
     mutable QMutex m_mutex;
-    QVariantMap m_values;
+    QJsonObject m_values;
     QString m_damagedBackup;
+    // A damaged file that could not be moved or copied aside yet; until it is, it is never
+    // overwritten.
+    bool m_damagedFileInPlace = false;
+    bool m_unsaved = false;
+    bool m_failureLogged = false;
 };

@@ -1,14 +1,50 @@
 #include "platform/SingleInstance.h"
 
+#include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <cerrno>
+
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+#include "platform/DefaultsStore.h"
 
 namespace {
+
 const QByteArray kReopenMessage = QByteArrayLiteral("reopen\n");
+
+// A folder only we can enter: ours, a real directory (not a link), no access for anyone else.
+// One left by another user, or one we cannot make private, is refused.
+bool ensurePrivateDirectory(const QString& path) {
+    const QByteArray name = QFile::encodeName(path);
+    if (::mkdir(name.constData(), 0700) != 0 && errno != EEXIST) {
+        return false;
+    }
+    struct stat info {};
+    if (::lstat(name.constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
+        info.st_uid != ::getuid()) {
+        return false;
+    }
+    if ((info.st_mode & 077) != 0 && ::chmod(name.constData(), 0700) != 0) {
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SingleInstance::isSameUser(qintptr socketDescriptor) {
+    struct ucred peer {};
+    socklen_t size = sizeof(peer);
+    if (::getsockopt(static_cast<int>(socketDescriptor), SOL_SOCKET, SO_PEERCRED, &peer, &size) !=
+        0) {
+        return false;
+    }
+    return peer.uid == ::getuid();
 }
 
 SingleInstance::SingleInstance(QString socketPath, QObject* parent)
@@ -22,8 +58,17 @@ QString SingleInstance::standardSocketPath() {
     if (!runtime.isEmpty() && QDir(runtime).exists()) {
         return QDir(runtime).filePath(QStringLiteral("clackwave.socket"));
     }
-    return QDir(QDir::tempPath())
-        .filePath(QStringLiteral("clackwave-%1.socket").arg(static_cast<qulonglong>(getuid())));
+    // The shared temporary folder is open to every user, so the socket lives in a folder of
+    // our own there; should someone else hold that name, in one under our home instead.
+    const QString uid = QString::number(static_cast<qulonglong>(::getuid()));
+    QString directory = QDir(QDir::tempPath()).filePath(QStringLiteral("clackwave-") + uid);
+    if (!ensurePrivateDirectory(directory)) {
+        const QString cache = DefaultsStore::standardCacheDirectory();
+        QDir().mkpath(QFileInfo(cache).path());
+        directory = cache;
+        ensurePrivateDirectory(directory);
+    }
+    return QDir(directory).filePath(QStringLiteral("clackwave.socket"));
 }
 
 SingleInstance::Role SingleInstance::claim(int timeoutMs) {
@@ -39,7 +84,7 @@ bool SingleInstance::sendReopen(int timeoutMs) {
     }
     QLocalSocket socket;
     socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMs)) {
+    if (!socket.waitForConnected(timeoutMs) || !isSameUser(socket.socketDescriptor())) {
         return false;
     }
     socket.write(kReopenMessage);
@@ -71,6 +116,11 @@ bool SingleInstance::listen() {
 
 void SingleInstance::acceptConnections() {
     while (QLocalSocket* socket = m_server->nextPendingConnection()) {
+        if (!isSameUser(socket->socketDescriptor())) {
+            socket->abort();
+            socket->deleteLater();
+            continue;
+        }
         QPointer<QLocalSocket> guarded(socket);
         connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
         connect(socket, &QLocalSocket::readyRead, this, [this, guarded] {

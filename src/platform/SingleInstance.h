@@ -14,8 +14,11 @@ class SingleInstance final : public QObject {
     explicit SingleInstance(QString socketPath = QString(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR/clackwave.socket, else a per-user name in the temporary folder.
+    // $XDG_RUNTIME_DIR/clackwave.socket, else clackwave.socket in a private folder of ours
+    // (mode 0700, checked to be ours) in the temporary folder.
     static QString standardSocketPath();
+    // Whether the other end of a connected local socket runs as this user.
+    static bool isSameUser(qintptr socketDescriptor);
 
     enum class Role { primary, secondary, failed };
 

@@ -17,7 +17,7 @@ HEIGHT=800
 trap 'session_stop' EXIT
 trap 'exit 130' INT TERM
 
-export SESSION_SETTINGS='"clackwave.hideInFullScreen": {"t": "bool", "v": true},'
+export SESSION_SETTINGS='"clackwave.hideInFullScreen": true,'
 
 # Another program's window (or keyboard grab), fed its commands through a pipe kept open by
 # file descriptor 7 (8 for a second one); its output goes to a file.
@@ -144,7 +144,7 @@ if wait_for 5 overlay_shown; then pass "overlay back when the full-screen window
 
 # --- bar at the top: the strip lies over the tray, which still takes its clicks ----------------
 quit_app
-export SESSION_SETTINGS='"clackwave.barPosition": {"t": "string", "v": "top"},'
+export SESSION_SETTINGS='"clackwave.barPosition": "top",'
 session_returning_user
 launch_app
 overlay_h=$(xwininfo -id "$(overlay_window)" | awk -F': *' '/Height/ { print $2 }')

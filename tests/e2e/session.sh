@@ -47,6 +47,7 @@ session_start() {
     export XDG_RUNTIME_DIR="$SESSION_DIR/run"
     export XDG_CONFIG_HOME="$SESSION_DIR/xdg"
     export CLACKWAVE_CONFIG_DIR="$SESSION_DIR/config"
+    export CLACKWAVE_CACHE_DIR="$SESSION_DIR/cache"
     export HOME="$SESSION_DIR/home"
     # No session bus: nothing may reach the user's real one, or start a new one behind our back.
     export DBUS_SESSION_BUS_ADDRESS="unix:path=$SESSION_DIR/no-session-bus"
@@ -121,12 +122,12 @@ pass() { session_log "ok: $*"; }
 
 defaults_file() { echo "$CLACKWAVE_CONFIG_DIR/defaults.json"; }
 
-# The stored value of a tagged key, flattened: bool true/false, strings and integers as text.
+# The stored value of a key, flattened: bool true/false, strings and numbers as text.
 stored_value() {
     local key=$1
     [ -f "$(defaults_file)" ] || return 0
     tr -d ' \n' <"$(defaults_file)" |
-        sed -n "s/.*\"$key\":{\"t\":\"[a-z]*\",\"v\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}}.*/\1/p"
+        sed -n "s/.*\"$key\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}[,}].*/\1/p"
 }
 
 today_count() {
@@ -135,7 +136,7 @@ today_count() {
     [ -f "$(defaults_file)" ] || { echo 0; return; }
     local count
     count=$(tr -d ' \n' <"$(defaults_file)" |
-        sed -n "s/.*\"$day\":{\"t\":\"integer\",\"v\":\"\([0-9]*\)\"}.*/\1/p")
+        sed -n "s/.*\"$day\":\([0-9]*\)[,}].*/\1/p")
     echo "${count:-0}"
 }
 
@@ -183,11 +184,11 @@ click_tray_icon() {
 # screen stays still until the test acts. SESSION_SETTINGS may add lines of stored values.
 session_returning_user() {
     cat >"$(defaults_file)" <<JSON
-{"format": 1, "values": {
+{
   ${SESSION_SETTINGS:-}
-  "clackwave.didShowIntro": {"t": "bool", "v": true},
-  "clackwave.showPanelOnLaunch": {"t": "bool", "v": false}
-}}
+  "clackwave.didShowIntro": true,
+  "clackwave.showPanelOnLaunch": false
+}
 JSON
 }
 

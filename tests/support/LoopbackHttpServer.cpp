@@ -2,6 +2,7 @@
 
 #include <QHostAddress>
 #include <QTimer>
+#include <memory>
 
 namespace {
 
@@ -116,6 +117,21 @@ void LoopbackHttpServer::answer(QTcpSocket* socket, const Response& response) {
     head += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
     head += "Connection: close\r\n\r\n";
     socket->write(head);
-    socket->write(response.body);
-    socket->disconnectFromHost();
+    if (response.dripIntervalMs <= 0) {
+        socket->write(response.body);
+        socket->disconnectFromHost();
+        return;
+    }
+    // A server that never stalls long enough for an idle time-out, yet never finishes.
+    auto* drip = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(drip, &QTimer::timeout, socket, [socket, drip, sent, body = response.body] {
+        if (*sent >= body.size()) {
+            drip->stop();
+            socket->disconnectFromHost();
+            return;
+        }
+        socket->write(body.mid((*sent)++, 1));
+    });
+    drip->start(response.dripIntervalMs);
 }

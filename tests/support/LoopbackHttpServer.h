@@ -28,6 +28,7 @@ class LoopbackHttpServer : public QObject {
         QByteArray contentType = "application/json";
         int delayMs = 0;  // wait before answering; negative: never answer
         bool closeWithoutAnswer = false;
+        int dripIntervalMs = 0;  // positive: the body goes out one byte per interval
     };
 
     using Handler = std::function<Response(const Request&)>;
