@@ -60,7 +60,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             body = QJsonDocument(response).toJson(QJsonDocument::Compact);
         }
     }
-    const UpdateState state = UpdateManifest::evaluateResponse(body, key.publicKeyHex);
+    const UpdateState state =
+        UpdateManifest::evaluateResponse(body, key.publicKeyHex, QStringLiteral("1.0.0"));
     if (state.kind == UpdateState::Kind::available &&
         state.release.url.scheme() != QLatin1String("https")) {
         __builtin_trap();

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThread>
 #include <cmath>
 #include <numbers>
@@ -86,6 +91,29 @@ class ScopedEnvironment {
     bool m_wasSet;
 };
 
+// CPU time (user and system, in clock ticks) spent so far by this process's audio thread.
+long audioThreadTicks() {
+    long ticks = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString& task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(tasks.filePath(task + "/comm"));
+        if (!comm.open(QIODevice::ReadOnly) || comm.readAll().trimmed() != "clackwave-audio") {
+            continue;
+        }
+        QFile stat(tasks.filePath(task + "/stat"));
+        if (!stat.open(QIODevice::ReadOnly)) {
+            continue;
+        }
+        const QByteArray line = stat.readAll();
+        // Fields after the parenthesised name: state is the 3rd, utime the 14th, stime the 15th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 12) {
+            ticks += fields[11].toLong() + fields[12].toLong();
+        }
+    }
+    return ticks;
+}
+
 bool waitForState(const AudioSinkOutput& output, AudioSinkOutput::State state, int milliseconds) {
     const QDeadlineTimer deadline(milliseconds);
     while (output.state() != state && !deadline.hasExpired()) {
@@ -149,6 +177,50 @@ class NullSinkTest : public ::testing::Test {
             return {};
         }
         return std::vector<float>(onset, onset + std::ptrdiff_t(length));
+    }
+
+    // Records while `play` starts a sound and answers where the recording holds its first
+    // sample, aligned by cross-correlation with `buffer`; the recording comes back in `heard`.
+    static std::ptrdiff_t recordedStart(const std::function<void()>& play,
+                                        const std::vector<float>& buffer,
+                                        std::vector<float>& heard) {
+        // Short, so that an underrun of a busy machine later in the sound cannot move it.
+        constexpr std::size_t window = 2048;
+        recorder->discard();
+        play();
+        heard.clear();
+        std::ptrdiff_t onset = -1;
+        const QDeadlineTimer deadline(4000);
+        while (!deadline.hasExpired()) {
+            const std::vector<float> chunk = recorder->record(50);
+            heard.insert(heard.end(), chunk.begin(), chunk.end());
+            if (onset < 0) {
+                // Well above the tail of an earlier sound that a lagging recorder may still bring.
+                const auto found = std::find_if(heard.begin(), heard.end(),
+                                                [](float v) { return std::abs(v) > 0.1f; });
+                onset = found == heard.end() ? -1 : std::distance(heard.begin(), found);
+            }
+            if (onset >= 0 && heard.size() > std::size_t(onset) + window + 512) {
+                break;
+            }
+        }
+        if (onset < 0 || heard.size() <= std::size_t(onset) + window + 512) {
+            return -1;
+        }
+        std::ptrdiff_t best = -1;
+        double bestScore = -1.0;
+        for (std::ptrdiff_t lag = std::max<std::ptrdiff_t>(0, onset - 2000); lag <= onset + 100;
+             ++lag) {
+            double score = 0.0;
+            for (std::size_t k = 0; k < window; ++k) {
+                score += double(heard[std::size_t(lag) + k]) * double(buffer[k]);
+            }
+            if (score > bestScore) {
+                bestScore = score;
+                best = lag;
+            }
+        }
+        return best;
     }
 
     static inline PrivatePulseServer* server = nullptr;
@@ -241,4 +313,110 @@ TEST_F(NullSinkTest, AnIdleOutputSuspendsAndTheNextSoundResumesIt) {
     EXPECT_EQ(output.state(), AudioSinkOutput::State::running);
     EXPECT_TRUE(recorder->waitForSound(0.05f, 3000))
         << "the resumed output stayed silent, state " << int(output.state());
+}
+
+// Every sound plays from its first sample, the first one after the output opens too: the attack
+// of a note (its first 5 ms) must reach the speaker.
+TEST_F(NullSinkTest, EveryFirstSoundPlaysFromItsFirstSample) {
+    const std::vector<float> note = SoundRecipes::melodyNote(0);
+    const AudioBuffer buffer = std::make_shared<const std::vector<float>>(note);
+    // A roomy buffer, so that a busy machine cannot underrun the stream inside the stretch
+    // compared.
+    AudioSinkOutput output(60);
+    const auto play = [&] {
+        output.start();
+        output.schedule(0, buffer);
+    };
+    struct Case {
+        const char* name;
+        std::function<void()> before;
+    };
+    const std::vector<Case> cases = {
+        {"the first sound of a new output", [] {}},
+        {"the first sound after stop()",
+         [&] {
+             recorder->record(800);
+             output.stop();
+         }},
+        {"the first sound after the idle pause",
+         [&] { ASSERT_TRUE(waitForState(output, AudioSinkOutput::State::suspended, 5000)); }},
+    };
+    for (const Case& c : cases) {
+        c.before();
+        std::vector<float> heard;
+        const std::ptrdiff_t start = recordedStart(play, note, heard);
+        ASSERT_GE(start, 0) << c.name << ": nothing reached the speaker";
+        float attackError = 0.0f;
+        for (std::size_t k = 0; k < 441; ++k) {
+            attackError = std::max(attackError, std::abs(heard[std::size_t(start) + k] - note[k]));
+        }
+        float bodyError = 0.0f;
+        for (std::size_t k = 441; k < 2048; ++k) {
+            bodyError = std::max(bodyError, std::abs(heard[std::size_t(start) + k] - note[k]));
+        }
+        EXPECT_LT(attackError, 0.01f) << c.name << ": the first 10 ms differ";
+
+        EXPECT_LT(bodyError, 0.01f) << c.name << ": the recording is not the note";
+    }
+}
+
+// A server that restarts, crashes or is away for a while: sound comes back with the first press
+// after it returns, and nothing spins while it is away.
+TEST_F(NullSinkTest, SoundComesBackAfterTheServerWasAwayForSeconds) {
+    AudioSinkOutput output;
+    output.start();
+    output.schedule(0, clickBuffer());
+    ASSERT_TRUE(recorder->waitForSound(0.05f, 3000));
+
+    delete recorder;
+    recorder = nullptr;
+    server->stop();
+    EXPECT_TRUE(waitForState(output, AudioSinkOutput::State::stopped, 3000))
+        << "the lost server went unnoticed";
+    const long ticksBefore = audioThreadTicks();
+    QElapsedTimer away;
+    away.start();
+    while (away.elapsed() < 10000) {
+        QElapsedTimer press;
+        press.start();
+        output.start();
+        output.schedule(0, clickBuffer());
+        EXPECT_LT(press.elapsed(), 500) << "a press waited for the missing server";
+        EXPECT_EQ(output.state(), AudioSinkOutput::State::stopped);
+        QThread::msleep(1000);
+    }
+    // A loop retrying on its own would have used seconds of CPU by now.
+    EXPECT_LT(audioThreadTicks() - ticksBefore, 20);
+
+    ASSERT_TRUE(server->start()) << server->failure().toStdString();
+    recorder = new MonitorRecorder(*server);
+    ASSERT_TRUE(recorder->isRecording());
+    recorder->discard();
+    output.start();
+    output.schedule(0, clickBuffer());
+    EXPECT_TRUE(waitForState(output, AudioSinkOutput::State::running, 3000));
+    EXPECT_TRUE(recorder->waitForSound(0.05f, 3000))
+        << "the first press after the server came back stayed silent";
+}
+
+// Run by the test below in a process of its own: one sound through the application's engine, then
+// the ordinary end of the program.
+TEST(AudioQuitChild, DISABLED_PlayOneSoundAndQuit) {
+    SoundEngine::shared().play(SoundStyle::click, 0.5, 1.0);
+    QTest::qWait(500);
+}
+
+TEST_F(NullSinkTest, QuittingAfterASoundLeavesNoThreadWarnings) {
+    QProcess child;
+    child.setProcessEnvironment(server->clientEnvironment());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(),
+                {"--gtest_also_run_disabled_tests",
+                 "--gtest_filter=AudioQuitChild.DISABLED_PlayOneSoundAndQuit"});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QString output = QString::fromLocal8Bit(child.readAll());
+    EXPECT_EQ(child.exitCode(), 0) << output.toStdString();
+    EXPECT_TRUE(output.contains("[  PASSED  ] 1 test")) << output.toStdString();
+    EXPECT_FALSE(output.contains("QObject::")) << output.toStdString();
+    EXPECT_FALSE(output.contains("another thread")) << output.toStdString();
 }

@@ -49,6 +49,7 @@ class UpdateCheckerTest : public ::testing::Test {
         options.publicKeyHex = signer.publicKeyHex();
         options.currentVersion = version;
         options.sslConfiguration = server.clientConfiguration();
+        options.limits.checkTimeoutMilliseconds = 1500;
         return std::make_unique<UpdateChecker>(options, config.store(), clock);
     }
 
@@ -144,6 +145,65 @@ TEST_F(UpdateCheckerTest, UntrustedCertificateIsATransportError) {
     checker.check();
     EXPECT_EQ(settle(checker).kind, UpdateState::Kind::failed);
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// A hostile or broken service can neither fill the memory nor hold the check open: the answer is
+// cut past 64 KiB and the whole exchange past its time.
+TEST_F(UpdateCheckerTest, OversizedAndEndlessAnswersEndTheCheck) {
+    const QByteArray upToDate = R"({"hasUpdate":false,"payload":{},"sig":""})";
+    struct Case {
+        const char* name;
+        LocalHttpsServer::Response response;
+        UpdateState expected;
+        bool cutShort;
+    };
+    const UpdateState malformed = UpdateState::failed("Malformed update response");
+    const std::vector<Case> cases = {
+        {"just under the cap",
+         {200, upToDate + QByteArray(60 * 1024, ' ')},
+         UpdateState::upToDate(),
+         false},
+        {"endless, with its length announced", LocalHttpsServer::Response::overlong(upToDate, true),
+         malformed, true},
+        {"endless, without a length", LocalHttpsServer::Response::overlong(upToDate, false),
+         malformed, true},
+        {"one byte at a time", LocalHttpsServer::Response::dripped(upToDate, 100),
+         UpdateState::failed("The request timed out."), true},
+    };
+    for (const Case& c : cases) {
+        server.setResponse(kEndpoint, c.response);
+        const qint64 sentBefore = server.bodyBytesSent();
+        const int cutBefore = server.connectionsCutShort();
+        auto checker = makeChecker();
+        checker->check();
+        EXPECT_EQ(settle(*checker), c.expected)
+            << c.name << ": " << checker->state().text.toStdString();
+        EXPECT_LT(server.bodyBytesSent() - sentBefore, 8 * 1024 * 1024) << c.name;
+        if (c.cutShort) {
+            EXPECT_TRUE(
+                QTest::qWaitFor([&] { return server.connectionsCutShort() > cutBefore; }, 5000))
+                << c.name << ": the connection stayed open";
+        }
+    }
+}
+
+// An old answer replayed (validly signed once) must not take the user back to that version.
+TEST_F(UpdateCheckerTest, ASignedReleaseNoNewerThanTheRunningOneIsNoUpdate) {
+    struct Case {
+        const char* offered;
+        bool offeredAsUpdate;
+    };
+    const std::vector<Case> cases = {
+        {"1.9.9", false}, {"1.10.0", false}, {"1.10", false}, {"1.10.1", true}, {"2.0", true}};
+    for (const Case& c : cases) {
+        server.setResponse(kEndpoint, {200, signer.response(payloadFor(c.offered))});
+        auto checker = makeChecker("1.10.0");
+        checker->check();
+        const UpdateState state = settle(*checker);
+        EXPECT_EQ(state.kind,
+                  c.offeredAsUpdate ? UpdateState::Kind::available : UpdateState::Kind::upToDate)
+            << c.offered << ": " << state.text.toStdString();
+    }
 }
 
 TEST_F(UpdateCheckerTest, CheckWhileBusyChangesNothing) {

@@ -298,6 +298,15 @@ TEST_F(UpdateInstallTest, FailuresLeaveTheInstalledBundleAndNoTemporaryFolders) 
              }));
          },
          none, is(QString::fromUtf8("The update image reaches outside its folder — refused"))},
+        {"link out of the bundle into the image",
+         [&] {
+             return releaseFor(makeImage([&](const QString& f) {
+                 makeBundle(f + "/Clackwave.app", "1.0.1", "new");
+                 writeFile(f + "/Other/secret", "not part of the application");
+                 QFile::link("../../Other", f + "/Clackwave.app/share/x");
+             }));
+         },
+         none, is(QString::fromUtf8("The update image reaches outside its folder — refused"))},
         {"relative link leading out",
          [&] {
              return releaseFor(makeImage([&](const QString& f) {
@@ -320,6 +329,71 @@ TEST_F(UpdateInstallTest, FailuresLeaveTheInstalledBundleAndNoTemporaryFolders) 
         expectNoLeftovers();
         QDir(root.filePath("not-a-folder")).removeRecursively();
         QFile::remove(root.filePath("not-a-folder"));
+    }
+}
+
+// The image goes to its file in the download folder as it arrives, not after the last byte.
+TEST_F(UpdateInstallTest, TheImageIsWrittenAsItArrivesAndAStallEndsTheDownload) {
+    const QByteArray image = newVersionImage();
+    ASSERT_GT(image.size(), 8192);
+    UpdateChecker::Release release = releaseFor(image);
+    LocalHttpsServer::Response firstPart{200, image.left(4096)};
+    firstPart.announcedLength = image.size();
+    firstPart.holdAfterBody = true;
+    server.setResponse("/Clackwave.tar", firstPart);
+
+    UpdateChecker::Options opts = options();
+    opts.limits.download = {1500, 1024};
+    UpdateChecker checker(opts, config.store());
+    checker.downloadAndInstall(release);
+    const auto written = [&] {
+        const QStringList folders =
+            QDir(temporary).entryList({"ClackwaveUpdate-*"}, QDir::Dirs | QDir::NoDotAndDotDot);
+        return folders.size() == 1
+                   ? QFileInfo(temporary + "/" + folders.first() + "/Clackwave.dmg").size()
+                   : qint64(-1);
+    };
+    EXPECT_TRUE(QTest::qWaitFor([&] { return written() == 4096; }, 5000))
+        << "the first part is not on disk, " << written();
+    EXPECT_EQ(checker.state().kind, UpdateState::Kind::downloading);
+    EXPECT_NEAR(checker.state().fraction, 4096.0 / double(image.size()), 1e-9);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !checker.state().isBusy(); }, 10000));
+    EXPECT_EQ(checker.state(), UpdateState::failed("The request timed out."));
+    EXPECT_EQ(installedVersion(), "1.0.0");
+    expectNoLeftovers();
+}
+
+// Neither a body longer than the signed size nor a trickle keeps the download going.
+TEST_F(UpdateInstallTest, OversizedAndTricklingImagesFail) {
+    const QByteArray good = newVersionImage();
+    struct Case {
+        const char* name;
+        LocalHttpsServer::Response response;
+        QString expected;
+    };
+    const QString mismatch = QString::fromUtf8("Checksum mismatch — aborted");
+    const std::vector<Case> cases = {
+        {"longer than signed, announced", LocalHttpsServer::Response::overlong(good, true),
+         mismatch},
+        {"longer than signed, unannounced", LocalHttpsServer::Response::overlong(good, false),
+         mismatch},
+        {"one byte at a time", LocalHttpsServer::Response::dripped(good, 100),
+         "The request timed out."},
+    };
+    for (const Case& c : cases) {
+        UpdateChecker::Release release = releaseFor(good);
+        server.setResponse("/Clackwave.tar", c.response);
+        const qint64 sentBefore = server.bodyBytesSent();
+        const int cutBefore = server.connectionsCutShort();
+        UpdateChecker::Options opts = options();
+        opts.limits.download = {1000, 1024};
+        EXPECT_EQ(install(release, opts), UpdateState::failed(c.expected)) << c.name;
+        EXPECT_LT(server.bodyBytesSent() - sentBefore, 8 * 1024 * 1024) << c.name;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return server.connectionsCutShort() > cutBefore; }, 5000))
+            << c.name << ": the connection stayed open";
+        EXPECT_EQ(installedVersion(), "1.0.0") << c.name;
+        expectNoLeftovers();
     }
 }
 

@@ -11,6 +11,8 @@
 
 namespace {
 
+const QString kRunning = "1.0.0";
+
 QJsonObject parseObject(const char* json) {
     return QJsonDocument::fromJson(QByteArray(json)).object();
 }
@@ -94,7 +96,8 @@ TEST_F(UpdateManifestTest, AcceptsASignedReleaseWithTopLevelNotes) {
     payload.insert("notes", "payload notes are not the release notes");
     const QByteArray body =
         signer.response(payload, {{"notes", "修复"}, {"notesEn", "Fixes"}, {"extra", 1}});
-    const UpdateState state = UpdateManifest::evaluateResponse(body, signer.publicKeyHex());
+    const UpdateState state =
+        UpdateManifest::evaluateResponse(body, signer.publicKeyHex(), kRunning);
     ASSERT_EQ(state.kind, UpdateState::Kind::available) << state.text.toStdString();
     EXPECT_EQ(state.release.version, "1.0.1");
     EXPECT_EQ(state.release.size, 1234);
@@ -108,7 +111,8 @@ TEST_F(UpdateManifestTest, AcceptsASignedReleaseWithTopLevelNotes) {
 
 TEST_F(UpdateManifestTest, MissingNotesAreEmpty) {
     const QByteArray body = signer.response(samplePayload(), {{"notes", 3}});
-    const UpdateState state = UpdateManifest::evaluateResponse(body, signer.publicKeyHex());
+    const UpdateState state =
+        UpdateManifest::evaluateResponse(body, signer.publicKeyHex(), kRunning);
     ASSERT_EQ(state.kind, UpdateState::Kind::available);
     EXPECT_EQ(state.release.notes, "");
     EXPECT_EQ(state.release.notesEn, "");
@@ -121,7 +125,7 @@ TEST_F(UpdateManifestTest, ReorderedAndExtraPayloadMembersStillVerify) {
     const QString sig =
         signer.sign(UpdateManifest::orderedJSON(samplePayload(), UpdateManifest::signedKeys()));
     const UpdateState state = UpdateManifest::evaluateResponse(
-        QByteArray(body).replace("SIG", sig.toLatin1()), signer.publicKeyHex());
+        QByteArray(body).replace("SIG", sig.toLatin1()), signer.publicKeyHex(), kRunning);
     EXPECT_EQ(state.kind, UpdateState::Kind::available) << state.text.toStdString();
 }
 
@@ -163,7 +167,8 @@ TEST_F(UpdateManifestTest, EveryFailureGetsItsText) {
         {"empty url", withPayload([](QJsonObject& p) { p["url"] = ""; }), incomplete},
     };
     for (const Case& c : cases) {
-        const UpdateState state = UpdateManifest::evaluateResponse(c.body, signer.publicKeyHex());
+        const UpdateState state =
+            UpdateManifest::evaluateResponse(c.body, signer.publicKeyHex(), kRunning);
         EXPECT_EQ(state, UpdateState::failed(c.expected))
             << c.name << ": " << state.text.toStdString();
     }
@@ -171,25 +176,49 @@ TEST_F(UpdateManifestTest, EveryFailureGetsItsText) {
 
 TEST_F(UpdateManifestTest, NoUpdateAndParseErrors) {
     EXPECT_EQ(UpdateManifest::evaluateResponse(R"({"hasUpdate":false,"payload":{},"sig":""})",
-                                               signer.publicKeyHex()),
+                                               signer.publicKeyHex(), kRunning),
               UpdateState::upToDate());
-    const UpdateState notJson = UpdateManifest::evaluateResponse("<html>", signer.publicKeyHex());
+    const UpdateState notJson =
+        UpdateManifest::evaluateResponse("<html>", signer.publicKeyHex(), kRunning);
     EXPECT_EQ(notJson.kind, UpdateState::Kind::failed);
     EXPECT_FALSE(notJson.text.isEmpty());
     EXPECT_NE(notJson.text, "Malformed update response");
 }
 
+TEST(UpdateVersionOrder, ComparesNumbersPartByPart) {
+    struct Case {
+        const char* offered;
+        const char* running;
+        bool newer;
+    };
+    const std::vector<Case> cases = {
+        {"1.0.1", "1.0.0", true},      {"1.0.0", "1.0.0", false},
+        {"1.0.0", "1.0.1", false},     {"1.10", "1.9", true},
+        {"1.9", "1.10", false},        {"10.0", "9.9.9", true},
+        {"1.0.0", "1.0", false},       {"1.0.1", "1.0", true},
+        {"2", "1.99.99", true},        {"1.2.3-beta", "1.2.2", true},
+        {"1.2.3", "1.2.3-dev", false}, {"99999999999999999999999", "1", true},
+        {"", "0.0.1", false},          {"abc", "0.0.0", false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UpdateManifest::isNewerVersion(c.offered, c.running), c.newer)
+            << c.offered << " against " << c.running;
+    }
+}
+
 TEST_F(UpdateManifestTest, ChineseTexts) {
     AppLanguage::overrideForTesting(true);
-    EXPECT_EQ(UpdateManifest::evaluateResponse("[]", signer.publicKeyHex()).text,
+    EXPECT_EQ(UpdateManifest::evaluateResponse("[]", signer.publicKeyHex(), kRunning).text,
               QString::fromUtf8("更新信息格式异常"));
     QJsonObject payload = samplePayload();
     payload["url"] = "http://example.invalid/a";
     EXPECT_EQ(
-        UpdateManifest::evaluateResponse(signer.response(payload), signer.publicKeyHex()).text,
+        UpdateManifest::evaluateResponse(signer.response(payload), signer.publicKeyHex(), kRunning)
+            .text,
         QString::fromUtf8("更新信息不完整"));
-    EXPECT_EQ(UpdateManifest::evaluateResponse(signer.response(payload), QString(64, '0')).text,
-              QString::fromUtf8("更新签名校验失败，已拒绝"));
+    EXPECT_EQ(
+        UpdateManifest::evaluateResponse(signer.response(payload), QString(64, '0'), kRunning).text,
+        QString::fromUtf8("更新签名校验失败，已拒绝"));
     AppLanguage::overrideForTesting(false);
 }
 

@@ -30,7 +30,7 @@ void removeQuietly(const QString& path) {
     fs::remove_all(toPath(path), ignored);
 }
 
-UpdateError escapesMountPoint() {
+UpdateError escapesItsFolder() {
     return UpdateError::install(
         AppLanguage::text("安装包内容指向解包目录之外，已拒绝",
                           "The update image reaches outside its folder — refused"));
@@ -63,11 +63,12 @@ bool isInside(const fs::path& candidate, const fs::path& root) {
     return *first != fs::path("..");
 }
 
-// Every symbolic link that tar made must resolve, through any other links, to a place inside
-// the mount folder; otherwise copying the bundle would pull in or write through outside files.
-bool linksStayInside(const QString& mountPoint) {
+// Every symbolic link in the bundle must resolve, through any other links, to a place inside the
+// bundle itself: the bundle is all that is copied, so a link to its siblings in the image, or
+// further up, would dangle or point at the user's own files once installed.
+bool linksStayInside(const QString& bundle) {
     std::error_code error;
-    const fs::path root = fs::canonical(toPath(mountPoint), error);
+    const fs::path root = fs::canonical(toPath(bundle), error);
     if (error) {
         return false;
     }
@@ -150,7 +151,7 @@ std::optional<UpdateError> BundleInstaller::attach(const QString& imagePath,
         return failed;
     }
     if (!listingStaysInside(listing)) {
-        return escapesMountPoint();
+        return escapesItsFolder();
     }
     return m_tools.run(
         m_settings.tarTool,
@@ -161,9 +162,6 @@ std::optional<UpdateError> BundleInstaller::attach(const QString& imagePath,
 std::optional<UpdateError> BundleInstaller::installFromMount(const QString& mountPoint,
                                                              const QString& stagingFolder,
                                                              const QString& expectedVersion) const {
-    if (!linksStayInside(mountPoint)) {
-        return escapesMountPoint();
-    }
     std::error_code error;
     fs::create_directory(toPath(stagingFolder), error);
     if (error) {
@@ -187,6 +185,9 @@ std::optional<UpdateError> BundleInstaller::installFromMount(const QString& moun
             AppLanguage::text("安装包内没有找到应用", "No .app inside the image"));
     }
     const QString bundle = QDir(mountPoint).filePath(bundleName);
+    if (!linksStayInside(bundle)) {
+        return escapesItsFolder();
+    }
 
     const QString found = BundleInfo::shortVersion(bundle);
     if (found != expectedVersion) {

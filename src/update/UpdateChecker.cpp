@@ -1,7 +1,5 @@
 #include "update/UpdateChecker.h"
 
-#include <sodium.h>
-
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -14,44 +12,13 @@
 #include "BuildConfig.h"
 #include "app/Localization.h"
 #include "update/BundleInfo.h"
+#include "update/ReplyOutcome.h"
 #include "update/UpdateManifest.h"
 
 namespace {
 
-constexpr int kCheckTimeoutMs = 15000;
-// The image download may stall for this long before it counts as failed.
-constexpr int kDownloadIdleTimeoutMs = 60000;
-
-// What a finished reply amounts to: a transport failure, or an HTTP status (-1 for none).
-struct ReplyOutcome {
-    std::optional<QString> transportError;
-    int status = -1;
-};
-
-ReplyOutcome outcomeOf(QNetworkReply& reply) {
-    const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    const QNetworkReply::NetworkError error = reply.error();
-    // Qt reports 4xx and 5xx answers as content and server errors; those are statuses here,
-    // while failures below HTTP (connection, TLS, time-out) are transport errors.
-    const bool httpLevelError =
-        (error >= QNetworkReply::ContentAccessDenied &&
-         error <= QNetworkReply::UnknownContentError) ||
-        (error >= QNetworkReply::InternalServerError && error <= QNetworkReply::UnknownServerError);
-    ReplyOutcome outcome;
-    if (error != QNetworkReply::NoError && !(statusAttribute.isValid() && httpLevelError)) {
-        outcome.transportError = reply.errorString();
-        return outcome;
-    }
-    outcome.status = statusAttribute.isValid() ? statusAttribute.toInt() : -1;
-    return outcome;
-}
-
-QString sha256Hex(const QByteArray& bytes) {
-    unsigned char digest[crypto_hash_sha256_BYTES];
-    crypto_hash_sha256(digest, reinterpret_cast<const unsigned char*>(bytes.constData()),
-                       static_cast<unsigned long long>(bytes.size()));
-    return QString::fromLatin1(
-        QByteArray(reinterpret_cast<const char*>(digest), sizeof digest).toHex());
+QString checkFailedText() {
+    return AppLanguage::text("检查更新失败（服务暂不可用）", "Update check failed");
 }
 
 void removeFolder(const QString& path) {
@@ -146,28 +113,59 @@ void UpdateChecker::check() {
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("version"), m_currentVersion);
     url.setQuery(query);
-    QNetworkRequest request = makeRequest(url);
-    request.setTransferTimeout(kCheckTimeoutMs);
-
-    QNetworkReply* reply = m_network.get(request);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] {
+    QNetworkReply* reply = m_network.get(makeRequest(url));
+    const qint64 cap = m_options.limits.checkAnswerBytes;
+    // Qt holds no more than this for us, so an endless answer costs no memory before it is cut.
+    reply->setReadBufferSize(cap + 1);
+    auto* deadline = new QTimer(reply);
+    deadline->setSingleShot(true);
+    const auto giveUp = [this, reply, deadline](const QString& message) {
+        deadline->stop();
+        reply->disconnect(this);
+        // Deleting the running reply drops the connection.
+        reply->deleteLater();
+        setState(State::failed(message));
+    };
+    const auto refuseIfTooLong = [reply, cap, giveUp] {
+        // A refusal's body is of no interest, whatever its size.
+        const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+        if (status.isValid() && status.toInt() >= 400) {
+            giveUp(checkFailedText());
+            return;
+        }
+        const QVariant announced = reply->header(QNetworkRequest::ContentLengthHeader);
+        if (reply->bytesAvailable() > cap ||
+            (announced.isValid() && announced.toLongLong() > cap)) {
+            giveUp(UpdateManifest::malformedResponse());
+        }
+    };
+    connect(reply, &QNetworkReply::metaDataChanged, this, refuseIfTooLong);
+    connect(reply, &QNetworkReply::readyRead, this, refuseIfTooLong);
+    connect(deadline, &QTimer::timeout, this, [giveUp] { giveUp(requestTimedOutText()); });
+    connect(reply, &QNetworkReply::finished, this, [this, reply, deadline] {
+        deadline->stop();
         reply->deleteLater();
         finishCheck(*reply);
     });
+    deadline->start(m_options.limits.checkTimeoutMilliseconds);
 }
 
 void UpdateChecker::finishCheck(QNetworkReply& reply) {
-    const ReplyOutcome outcome = outcomeOf(reply);
+    const ReplyOutcome outcome = ReplyOutcome::of(reply);
     if (outcome.transportError) {
         setState(State::failed(*outcome.transportError));
         return;
     }
     if (outcome.status != 200) {
-        setState(State::failed(
-            AppLanguage::text("检查更新失败（服务暂不可用）", "Update check failed")));
+        setState(State::failed(checkFailedText()));
         return;
     }
-    setState(UpdateManifest::evaluateResponse(reply.readAll(), m_options.publicKeyHex));
+    if (reply.bytesAvailable() > m_options.limits.checkAnswerBytes) {
+        setState(State::failed(UpdateManifest::malformedResponse()));
+        return;
+    }
+    setState(UpdateManifest::evaluateResponse(reply.readAll(), m_options.publicKeyHex,
+                                              m_currentVersion));
 }
 
 QString UpdateChecker::orderedJSON(const QJsonObject& dictionary, const QStringList& keys) {
@@ -187,20 +185,20 @@ void UpdateChecker::downloadAndInstall(const Release& release) {
     // A folder that cannot be made shows up as the failed write of the image.
     QDir().mkpath(downloadFolder);
 
-    QNetworkRequest request = makeRequest(release.url);
-    request.setTransferTimeout(kDownloadIdleTimeoutMs);
-    QNetworkReply* reply = m_network.get(request);
-    connect(reply, &QNetworkReply::downloadProgress, this, [this](qint64 received, qint64 total) {
-        if (total <= 0) {
-            return;
-        }
-        setState(State::downloading(static_cast<double>(received) / static_cast<double>(total)));
-    });
-    connect(reply, &QNetworkReply::finished, this, [this, reply, release, downloadFolder] {
-        reply->disconnect(this);
-        reply->deleteLater();
-        finishDownload(*reply, release, downloadFolder);
-    });
+    const QString imagePath = QDir(downloadFolder).filePath(QStringLiteral("Clackwave.dmg"));
+    m_download = std::make_unique<ImageDownload>(
+        m_network.get(makeRequest(release.url)), imagePath,
+        ImageDownload::Expected{release.size, release.sha256}, m_options.limits.download,
+        [this](double fraction) { setState(State::downloading(fraction)); },
+        [this, release, imagePath, downloadFolder](const std::optional<QString>& failure) {
+            // Called from inside the download; it goes once control is back in the event loop.
+            m_download.release()->deleteLater();
+            if (failure) {
+                fail(*failure, downloadFolder);
+                return;
+            }
+            install(release, imagePath, downloadFolder);
+        });
 }
 
 void UpdateChecker::fail(const QString& message, const QString& downloadFolder) {
@@ -208,36 +206,8 @@ void UpdateChecker::fail(const QString& message, const QString& downloadFolder) 
     removeFolder(downloadFolder);
 }
 
-void UpdateChecker::finishDownload(QNetworkReply& reply, const Release& release,
-                                   const QString& downloadFolder) {
-    const ReplyOutcome outcome = outcomeOf(reply);
-    if (outcome.transportError) {
-        fail(*outcome.transportError, downloadFolder);
-        return;
-    }
-    if (outcome.status != 200) {
-        fail(UpdateError::download(QStringLiteral("HTTP ") + QString::number(outcome.status))
-                 .errorDescription(),
-             downloadFolder);
-        return;
-    }
-    const QByteArray bytes = reply.readAll();
-    const QString imagePath = QDir(downloadFolder).filePath(QStringLiteral("Clackwave.dmg"));
-    QFile image(imagePath);
-    if (!image.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
-        image.write(bytes) != bytes.size() || !image.flush()) {
-        fail(image.errorString(), downloadFolder);
-        return;
-    }
-    image.close();
-    if (sha256Hex(bytes) != release.sha256.toLower()) {
-        fail(UpdateError::download(
-                 AppLanguage::text("安装包校验失败，已中止", "Checksum mismatch — aborted"))
-                 .errorDescription(),
-             downloadFolder);
-        return;
-    }
-
+void UpdateChecker::install(const Release& release, const QString& imagePath,
+                            const QString& downloadFolder) {
     setState(State::installing());
     const QString version = release.version;
     BundleInstaller installer(m_options.bundlePath, m_options.install);

@@ -14,6 +14,7 @@
 #include "platform/Clock.h"
 #include "platform/DefaultsStore.h"
 #include "update/BundleInstaller.h"
+#include "update/ImageDownload.h"
 #include "update/UpdateError.h"
 #include "update/UpdateRelease.h"
 #include "update/UpdateState.h"
@@ -47,6 +48,13 @@ class UpdateChecker : public QObject {
         std::optional<QSslConfiguration> sslConfiguration;
         // How the application ends after a relaunch.
         std::function<void()> quit;
+        // Whole-answer limits for the service and the image; tests shorten them.
+        struct Limits {
+            int checkTimeoutMilliseconds = 30000;
+            qint64 checkAnswerBytes = 64 * 1024;
+            ImageDownload::Limits download;
+        };
+        Limits limits;
 
         // The compiled-in service, key and version, and the bundle this process runs from.
         static Options standard();
@@ -84,8 +92,7 @@ class UpdateChecker : public QObject {
     void setState(State state);
     QNetworkRequest makeRequest(const QUrl& url) const;
     void finishCheck(QNetworkReply& reply);
-    void finishDownload(QNetworkReply& reply, const Release& release,
-                        const QString& downloadFolder);
+    void install(const Release& release, const QString& imagePath, const QString& downloadFolder);
     void finishInstall(const std::optional<UpdateError>& error, const QString& version,
                        const QString& downloadFolder);
     void fail(const QString& message, const QString& downloadFolder);
@@ -97,4 +104,5 @@ class UpdateChecker : public QObject {
     State m_state;
     QNetworkAccessManager m_network;
     std::unique_ptr<QThread> m_installThread;
+    std::unique_ptr<ImageDownload> m_download;
 };

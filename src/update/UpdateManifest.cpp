@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QUrl>
 #include <cmath>
+#include <limits>
+#include <vector>
 
 #include "app/Localization.h"
 #include "update/HexData.h"
@@ -58,7 +60,26 @@ QString textOrEmpty(const QJsonValue& value) {
 }
 
 UpdateState malformed() {
-    return UpdateState::failed(AppLanguage::text("更新信息格式异常", "Malformed update response"));
+    return UpdateState::failed(malformedResponse());
+}
+
+// The leading digits of each dot-separated part; more digits than fit count as the largest.
+std::vector<quint64> versionNumbers(const QString& version) {
+    std::vector<quint64> numbers;
+    for (const QString& part : version.split(QLatin1Char('.'))) {
+        quint64 number = 0;
+        for (const QChar c : part) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9')) {
+                break;
+            }
+            const auto digit = static_cast<quint64>(c.unicode() - u'0');
+            number = number > (std::numeric_limits<quint64>::max() - digit) / 10
+                         ? std::numeric_limits<quint64>::max()
+                         : number * 10 + digit;
+        }
+        numbers.push_back(number);
+    }
+    return numbers;
 }
 
 UpdateState incomplete() {
@@ -66,6 +87,23 @@ UpdateState incomplete() {
 }
 
 }  // namespace
+
+QString malformedResponse() {
+    return AppLanguage::text("更新信息格式异常", "Malformed update response");
+}
+
+bool isNewerVersion(const QString& offered, const QString& running) {
+    const std::vector<quint64> a = versionNumbers(offered);
+    const std::vector<quint64> b = versionNumbers(running);
+    for (std::size_t i = 0; i < std::max(a.size(), b.size()); ++i) {
+        const quint64 left = i < a.size() ? a[i] : 0;
+        const quint64 right = i < b.size() ? b[i] : 0;
+        if (left != right) {
+            return left > right;
+        }
+    }
+    return false;
+}
 
 const QStringList& signedKeys() {
     static const QStringList keys = {"platform", "version", "build", "minOS",
@@ -124,7 +162,8 @@ bool verifySignature(const QString& jsonBody, const QString& sigBase64URL,
                reinterpret_cast<const unsigned char*>(key->constData())) == 0;
 }
 
-UpdateState evaluateResponse(const QByteArray& body, const QString& publicKeyHex) {
+UpdateState evaluateResponse(const QByteArray& body, const QString& publicKeyHex,
+                             const QString& runningVersion) {
     QJsonParseError parseError;
     const QJsonDocument document = QJsonDocument::fromJson(body, &parseError);
     if (parseError.error != QJsonParseError::NoError) {
@@ -164,6 +203,10 @@ UpdateState evaluateResponse(const QByteArray& body, const QString& publicKeyHex
     const std::optional<qint64> size = integerValue(payload.value("size"));
     if (!size || url.scheme() != QLatin1String("https")) {
         return incomplete();
+    }
+
+    if (!isNewerVersion(version.toString(), runningVersion)) {
+        return UpdateState::upToDate();
     }
 
     UpdateRelease release;

@@ -24,7 +24,17 @@ bool verifySignature(const QString& jsonBody, const QString& sigBase64URL,
                      const QString& publicKeyHex);
 
 // A response body with status 200 turned into the state it leads to: upToDate, available with
-// a verified release, or failed with the user's message.
-UpdateState evaluateResponse(const QByteArray& body, const QString& publicKeyHex);
+// a verified release, or failed with the user's message. A signed release that is not newer than
+// `runningVersion` is no update: an old answer replayed must not take the user back.
+UpdateState evaluateResponse(const QByteArray& body, const QString& publicKeyHex,
+                             const QString& runningVersion);
+
+// Whether `offered` is a later version than `running`, comparing the numbers between the dots
+// one by one ("1.10" after "1.9"); a missing number counts as 0, and text after the digits of a
+// number ("3-beta", "0-dev") is ignored.
+bool isNewerVersion(const QString& offered, const QString& running);
+
+// The message for an answer that is not a well-formed update response.
+QString malformedResponse();
 
 }  // namespace UpdateManifest

@@ -4,7 +4,9 @@
 #include <QProcess>
 #include <QSslKey>
 #include <QSslSocket>
+#include <QTimer>
 #include <QUrl>
+#include <memory>
 
 namespace {
 
@@ -98,12 +100,70 @@ void LocalHttpsServer::answer(QSslSocket* socket, const QByteArray& target) {
     if (response.hang) {
         return;
     }
+    send(socket, response);
+}
+
+void LocalHttpsServer::send(QSslSocket* socket, const Response& response) {
+    const qint64 total = response.body.size() + response.filler;
     QByteArray message = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
                          reasonPhrase(response.status) + "\r\n";
     message += "Content-Type: application/octet-stream\r\n";
-    message += "Content-Length: " + QByteArray::number(response.body.size()) + "\r\n";
+    if (response.announceLength) {
+        message +=
+            "Content-Length: " +
+            QByteArray::number(response.announcedLength >= 0 ? response.announcedLength : total) +
+            "\r\n";
+    }
     message += "Connection: close\r\n\r\n";
-    message += response.body;
     socket->write(message);
-    socket->disconnectFromHost();
+
+    // What is left to send of this answer; a client that hangs up early cuts it short.
+    auto sent = std::make_shared<qint64>(0);
+    connect(socket, &QSslSocket::disconnected, this, [this, sent, total] {
+        if (*sent < total) {
+            ++m_cutShort;
+        }
+    });
+    const auto finish = [socket, hold = response.holdAfterBody] {
+        if (!hold) {
+            socket->disconnectFromHost();
+        }
+    };
+    if (response.dripMilliseconds > 0) {
+        auto* timer = new QTimer(socket);
+        connect(timer, &QTimer::timeout, socket,
+                [this, socket, timer, sent, total, body = response.body, finish] {
+                    if (*sent >= total) {
+                        timer->stop();
+                        finish();
+                        return;
+                    }
+                    socket->write(*sent < body.size() ? body.mid(*sent, 1) : QByteArray("x"));
+                    ++*sent;
+                    ++m_bodyBytesSent;
+                });
+        timer->start(response.dripMilliseconds);
+        return;
+    }
+    // Refilled as the client drains it, so an endless answer never sits whole in memory here.
+    const auto pump = [this, socket, sent, total, body = response.body, finish] {
+        constexpr qint64 chunk = 64 * 1024;
+        while (*sent < total &&
+               socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * chunk) {
+            QByteArray piece;
+            if (*sent < body.size()) {
+                piece = body.mid(*sent, chunk);
+            } else {
+                piece = QByteArray(int(std::min(chunk, total - *sent)), 'x');
+            }
+            socket->write(piece);
+            *sent += piece.size();
+            m_bodyBytesSent += piece.size();
+        }
+        if (*sent >= total) {
+            finish();
+        }
+    };
+    connect(socket, &QSslSocket::encryptedBytesWritten, this, pump);
+    pump();
 }

@@ -18,6 +18,30 @@ class LocalHttpsServer : public QObject {
         QByteArray body;
         // Send nothing and keep the connection open.
         bool hang = false;
+        // After the body, this many more bytes of filler, sent as fast as the client takes them.
+        qint64 filler = 0;
+        // Whether the header announces the length of body and filler.
+        bool announceLength = true;
+        // A length to announce instead of the true one (negative: the true one).
+        qint64 announcedLength = -1;
+        // Send the body one byte at a time, this far apart (0: at once).
+        int dripMilliseconds = 0;
+        // Keep the connection open, silent, once the body has gone out.
+        bool holdAfterBody = false;
+
+        // `body` and then far more filler than any client should take (48 MiB).
+        static Response overlong(QByteArray body, bool announceLength) {
+            Response response{200, std::move(body)};
+            response.filler = 48 * 1024 * 1024;
+            response.announceLength = announceLength;
+            return response;
+        }
+        // `body` one byte at a time, `milliseconds` apart.
+        static Response dripped(QByteArray body, int milliseconds) {
+            Response response{200, std::move(body)};
+            response.dripMilliseconds = milliseconds;
+            return response;
+        }
     };
 
     LocalHttpsServer();
@@ -31,14 +55,21 @@ class LocalHttpsServer : public QObject {
     void setResponse(const QString& path, Response response);
     // Request targets (path and query) in the order they arrived.
     QStringList requests() const { return m_requests; }
+    // Body bytes written to clients so far.
+    qint64 bodyBytesSent() const { return m_bodyBytesSent; }
+    // Connections the client closed before their whole answer was sent.
+    int connectionsCutShort() const { return m_cutShort; }
 
   private:
     void accept();
     void answer(QSslSocket* socket, const QByteArray& target);
+    void send(QSslSocket* socket, const Response& response);
 
     QTemporaryDir m_dir;
     QSslCertificate m_certificate;
     QSslServer m_server;
     QHash<QString, Response> m_responses;
     QStringList m_requests;
+    qint64 m_bodyBytesSent = 0;
+    int m_cutShort = 0;
 };

@@ -62,10 +62,16 @@ PrivatePulseServer::PrivatePulseServer() {
         QStringLiteral("-L"),
         QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
     });
+    start();
+}
+
+bool PrivatePulseServer::start() {
+    m_ready = false;
+    m_failure.clear();
     m_server.start();
     if (!m_server.waitForStarted(5000)) {
         m_failure = QStringLiteral("pulseaudio did not start: ") + m_server.errorString();
-        return;
+        return false;
     }
     const QDeadlineTimer deadline(10000);
     while (!deadline.hasExpired() && m_server.state() == QProcess::Running) {
@@ -80,6 +86,12 @@ PrivatePulseServer::PrivatePulseServer() {
                     QString::fromLocal8Bit(m_server.readAllStandardError()).trimmed();
         endChild(m_server);
     }
+    return m_ready;
+}
+
+void PrivatePulseServer::stop() {
+    endChild(m_server);
+    m_ready = false;
 }
 
 PrivatePulseServer::~PrivatePulseServer() {
@@ -129,8 +141,9 @@ MonitorRecorder::~MonitorRecorder() {
 
 void MonitorRecorder::discard() {
     m_parec.waitForReadyRead(0);
-    m_parec.readAllStandardOutput();
-    m_partial.clear();
+    m_partial += m_parec.readAllStandardOutput();
+    // A read may end inside a sample; its first bytes stay, or every later sample is misread.
+    m_partial = m_partial.right(m_partial.size() % qsizetype(sizeof(float)));
 }
 
 void MonitorRecorder::appendAvailable(std::vector<float>& out) {

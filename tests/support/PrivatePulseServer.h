@@ -21,6 +21,11 @@ class PrivatePulseServer {
     QString failure() const { return m_failure; }
     QString socketPath() const;
 
+    // Ends the server (by its PID) and starts it again on the same socket, as a restart or a
+    // crash of the user's server would; start() answers whether it is back.
+    void stop();
+    bool start();
+
     // Points this process's sound clients at the server; do it before the first sound.
     void exportToEnvironment() const;
     // The environment for a child client (parec) of this server.

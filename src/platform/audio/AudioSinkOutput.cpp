@@ -1,138 +1,57 @@
 #include "platform/audio/AudioSinkOutput.h"
 
-#include <QAudioDevice>
-#include <QAudioFormat>
-#include <QAudioSink>
-#include <QCoreApplication>
-#include <QMediaDevices>
-#include <QTimer>
+#include <pulse/context.h>
+#include <pulse/stream.h>
+#include <pulse/thread-mainloop.h>
 
-#include "platform/audio/MixerDevice.h"
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
 #include "platform/audio/SoundServerProbe.h"
 
-// Everything that touches Qt Multimedia runs here, on the audio thread.
-//
-// The sink is fed by a short timer of ours rather than left to pull: the pull mode of Qt 6.4's
-// PulseAudio sink reads only whole 20 ms periods, so with a buffer of about 10 ms it never reads
-// at all, and with a little more it stalls whenever the server's pre-buffer exceeds one period.
-// Writing exactly what the stream has room for keeps the buffer small and full.
-class AudioSinkOutput::Worker final : public QObject {
+namespace {
+
+// After this much silence the stream is closed rather than fed zeros.
+constexpr std::uint64_t kIdleFrames = AudioOutput::sampleRate;
+
+// Silence written ahead of the first sound of a new stream.
+constexpr std::size_t kLeadFrames = AudioOutput::sampleRate / 100;
+
+const pa_sample_spec kSpec = {PA_SAMPLE_FLOAT32NE, AudioOutput::sampleRate, 1};
+
+// Holds the loop's lock; the loop's own callbacks already hold it.
+class LoopLock {
   public:
-    explicit Worker(AudioSinkOutput& owner) : m_owner(owner), m_feedTimer(this) {
-        m_feedTimer.setTimerType(Qt::PreciseTimer);
-        m_feedTimer.setInterval(feedIntervalMilliseconds);
-        QObject::connect(&m_feedTimer, &QTimer::timeout, this, [this] { feed(); });
+    explicit LoopLock(pa_threaded_mainloop* loop) : m_loop(loop) {
+        pa_threaded_mainloop_lock(loop);
     }
-
-    void open(std::uint64_t generation) {
-        close();
-        if (!SoundServerProbe::isServerReachable()) {
-            m_owner.openFailed(generation);
-            return;
-        }
-        const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        if (device.isNull()) {
-            m_owner.openFailed(generation);
-            return;
-        }
-        QAudioFormat format;
-        format.setSampleRate(AudioOutput::sampleRate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Float);
-
-        m_sink = std::make_unique<QAudioSink>(device, format);
-        m_sink->setBufferSize(AudioOutput::sampleRate * m_owner.m_bufferMilliseconds / 1000 *
-                              qsizetype(sizeof(float)));
-        m_mix = std::make_unique<MixerDevice>(m_owner.m_mixer, [this] {
-            QMetaObject::invokeMethod(
-                this, [this] { suspendIfIdle(); }, Qt::QueuedConnection);
-        });
-        m_mix->open(QIODevice::ReadOnly | QIODevice::Unbuffered);
-        m_stream = m_sink->start();
-        if (m_stream == nullptr || m_sink->state() == QAudio::StoppedState) {
-            close();
-            m_owner.openFailed(generation);
-            return;
-        }
-        // A server that goes away later stops the sink with an error: start afresh next time.
-        QObject::connect(
-            m_sink.get(), &QAudioSink::stateChanged, this, [this, generation](QAudio::State state) {
-                if (state == QAudio::StoppedState && m_sink && m_sink->error() != QAudio::NoError) {
-                    QMetaObject::invokeMethod(
-                        this, [this] { close(); }, Qt::QueuedConnection);
-                    m_owner.openFailed(generation);
-                }
-            });
-        if (!m_owner.markOpened(generation)) {
-            close();
-            return;
-        }
-        feed();
-        m_feedTimer.start();
-    }
-
-    void close() {
-        m_feedTimer.stop();
-        if (m_sink) {
-            m_sink->disconnect(this);
-            m_sink->stop();
-        }
-        m_stream = nullptr;
-        m_sink.reset();
-        m_mix.reset();
-    }
-
-    void resume() {
-        if (m_sink && m_sink->state() == QAudio::SuspendedState) {
-            m_sink->resume();
-            feed();
-            m_feedTimer.start();
-        }
-    }
+    ~LoopLock() { pa_threaded_mainloop_unlock(m_loop); }
+    LoopLock(const LoopLock&) = delete;
+    LoopLock& operator=(const LoopLock&) = delete;
 
   private:
-    // About a quarter of the buffer the server grants for the default request.
-    static constexpr int feedIntervalMilliseconds = 4;
-
-    // Tops the stream up with the next samples of the mix, as many as it has room for.
-    void feed() {
-        if (m_stream == nullptr || m_sink->state() == QAudio::SuspendedState) {
-            return;
-        }
-        const qsizetype room =
-            m_sink->bytesFree() / qsizetype(sizeof(float)) * qsizetype(sizeof(float));
-        if (room <= 0) {
-            return;
-        }
-        if (m_chunk.size() < room) {
-            m_chunk.resize(room);
-        }
-        const qint64 mixed = m_mix->read(m_chunk.data(), room);
-        if (mixed > 0) {
-            m_stream->write(m_chunk.constData(), mixed);
-        }
-    }
-
-    void suspendIfIdle() {
-        if (m_sink && m_owner.markSuspended()) {
-            m_feedTimer.stop();
-            m_sink->suspend();
-        }
-    }
-
-    AudioSinkOutput& m_owner;
-    QTimer m_feedTimer;
-    std::unique_ptr<QAudioSink> m_sink;
-    std::unique_ptr<MixerDevice> m_mix;
-    QIODevice* m_stream = nullptr;
-    QByteArray m_chunk;
+    pa_threaded_mainloop* m_loop;
 };
+
+}  // namespace
 
 AudioSinkOutput::AudioSinkOutput(int bufferMilliseconds)
     : m_bufferMilliseconds(std::max(bufferMilliseconds, 1)) {}
 
 AudioSinkOutput::~AudioSinkOutput() {
-    shutdown();
+    m_mixer.stopAll();
+    if (m_loop == nullptr) {
+        return;
+    }
+    {
+        const LoopLock lock(m_loop);
+        closeStream();
+        dropContext();
+    }
+    // Stopping joins the loop's thread: nothing of ours runs there any more.
+    pa_threaded_mainloop_stop(m_loop);
+    pa_threaded_mainloop_free(m_loop);
 }
 
 bool AudioSinkOutput::isRunning() const {
@@ -145,114 +64,298 @@ AudioSinkOutput::State AudioSinkOutput::state() const {
     return m_state;
 }
 
-bool AudioSinkOutput::start() {
-    ensureThread();
-    const std::lock_guard lock(m_mutex);
-    if (m_state != State::stopped) {
+bool AudioSinkOutput::ensureLoop() {
+    if (m_loop != nullptr) {
         return true;
     }
-    m_state = State::opening;
-    const std::uint64_t generation = ++m_generation;
-    QMetaObject::invokeMethod(
-        m_worker.get(), [this, generation] { m_worker->open(generation); }, Qt::QueuedConnection);
+    m_loop = pa_threaded_mainloop_new();
+    if (m_loop == nullptr) {
+        return false;
+    }
+    pa_threaded_mainloop_set_name(m_loop, "clackwave-audio");
+    if (pa_threaded_mainloop_start(m_loop) < 0) {
+        pa_threaded_mainloop_free(m_loop);
+        m_loop = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool AudioSinkOutput::start() {
+    if (!ensureLoop()) {
+        return false;
+    }
+    std::uint64_t generation = 0;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_state != State::stopped) {
+            return true;
+        }
+        m_state = State::opening;
+        generation = ++m_generation;
+    }
+    // Nothing below waits for the server: connecting is asynchronous and the socket check is a
+    // single non-blocking connect.
+    const LoopLock lock(m_loop);
+    open(generation);
     return true;
 }
 
 void AudioSinkOutput::stop() {
     m_mixer.stopAll();
-    const std::lock_guard lock(m_mutex);
-    if (m_state == State::stopped) {
-        return;
-    }
-    m_state = State::stopped;
-    ++m_generation;
-    QMetaObject::invokeMethod(
-        m_worker.get(), [this] { m_worker->close(); }, Qt::QueuedConnection);
-}
-
-void AudioSinkOutput::schedule(int voice, AudioBuffer buffer) {
-    const std::lock_guard lock(m_mutex);
-    // The device may already have failed to open; its sound is skipped, not kept for later.
-    if (m_state == State::stopped) {
-        return;
-    }
-    m_mixer.schedule(voice, std::move(buffer));
-    if (m_state == State::suspended) {
-        m_state = State::running;
-        QMetaObject::invokeMethod(
-            m_worker.get(), [this] { m_worker->resume(); }, Qt::QueuedConnection);
-    }
-}
-
-void AudioSinkOutput::waitForAudioThread() {
-    if (m_thread && m_thread->isRunning()) {
-        QMetaObject::invokeMethod(
-            m_worker.get(), [] {}, Qt::BlockingQueuedConnection);
-    }
-}
-
-void AudioSinkOutput::openFailed(std::uint64_t generation) {
-    const std::lock_guard lock(m_mutex);
-    if (generation != m_generation) {
-        return;
-    }
-    // The sounds asked for while the device was opening are skipped, not delayed.
-    m_mixer.stopAll();
-    m_state = State::stopped;
-}
-
-bool AudioSinkOutput::markOpened(std::uint64_t generation) {
-    const std::lock_guard lock(m_mutex);
-    if (generation != m_generation || m_state != State::opening) {
-        return false;
-    }
-    m_state = State::running;
-    return true;
-}
-
-bool AudioSinkOutput::markSuspended() {
-    const std::lock_guard lock(m_mutex);
-    // A sound scheduled since the idle report keeps the sink going.
-    if (m_state != State::running || m_mixer.silentFrames() < MixerDevice::idleFrames) {
-        return false;
-    }
-    m_state = State::suspended;
-    return true;
-}
-
-void AudioSinkOutput::ensureThread() {
-    if (m_thread) {
-        return;
-    }
-    m_thread = std::make_unique<QThread>();
-    m_thread->setObjectName(QStringLiteral("clackwave-audio"));
-    m_worker = std::make_unique<Worker>(*this);
-    m_worker->moveToThread(m_thread.get());
-    m_thread->start();
-    // The multimedia back end is torn down with the other globals after the application object,
-    // so the sink is closed while both still exist.
-    if (QCoreApplication* app = QCoreApplication::instance()) {
-        QObject::connect(
-            app, &QObject::destroyed, m_thread.get(), [this] { shutdown(); }, Qt::DirectConnection);
-    }
-}
-
-void AudioSinkOutput::shutdown() {
-    if (!m_thread) {
-        return;
-    }
-    m_mixer.stopAll();
     {
         const std::lock_guard lock(m_mutex);
+        if (m_state == State::stopped) {
+            return;
+        }
         m_state = State::stopped;
         ++m_generation;
     }
-    if (m_thread->isRunning()) {
-        QMetaObject::invokeMethod(
-            m_worker.get(), [this] { m_worker->close(); }, Qt::BlockingQueuedConnection);
-        m_thread->quit();
-        m_thread->wait();
+    const LoopLock lock(m_loop);
+    closeStream();
+}
+
+void AudioSinkOutput::schedule(int voice, AudioBuffer buffer) {
+    {
+        const std::lock_guard lock(m_mutex);
+        // The server may already have refused; the sound is skipped, not kept for later.
+        if (m_state == State::stopped) {
+            return;
+        }
+        if (m_state != State::suspended) {
+            m_mixer.schedule(voice, std::move(buffer));
+            return;
+        }
     }
-    m_worker.reset();
-    m_thread.reset();
+    // Waking up: a new stream on the connection we kept (the loop's lock always comes first).
+    const LoopLock loopLock(m_loop);
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_state != State::suspended) {
+            if (m_state != State::stopped) {
+                m_mixer.schedule(voice, std::move(buffer));
+            }
+            return;
+        }
+        m_mixer.schedule(voice, std::move(buffer));
+        // Still running as far as callers go: the output is started, only its stream is new.
+        m_state = State::running;
+    }
+    if (m_context == nullptr || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
+        setStoppedAfterFailure();
+        return;
+    }
+    connectStream();
+}
+
+void AudioSinkOutput::waitForAudioThread() {
+    if (m_loop != nullptr) {
+        // Taking the lock waits for any callback that is running to return.
+        const LoopLock lock(m_loop);
+    }
+}
+
+bool AudioSinkOutput::isCurrent(std::uint64_t generation) const {
+    const std::lock_guard lock(m_mutex);
+    return generation == m_generation && m_state == State::opening;
+}
+
+void AudioSinkOutput::setStoppedAfterFailure() {
+    const std::lock_guard lock(m_mutex);
+    if (m_state == State::stopped) {
+        return;
+    }
+    // The sounds asked for while the output was opening are skipped, not delayed.
+    m_mixer.stopAll();
+    m_state = State::stopped;
+    ++m_generation;
+}
+
+void AudioSinkOutput::open(std::uint64_t generation) {
+    if (!isCurrent(generation)) {
+        return;
+    }
+    if (m_context != nullptr) {
+        if (pa_context_get_state(m_context) == PA_CONTEXT_READY) {
+            connectStream();
+        }
+        // Still connecting: the context's state change connects the stream.
+        return;
+    }
+    if (std::chrono::steady_clock::now() < m_nextAttempt ||
+        !SoundServerProbe::isServerReachable()) {
+        setStoppedAfterFailure();
+        return;
+    }
+    m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Clackwave");
+    if (m_context == nullptr) {
+        connectionFailed();
+        return;
+    }
+    pa_context_set_state_callback(
+        m_context,
+        [](pa_context*, void* self) { static_cast<AudioSinkOutput*>(self)->onContextState(); },
+        this);
+    // No autospawn: a server that is away is waited for, never started by us.
+    if (pa_context_connect(m_context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+        connectionFailed();
+    }
+}
+
+void AudioSinkOutput::onContextState() {
+    const pa_context_state_t state = pa_context_get_state(m_context);
+    if (state == PA_CONTEXT_FAILED || state == PA_CONTEXT_TERMINATED) {
+        connectionFailed();
+        return;
+    }
+    if (state != PA_CONTEXT_READY) {
+        return;
+    }
+    m_contextWasReady = true;
+    m_failedAttempts = 0;
+    bool opening = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        opening = m_state == State::opening;
+    }
+    if (opening) {
+        connectStream();
+    }
+}
+
+void AudioSinkOutput::connectionFailed() {
+    const bool wasConnected = m_contextWasReady;
+    closeStream();
+    dropContext();
+    // A server that went away after serving us is simply tried again by the next sound; one
+    // that takes the connection but then fails is given a growing pause.
+    if (!wasConnected) {
+        const auto pause = std::min<std::chrono::milliseconds>(
+            firstRetryPause * (1 << std::min(m_failedAttempts, 10)), longestRetryPause);
+        ++m_failedAttempts;
+        m_nextAttempt = std::chrono::steady_clock::now() + pause;
+    }
+    setStoppedAfterFailure();
+}
+
+void AudioSinkOutput::connectStream() {
+    closeStream();
+    m_stream = pa_stream_new(m_context, "typing sounds", &kSpec, nullptr);
+    m_leadFrames = kLeadFrames;
+    if (m_stream == nullptr) {
+        setStoppedAfterFailure();
+        return;
+    }
+    {
+        const std::lock_guard lock(m_mutex);
+        m_streamGeneration = m_generation;
+    }
+    pa_stream_set_state_callback(
+        m_stream,
+        [](pa_stream*, void* self) { static_cast<AudioSinkOutput*>(self)->onStreamState(); }, this);
+    pa_stream_set_write_callback(
+        m_stream,
+        [](pa_stream*, std::size_t bytes, void* self) {
+            static_cast<AudioSinkOutput*>(self)->render(bytes);
+        },
+        this);
+    pa_buffer_attr attributes;
+    attributes.maxlength = static_cast<std::uint32_t>(-1);
+    attributes.tlength = static_cast<std::uint32_t>(
+        pa_usec_to_bytes(pa_usec_t(m_bufferMilliseconds) * 1000, &kSpec));
+    attributes.prebuf = static_cast<std::uint32_t>(-1);
+    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
+                                   nullptr, nullptr) < 0) {
+        closeStream();
+        setStoppedAfterFailure();
+    }
+}
+
+void AudioSinkOutput::onStreamState() {
+    switch (pa_stream_get_state(m_stream)) {
+        case PA_STREAM_READY: {
+            const std::lock_guard lock(m_mutex);
+            if (m_state == State::opening && m_streamGeneration == m_generation) {
+                m_state = State::running;
+            }
+            return;
+        }
+        case PA_STREAM_FAILED:
+        case PA_STREAM_TERMINATED:
+            closeStream();
+            setStoppedAfterFailure();
+            return;
+        default:
+            return;
+    }
+}
+
+void AudioSinkOutput::render(std::size_t bytes) {
+    if (m_stream == nullptr) {
+        return;
+    }
+    void* data = nullptr;
+    std::size_t size = bytes;
+    if (pa_stream_begin_write(m_stream, &data, &size) < 0 || data == nullptr) {
+        return;
+    }
+    const std::size_t frames = size / sizeof(float);
+    if (frames == 0) {
+        pa_stream_cancel_write(m_stream);
+        return;
+    }
+    // The server's memory block carries no promise of float alignment.
+    thread_local std::vector<float> scratch;
+    scratch.resize(std::max(scratch.size(), frames));
+    // A stream that joins a running sink makes the server rewind and mix it into audio it had
+    // already rendered; what lands before that point is not heard (about 5 ms here). A little
+    // silence first keeps the attack of the first sound out of it.
+    const std::size_t lead = std::min(frames, m_leadFrames);
+    std::fill_n(scratch.data(), lead, 0.0f);
+    m_leadFrames -= lead;
+    m_mixer.render(scratch.data() + lead, frames - lead);
+    std::memcpy(data, scratch.data(), frames * sizeof(float));
+    pa_stream_write(m_stream, data, frames * sizeof(float), nullptr, 0, PA_SEEK_RELATIVE);
+
+    bool idle = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        // A sound scheduled since the mix above keeps the stream going.
+        if (m_state == State::running && m_mixer.silentFrames() >= kIdleFrames) {
+            m_state = State::suspended;
+            idle = true;
+        }
+    }
+    if (idle) {
+        // Closed rather than corked: a stream that starts moving again makes the server rewind
+        // just as a new one does, and a new one gets the lead-in that keeps the attack whole.
+        closeStream();
+    }
+}
+
+void AudioSinkOutput::closeStream() {
+    if (m_stream == nullptr) {
+        return;
+    }
+    pa_stream_set_state_callback(m_stream, nullptr, nullptr);
+    pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    if (pa_stream_get_state(m_stream) == PA_STREAM_READY ||
+        pa_stream_get_state(m_stream) == PA_STREAM_CREATING) {
+        pa_stream_disconnect(m_stream);
+    }
+    pa_stream_unref(m_stream);
+    m_stream = nullptr;
+}
+
+void AudioSinkOutput::dropContext() {
+    if (m_context == nullptr) {
+        return;
+    }
+    pa_context_set_state_callback(m_context, nullptr, nullptr);
+    pa_context_disconnect(m_context);
+    pa_context_unref(m_context);
+    m_context = nullptr;
+    m_contextWasReady = false;
 }

@@ -1,28 +1,37 @@
 #pragma once
 
-#include <QThread>
+#include <chrono>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/VoiceMixer.h"
 
-// The real audio output: our voice mixer pulled by a QAudioSink (44100 Hz, mono, float) that
-// lives on a thread of its own. Opening the device, which may wait on the sound server, happens
-// there, so the caller's thread never waits for audio. Without a server or device the sink does
-// not open: what was scheduled is dropped and the output is stopped again. After about a second
-// of silence the sink is suspended, so an idle output costs no CPU; the next sound resumes it.
+struct pa_context;
+struct pa_stream;
+struct pa_threaded_mainloop;
+
+// The real audio output: our voice mixer played through a PulseAudio stream (PipeWire's pulse
+// server too), 44100 Hz mono float. The stream asks for samples on libpulse's own thread and the
+// mixer renders them there, so the caller's thread never waits for audio.
+//
+// We talk to the server ourselves rather than through Qt Multimedia: Qt's back end connects once
+// per process and, after a server that was away for more than a few seconds, never again. Here
+// every start() after a lost or failed connection makes a new one, as soon as the server's socket
+// answers; attempts that reach the socket but still fail wait out a growing pause. Nothing runs
+// while the server is away: no timer, no retry loop, only the next sound's start().
+//
+// After about a second of silence the stream is closed (the connection stays), so an idle output
+// costs no CPU; the next sound opens a new stream.
 class AudioSinkOutput final : public AudioOutput {
   public:
     enum class State { stopped, opening, running, suspended };
 
-    // A server asked for 10 ms grants about 7.5 and then underruns about once a second; 20 ms
-    // (about 15 granted) still sounds a key well within 20 ms.
+    // 20 ms still sounds a key well within 20 ms and does not underrun on a busy machine.
     static constexpr int defaultBufferMilliseconds = 20;
 
-    // `bufferMilliseconds` is how much audio the sink is asked to hold ahead of the speaker; the
-    // smaller, the sooner a key sounds.
+    // `bufferMilliseconds` is how much audio the stream keeps ahead of the speaker; the smaller,
+    // the sooner a key sounds.
     explicit AudioSinkOutput(int bufferMilliseconds = defaultBufferMilliseconds);
     ~AudioSinkOutput() override;
 
@@ -40,24 +49,40 @@ class AudioSinkOutput final : public AudioOutput {
     // Blocks until the audio thread has handled everything asked of it so far (tests, benchmarks).
     void waitForAudioThread();
 
+    // Attempts that reach the server but fail wait this long, doubling up to the maximum.
+    static constexpr std::chrono::milliseconds firstRetryPause{100};
+    static constexpr std::chrono::milliseconds longestRetryPause{5000};
+
   private:
-    class Worker;
-    friend class Worker;
+    // All of these run on the loop's thread, with its lock held.
+    void open(std::uint64_t generation);
+    void connectStream();
+    void closeStream();
+    void dropContext();
+    void connectionFailed();
+    void render(std::size_t bytes);
+    void onContextState();
+    void onStreamState();
+    bool isCurrent(std::uint64_t generation) const;
+    void setStoppedAfterFailure();
 
-    // Called on the audio thread.
-    void openFailed(std::uint64_t generation);
-    bool markOpened(std::uint64_t generation);
-    bool markSuspended();
-
-    void ensureThread();
-    void shutdown();
+    bool ensureLoop();
 
     const int m_bufferMilliseconds;
     VoiceMixer m_mixer;
+
     mutable std::mutex m_mutex;
     State m_state = State::stopped;
-    // Tells a late answer from the audio thread from one about the current start.
+    // Tells a late answer from the server from one about the current start.
     std::uint64_t m_generation = 0;
-    std::unique_ptr<QThread> m_thread;
-    std::unique_ptr<Worker> m_worker;
+
+    // Owned by the loop's thread once it runs.
+    pa_threaded_mainloop* m_loop = nullptr;
+    pa_context* m_context = nullptr;
+    pa_stream* m_stream = nullptr;
+    std::uint64_t m_streamGeneration = 0;
+    std::size_t m_leadFrames = 0;
+    bool m_contextWasReady = false;
+    int m_failedAttempts = 0;
+    std::chrono::steady_clock::time_point m_nextAttempt{};
 };

@@ -4,9 +4,8 @@
 #include <QStringList>
 
 // Whether a PulseAudio-compatible sound server (PulseAudio, or PipeWire's pulse server) answers
-// on its socket. Qt's PulseAudio back end connects once per process and never retries after a
-// failed first contact, so we only let it look for devices once a server is there; that way a
-// server started after us is still found by a later sound.
+// on its socket. One connect() on a Unix socket costs next to nothing, so a key press while the
+// server is away can ask every time and a returning server is found by the very next sound.
 namespace SoundServerProbe {
 
 // The Unix sockets a client would try, from PULSE_SERVER, else PULSE_RUNTIME_PATH or
