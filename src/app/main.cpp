@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QPixmapCache>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +14,8 @@
 #include "platform/SingleInstance.h"
 
 namespace {
+
+constexpr int kPixmapCacheKilobytes = 1024;
 
 // Qt aborts with a long message when it cannot reach a display; say it once, plainly, instead.
 bool displayReachable() {
@@ -73,6 +76,10 @@ int main(int argc, char** argv) {
     QApplication::setApplicationVersion(QString::fromLatin1(BuildConfig::version));
     QApplication::setDesktopFileName(QStringLiteral("clackwave"));
     QApplication::setQuitOnLastWindowClosed(false);
+    // The tray draws every new status icon scaled to its slot and Qt keeps each scaled copy in
+    // its pixmap cache under a key never asked for again; at the default 10 MB limit a day's
+    // typing filled it. What else is cached here (the panel's style pieces) fits in far less.
+    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--wait-for-previous"))) {
         waitForPreviousInstance();
