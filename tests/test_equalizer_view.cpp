@@ -122,7 +122,8 @@ TEST(EqualizerViewTest, FramesCoverWhatChangesAndStopWhenNothingDoes) {
     EXPECT_LT(log.regions.back().boundingRect().width(), view.width() / 2)
         << "the far side of the strip is left alone";
 
-    clock.advance(2.5);  // the ripple has expired; one frame clears it
+    clock.advance(2.5);  // the ripple has expired and gone; one frame clears it
+    model.prune();
     QTest::qWait(100);
     const int cleared = view.paintedFrames();
     QTest::qWait(200);
