@@ -235,6 +235,24 @@ TEST_F(DelegateTest, FullScreenNeedsANormalWindowOfTheFrontAppCoveringTheScreen)
     }
 }
 
+TEST_F(DelegateTest, TheChosenSoundIsMadeAheadOfItsFirstKey) {
+    store(AppSettings::soundStyleKey, rawValue(SoundStyle::wood));
+    launchQuietly();
+    EXPECT_EQ(services.prepared, std::vector<SoundStyle>{SoundStyle::wood}) << "at launch";
+
+    services.prepared.clear();
+    delegate->settings().setSoundStyle(SoundStyle::bell);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(services.prepared, std::vector<SoundStyle>{SoundStyle::bell}) << "when chosen";
+
+    services.prepared.clear();
+    delegate->togglePause();
+    QCoreApplication::processEvents();
+    delegate->settings().setSoundStyle(SoundStyle::off);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(services.prepared.empty()) << "not while paused or silent";
+}
+
 TEST_F(DelegateTest, CycleSoundWrapsToSilenceWhichIsSavedButNotPlayed) {
     store(AppSettings::soundStyleKey, rawValue(SoundStyle::chirp));
     store(AppSettings::soundVolumeKey, 0.8);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QPaintEvent>
 #include <QTest>
 
 #include "animation/EqualizerModel.h"
@@ -77,4 +78,59 @@ TEST(EqualizerViewTest, SettingsChangeRedrawsWhileIdle) {
     QTest::qWait(50);
     EXPECT_GT(view.paintedFrames(), before);
     EXPECT_FALSE(view.isAnimating());
+}
+
+namespace {
+
+// The regions the view is asked to paint.
+class PaintLog final : public QObject {
+  public:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            regions.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+    std::vector<QRegion> regions;
+};
+
+}  // namespace
+
+// A frame repaints where it or the last one draws; once the items are gone and cleared, frames
+// stop although the timeline runs; a press then shows without waiting for the next tick.
+TEST(EqualizerViewTest, FramesCoverWhatChangesAndStopWhenNothingDoes) {
+    TempConfig config;
+    AppSettings settings(config.store());
+    settings.setAnimationStyle(AnimationStyle::ripple);
+    FakeClock clock;
+    ScriptedRandom random;
+    EqualizerModel model(clock, random);
+    EqualizerView view(model, settings, NoPowerSaver::instance(), clock);
+    view.resize(1920, 70);
+    view.show();
+    QTest::qWait(50);
+    PaintLog log;
+    view.installEventFilter(&log);
+
+    model.keyPressed(0.1, AnimationStyle::ripple, false);
+    clock.advance(0.3);
+    QTest::qWait(100);
+    ASSERT_FALSE(log.regions.empty());
+    const QRect ripple = view.canvas().frameBounds(QSizeF(view.size()), 0).toAlignedRect();
+    EXPECT_TRUE((QRegion(ripple & view.rect()) - log.regions.back()).isEmpty())
+        << "the frame's bounds are painted";
+    EXPECT_LT(log.regions.back().boundingRect().width(), view.width() / 2)
+        << "the far side of the strip is left alone";
+
+    clock.advance(2.5);  // the ripple has expired and gone; one frame clears it
+    model.prune();
+    QTest::qWait(100);
+    const int cleared = view.paintedFrames();
+    QTest::qWait(200);
+    EXPECT_TRUE(view.isAnimating());
+    EXPECT_EQ(view.paintedFrames(), cleared) << "nothing to draw and nothing to clear";
+
+    model.keyPressed(0.9, AnimationStyle::ripple, false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(view.paintedFrames(), cleared + 1) << "a press on a still overlay shows at once";
 }

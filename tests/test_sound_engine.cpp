@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <cmath>
 #include <limits>
 
@@ -64,7 +66,9 @@ TEST_F(SoundEngineTest, NothingToPlayPreparesAndStartsNothing) {
     for (const auto& c : cases) {
         engine->play(c.style, 0.5, c.volume);
     }
-    EXPECT_FALSE(engine->isPrepared());
+    for (const auto& c : cases) {
+        EXPECT_FALSE(engine->isPrepared(c.style));
+    }
     EXPECT_EQ(output->starts, 0);
     EXPECT_TRUE(output->scheduled.empty());
     EXPECT_EQ(engine->nextPlayer(), 0);
@@ -184,7 +188,7 @@ TEST_F(SoundEngineTest, StopSilencesAndTheNextPlayStartsAgain) {
 TEST_F(SoundEngineTest, AnOutputThatCannotStartSkipsTheSoundAndIsTriedAgain) {
     output->startSucceeds = false;
     engine->play(SoundStyle::bell, 0.5, 1.0);
-    EXPECT_TRUE(engine->isPrepared()) << "synthesis comes before the output";
+    EXPECT_TRUE(engine->isPrepared(SoundStyle::bell)) << "synthesis comes before the output";
     EXPECT_TRUE(output->scheduled.empty());
     EXPECT_EQ(engine->nextPlayer(), 0);
 
@@ -200,6 +204,62 @@ TEST_F(SoundEngineTest, BuffersAreMadeOnceAndShared) {
     engine->play(SoundStyle::spring, 0.1, 1.0);
     ASSERT_EQ(output->scheduled.size(), 2u);
     EXPECT_EQ(output->scheduled[0].buffer, output->scheduled[1].buffer);
+}
+
+// The application's engine makes a sound on a thread of its own when it is chosen; the buffers
+// land through the event loop, so a press that comes first neither waits nor is lost.
+class SoundEngineOwnThreadTest : public SoundEngineTest {
+  protected:
+    SoundEngineOwnThreadTest() {
+        auto memory = std::make_unique<MemoryAudioOutput>();
+        output = memory.get();
+        engine = std::make_unique<SoundEngine>(std::move(memory), random,
+                                               SoundEngine::Preparation::onItsOwnThread);
+    }
+
+    bool landed(SoundStyle style) {
+        QDeadlineTimer deadline(10'000);
+        while (!engine->isPrepared(style) && !deadline.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        }
+        return engine->isPrepared(style);
+    }
+};
+
+TEST_F(SoundEngineOwnThreadTest, PrepareMakesOnlyTheChosenSoundAwayFromTheCaller) {
+    engine->prepare(SoundStyle::bell);
+    EXPECT_FALSE(engine->isPrepared(SoundStyle::bell)) << "the caller does not wait";
+    ASSERT_TRUE(landed(SoundStyle::bell));
+    EXPECT_FALSE(engine->isPrepared(SoundStyle::scale));
+    EXPECT_EQ(output->starts, 0) << "preparing touches no device";
+
+    engine->play(SoundStyle::bell, 1.0, 0.5);
+    ASSERT_EQ(output->scheduled.size(), 1u);
+    EXPECT_EQ(*output->scheduled[0].buffer, *SoundEngine::makeBuffers(SoundStyle::bell)[3]);
+}
+
+TEST_F(SoundEngineOwnThreadTest, APressBeforeTheBuffersLandSoundsWhenTheyDo) {
+    engine->play(SoundStyle::scale, 0.0, 1.0);
+    engine->play(SoundStyle::scale, 1.0, 0.7);
+    EXPECT_TRUE(output->scheduled.empty());
+    EXPECT_EQ(output->starts, 0);
+    ASSERT_TRUE(landed(SoundStyle::scale));
+    ASSERT_EQ(output->scheduled.size(), 1u) << "the latest press sounds, once";
+    EXPECT_EQ(*output->scheduled[0].buffer, *SoundEngine::makeBuffers(SoundStyle::scale)[10]);
+    EXPECT_EQ(engine->nextPlayer(), 1);
+}
+
+TEST_F(SoundEngineOwnThreadTest, StopDropsAPressStillWaitingForItsBuffers) {
+    engine->play(SoundStyle::chirp, 0.5, 1.0);
+    engine->stop();
+    ASSERT_TRUE(landed(SoundStyle::chirp));
+    EXPECT_TRUE(output->scheduled.empty());
+}
+
+TEST_F(SoundEngineOwnThreadTest, AnEngineGoneBeforeItsBuffersLandIsLeftAlone) {
+    engine->prepare(SoundStyle::sparkle);
+    engine.reset();
+    QCoreApplication::processEvents();
 }
 
 TEST(SoundEngineRoutines, SparkleAndBellBuffersHoldTheirRecipes) {

@@ -107,6 +107,7 @@ void EqualizerModel::keyPressed(double position, AnimationStyle style, bool isSp
             break;
     }
     prune();
+    emit pressArrived();
 }
 
 void EqualizerModel::addEqualizer(double p, double now, double intensity) {

@@ -129,6 +129,8 @@ class EqualizerModel : public QObject {
 
   signals:
     void isActiveChanged(bool active);
+    // After every key press, once its items are in: the overlay may show it without waiting.
+    void pressArrived();
     // Emitted on every append and on every prune pass, even one that removes nothing.
     void eventsChanged();
     void wavesChanged();

@@ -21,11 +21,19 @@ EqualizerView::EqualizerView(EqualizerModel& model, AppSettings& settings,
     setAutoFillBackground(false);
 
     m_frameTimer.setTimerType(Qt::PreciseTimer);
-    connect(&m_frameTimer, &QTimer::timeout, this, [this] { update(); });
-    connect(&m_model, &EqualizerModel::isActiveChanged, this, [this] {
+    connect(&m_frameTimer, &QTimer::timeout, this, &EqualizerView::drawFrame);
+    // Going idle draws the last frame, which stands still until the next press; going active
+    // is shown by the press itself.
+    connect(&m_model, &EqualizerModel::isActiveChanged, this, [this](bool active) {
         updateTimeline();
-        update();
+        if (!active) {
+            drawFrame();
+        }
     });
+    // Queued: the press's sound is handed on first, and several presses in one burst of
+    // events make one frame.
+    connect(&m_model, &EqualizerModel::pressArrived, this, &EqualizerView::showPress,
+            Qt::QueuedConnection);
     // A settings change shows at the next frame, or at once while idle.
     for (auto signal : {&AppSettings::themeChanged, &AppSettings::animationStyleChanged,
                         &AppSettings::barPositionChanged, &AppSettings::heightScaleChanged,
@@ -47,12 +55,44 @@ void EqualizerView::updateTimeline() {
     }
 }
 
+double EqualizerView::frameTime() const {
+    return AnimClock::secondsSinceReference(m_clock.now());
+}
+
+void EqualizerView::showPress() {
+    // While frames are coming, the press waits for the next one; a still overlay shows it now.
+    if (m_sinceLastFrame.isValid() && m_sinceLastFrame.elapsed() < m_frameTimer.interval()) {
+        return;
+    }
+    drawFrame();
+    if (m_frameTimer.isActive()) {
+        m_frameTimer.start();
+    }
+}
+
+void EqualizerView::drawFrame() {
+    const QRect bounds = m_canvas.frameBounds(QSizeF(size()), frameTime()).toAlignedRect() & rect();
+    const QRegion dirty = QRegion(bounds) | m_lastBounds;
+    // Nothing to draw and nothing to clear: the picture would be the last one again.
+    if (dirty.isEmpty()) {
+        return;
+    }
+    repaint(dirty);
+}
+
 void EqualizerView::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(event->rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const double time = AnimClock::secondsSinceReference(m_clock.now());
-    m_canvas.paint(painter, QSizeF(size()), time);
+    const double time = frameTime();
+    const QSizeF size(this->size());
+    m_canvas.paint(painter, size, time);
+    // Where the screen now has anything: this frame, plus what an earlier frame left outside
+    // the region just painted.
+    const QRect drawn = m_canvas.frameBounds(size, time).toAlignedRect() & rect();
+    const bool lastCovered = (QRegion(m_lastBounds) - event->region()).isEmpty();
+    m_lastBounds = lastCovered ? drawn : drawn | m_lastBounds;
+    m_sinceLastFrame.start();
     ++m_paintedFrames;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QElapsedTimer>
+#include <QRect>
 #include <QTimer>
 #include <QWidget>
 
@@ -12,7 +14,9 @@ class EqualizerModel;
 
 // The overlay's root widget. While the model is active a timer asks for a frame at most every
 // 1/60 s (1/30 s in power-saver mode); while it is idle no timer runs at all, and what is on
-// screen stands still until the next press or settings change.
+// screen stands still until the next press or settings change. A frame repaints only where this
+// frame or the last one draws, and none when both draw nothing; a press that finds the overlay
+// still is drawn at once, and the rhythm goes on from there.
 class EqualizerView : public QWidget {
     Q_OBJECT
 
@@ -28,12 +32,16 @@ class EqualizerView : public QWidget {
     int frameInterval() const { return m_frameTimer.interval(); }
     // Frames painted so far; lets tests see that an idle overlay costs nothing.
     int paintedFrames() const { return m_paintedFrames; }
+    const ResonanceCanvas& canvas() const { return m_canvas; }
 
   protected:
     void paintEvent(QPaintEvent* event) override;
 
   private:
     void updateTimeline();
+    void drawFrame();
+    void showPress();
+    double frameTime() const;
 
     EqualizerModel& m_model;
     AppSettings& m_settings;
@@ -41,5 +49,7 @@ class EqualizerView : public QWidget {
     const Clock& m_clock;
     ResonanceCanvas m_canvas;
     QTimer m_frameTimer;
+    QElapsedTimer m_sinceLastFrame;
+    QRect m_lastBounds;  // where the picture on screen has anything
     int m_paintedFrames = 0;
 };

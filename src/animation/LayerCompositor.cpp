@@ -95,10 +95,10 @@ void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
     }
 }
 
-LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
+LayerCompositor::BucketKey LayerCompositor::keyFor(double blur, double pixelScale) {
     // Radii snap to steps of a half octave, so that layers of nearly the same blur (sparks of
     // slightly different sizes) share one image and one pass; a step is too small to see.
-    double sigma = std::max(blur, 0.0) * m_pixelScale;
+    double sigma = std::max(blur, 0.0) * pixelScale;
     if (sigma > 0.3) {
         sigma = std::exp2(std::round(2.0 * std::log2(sigma)) / 2.0);
     }
@@ -110,7 +110,18 @@ LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
     // then a tent of it: a variance of reduction squared over four); the boxes add the rest.
     const double resampling = reduction > 1 ? reduction * reduction / 4.0 : 0.0;
     const double remaining = std::sqrt(std::max(sigma * sigma - resampling, 0.0));
-    const BucketKey key{reduction, BoxBlur::boxesForSigma(remaining / reduction)};
+    return BucketKey{reduction, BoxBlur::boxesForSigma(remaining / reduction)};
+}
+
+double LayerCompositor::glowReach(double blur, double pixelScale) {
+    const BucketKey key = keyFor(blur, pixelScale);
+    // The boxes, then a reduced pixel each for drawing into the coarse grid and for the
+    // smooth scaling back up.
+    return (BoxBlur::reach(key.boxes) + 2) * key.reduction / pixelScale;
+}
+
+LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
+    const BucketKey key = keyFor(blur, m_pixelScale);
     auto found = m_buckets.find(key);
     if (found == m_buckets.end()) {
         auto bucket = std::make_unique<Bucket>();
@@ -118,9 +129,9 @@ LayerCompositor::Bucket& LayerCompositor::bucketFor(double blur) {
         bucket->margin = BoxBlur::reach(key.boxes) + 1;
         // Whole rows keep both screen edges on a row boundary, so a picture on the bottom edge
         // is the exact mirror of the same picture on the top edge.
-        bucket->scaleX = m_pixelScale / reduction;
-        const int height =
-            std::max(1, static_cast<int>(std::lround(m_size.height() * m_pixelScale / reduction)));
+        bucket->scaleX = m_pixelScale / key.reduction;
+        const int height = std::max(
+            1, static_cast<int>(std::lround(m_size.height() * m_pixelScale / key.reduction)));
         bucket->scaleY = height / m_size.height();
         const int width = static_cast<int>(std::ceil(m_size.width() * bucket->scaleX));
         bucket->image = transparentImage(width + 2 * bucket->margin, height + 2 * bucket->margin);

@@ -40,6 +40,10 @@ class LayerCompositor {
     GlowLayer glowLayer(double blur, double opacity = 1.0);
 
     double pixelScale() const { return m_pixelScale; }
+
+    // How far past what is drawn into it a glow layer of this blur (points) can carry light,
+    // in points, at this pixel density.
+    static double glowReach(double blur, double pixelScale);
     QSizeF size() const { return m_size; }
 
   private:
@@ -50,6 +54,7 @@ class LayerCompositor {
         auto operator<=>(const BucketKey&) const = default;
     };
 
+    static BucketKey keyFor(double blur, double pixelScale);
     Bucket& bucketFor(double blur);
     void composite(Bucket& bucket);
     void compositeCrisp();

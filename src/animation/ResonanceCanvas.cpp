@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "animation/EqualizerModel.h"
+#include "animation/FrameBounds.h"
 #include "animation/GrooveRenderer.h"
 #include "animation/StyleRenderers.h"
 #include "model/AppSettings.h"
@@ -65,6 +66,15 @@ void ResonanceCanvas::paint(QPainter& painter, QSizeF size, double time,
             break;
     }
     layers.end();
+}
+
+QRectF ResonanceCanvas::frameBounds(QSizeF size, double time) const {
+    return FrameBounds::of(size, time, m_model, CanvasSettings::from(m_settings));
+}
+
+QRectF ResonanceCanvas::frameBounds(QSizeF size, double time, const EqualizerModel& model,
+                                    const CanvasSettings& settings) {
+    return FrameBounds::of(size, time, model, settings);
 }
 
 std::vector<double> ResonanceCanvas::scaledHeights(const EqualizerModel& model, int count,

@@ -36,6 +36,12 @@ class ResonanceCanvas {
     static void paint(QPainter& painter, QSizeF size, double time, const EqualizerModel& model,
                       const CanvasSettings& settings, LayerCompositor& layers);
 
+    // A conservative rectangle (widget coordinates, glow included) that the frame at `time`
+    // draws into; empty when the frame would draw nothing.
+    QRectF frameBounds(QSizeF size, double time) const;
+    static QRectF frameBounds(QSizeF size, double time, const EqualizerModel& model,
+                              const CanvasSettings& settings);
+
     // The model's bar heights times the height setting, each capped at 1.
     static std::vector<double> scaledHeights(const EqualizerModel& model, int count, double scale,
                                              double time);

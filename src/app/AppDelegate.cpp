@@ -160,6 +160,9 @@ void AppDelegate::applyPauseState() {
     }
     if (m_settings.isPaused() || m_settings.activeSound() == SoundStyle::off) {
         m_services.stopSound();
+    } else {
+        // Made now, off this thread, so the first key of a newly chosen sound never waits.
+        m_services.prepareSound(m_settings.activeSound());
     }
     updateStatusIcon();
 }

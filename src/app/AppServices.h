@@ -74,6 +74,8 @@ class AppServices : public QObject {
     virtual void requestInputMonitoring(KeyboardMonitor& monitor) = 0;
 
     virtual void playSound(SoundStyle sound, double position, double volume) = 0;
+    // Has the sound made ahead of its first press, away from the caller.
+    virtual void prepareSound(SoundStyle sound) = 0;
     virtual void stopSound() = 0;
 
     virtual void checkForUpdatesOnLaunch() = 0;

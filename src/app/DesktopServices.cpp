@@ -157,6 +157,10 @@ void DesktopServices::playSound(SoundStyle sound, double position, double volume
     SoundEngine::shared().play(sound, position, volume);
 }
 
+void DesktopServices::prepareSound(SoundStyle sound) {
+    SoundEngine::shared().prepare(sound);
+}
+
 void DesktopServices::stopSound() {
     SoundEngine::shared().stop();
 }

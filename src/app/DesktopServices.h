@@ -45,6 +45,7 @@ class DesktopServices final : public AppServices {
     void requestInputMonitoring(KeyboardMonitor& monitor) override;
 
     void playSound(SoundStyle sound, double position, double volume) override;
+    void prepareSound(SoundStyle sound) override;
     void stopSound() override;
 
     void checkForUpdatesOnLaunch() override;

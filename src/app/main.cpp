@@ -2,6 +2,7 @@
 #include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QLocalSocket>
+#include <QPixmapCache>
 #include <QProcessEnvironment>
 #include <QThread>
 #include <cstdio>
@@ -17,6 +18,8 @@
 #include "update/BundleInfo.h"
 
 namespace {
+
+constexpr int kPixmapCacheKilobytes = 1024;
 
 // In a Wayland session the windows go through XWayland where it answers.
 void chooseSessionPlatform() {
@@ -99,6 +102,10 @@ int main(int argc, char** argv) {
     QApplication::setWindowIcon(AppIcon::icon());
     // Taken now, before an update can replace the bundle this process was started from.
     BundleInfo::launchExecutable();
+    // The tray draws every new status icon scaled to its slot and Qt keeps each scaled copy in
+    // its pixmap cache under a key never asked for again; at the default 10 MB limit a day's
+    // typing filled it. What else is cached here (the panel's style pieces) fits in far less.
+    QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
 
     if (QCoreApplication::arguments().contains(QStringLiteral("--wait-for-previous"))) {
         waitForPreviousInstance();

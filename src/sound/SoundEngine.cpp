@@ -28,33 +28,78 @@ std::size_t indexForPosition(double position, std::size_t count) {
 
 }  // namespace
 
-SoundEngine::SoundEngine(std::unique_ptr<AudioOutput> output, UniformRandom& random)
-    : m_output(std::move(output)), m_random(random) {}
+SoundEngine::SoundEngine(std::unique_ptr<AudioOutput> output, UniformRandom& random,
+                         Preparation preparation)
+    : m_output(std::move(output)), m_random(random), m_preparation(preparation) {}
+
+SoundEngine::~SoundEngine() = default;
 
 SoundEngine& SoundEngine::shared() {
-    static SoundEngine engine(std::make_unique<AudioSinkOutput>());
+    static SoundEngine engine(std::make_unique<AudioSinkOutput>(), SystemUniformRandom::instance(),
+                              Preparation::onItsOwnThread);
     return engine;
+}
+
+void SoundEngine::prepare(SoundStyle style) {
+    if (style == SoundStyle::off || isPrepared(style) || m_inFlight.contains(style)) {
+        return;
+    }
+    if (m_preparation == Preparation::inPlace) {
+        land(style, makeBuffers(style));
+        return;
+    }
+    m_inFlight.insert(style);
+    m_makers.emplace_back([this, style] {
+        std::vector<AudioBuffer> buffers = makeBuffers(style);
+        QMetaObject::invokeMethod(
+            &m_landing,
+            [this, style, buffers = std::move(buffers)]() mutable {
+                land(style, std::move(buffers));
+            },
+            Qt::QueuedConnection);
+    });
+}
+
+void SoundEngine::land(SoundStyle style, std::vector<AudioBuffer> buffers) {
+    m_inFlight.erase(style);
+    m_buffers[style] = std::move(buffers);
+    if (m_pending && m_pending->style == style) {
+        const Press press = *m_pending;
+        m_pending.reset();
+        playPrepared(press);
+    }
 }
 
 void SoundEngine::play(SoundStyle style, double position, double volume) {
     if (style == SoundStyle::off || !(volume > 0.0)) {
         return;
     }
-    prepareIfNeeded();
+    const Press press{style, position, volume};
+    prepare(style);
+    if (!isPrepared(style)) {
+        // Its buffers are on their way; the latest such press sounds when they land.
+        m_pending = press;
+        return;
+    }
+    playPrepared(press);
+}
+
+void SoundEngine::playPrepared(const Press& press) {
     if (!ensureRunning()) {
         return;
     }
-    AudioBuffer buffer = chooseBuffer(style, position);
+    AudioBuffer buffer = chooseBuffer(press.style, press.position);
     if (!buffer) {
         return;
     }
-    m_output->setMasterGain(static_cast<float>(volume));
+    m_output->setMasterGain(static_cast<float>(press.volume));
     const int voice = m_nextPlayer;
     m_nextPlayer = (m_nextPlayer + 1) % voiceCount;
     m_output->schedule(voice, std::move(buffer));
 }
 
 void SoundEngine::stop() {
+    m_pending.reset();
     if (m_output->isRunning()) {
         m_output->stop();
     }
@@ -68,29 +113,32 @@ AudioBuffer SoundEngine::makeBell(double pitch) {
     return share(SoundRecipes::bell(pitch));
 }
 
-void SoundEngine::prepareIfNeeded() {
-    if (m_isPrepared) {
-        return;
-    }
-    m_isPrepared = true;
-    const auto shareAll = [](std::vector<SoundRecipes::Samples> sets) {
-        std::vector<AudioBuffer> buffers;
-        buffers.reserve(sets.size());
-        for (SoundRecipes::Samples& samples : sets) {
-            buffers.push_back(share(std::move(samples)));
-        }
-        return buffers;
-    };
+std::vector<AudioBuffer> SoundEngine::makeBuffers(SoundStyle style) {
     // Each sound's variants are made together so they share their envelopes; makeSparkle and
     // makeBell give the same buffers one at a time.
-    m_clickBuffers = shareAll(SoundRecipes::clicks());
-    m_mechBuffers = shareAll(SoundRecipes::mechanicals());
-    m_scaleBuffers = shareAll(SoundRecipes::melodyNotes());
-    for (SoundStyle style : SoundStyles::allCases) {
-        if (SoundRecipes::isPitched(style)) {
-            m_pitchedBuffers[style] = shareAll(SoundRecipes::pitchedVariants(style));
-        }
+    std::vector<SoundRecipes::Samples> sets;
+    switch (style) {
+        case SoundStyle::off:
+            break;
+        case SoundStyle::click:
+            sets = SoundRecipes::clicks();
+            break;
+        case SoundStyle::mechanical:
+            sets = SoundRecipes::mechanicals();
+            break;
+        case SoundStyle::scale:
+            sets = SoundRecipes::melodyNotes();
+            break;
+        default:
+            sets = SoundRecipes::pitchedVariants(style);
+            break;
     }
+    std::vector<AudioBuffer> buffers;
+    buffers.reserve(sets.size());
+    for (SoundRecipes::Samples& samples : sets) {
+        buffers.push_back(share(std::move(samples)));
+    }
+    return buffers;
 }
 
 bool SoundEngine::ensureRunning() {
@@ -98,29 +146,14 @@ bool SoundEngine::ensureRunning() {
 }
 
 AudioBuffer SoundEngine::chooseBuffer(SoundStyle style, double position) const {
-    const auto pickAtRandom = [this](const std::vector<AudioBuffer>& set) -> AudioBuffer {
-        if (set.empty()) {
-            return nullptr;
-        }
-        return set[static_cast<std::size_t>(m_random.uniformInt(0, int(set.size()) - 1))];
-    };
-    switch (style) {
-        case SoundStyle::off:
-            return nullptr;
-        case SoundStyle::click:
-            return pickAtRandom(m_clickBuffers);
-        case SoundStyle::mechanical:
-            return pickAtRandom(m_mechBuffers);
-        case SoundStyle::scale:
-            return m_scaleBuffers.empty()
-                       ? nullptr
-                       : m_scaleBuffers[indexForPosition(position, m_scaleBuffers.size())];
-        default: {
-            const auto found = m_pitchedBuffers.find(style);
-            if (found == m_pitchedBuffers.end() || found->second.empty()) {
-                return nullptr;
-            }
-            return found->second[indexForPosition(position, found->second.size())];
-        }
+    const auto found = m_buffers.find(style);
+    if (found == m_buffers.end() || found->second.empty()) {
+        return nullptr;
     }
+    const std::vector<AudioBuffer>& set = found->second;
+    if (style == SoundStyle::click || style == SoundStyle::mechanical) {
+        return set[static_cast<std::size_t>(m_random.uniformInt(0, int(set.size()) - 1))];
+    }
+    // The melody's notes and the pitched variants follow the key's place.
+    return set[indexForPosition(position, set.size())];
 }

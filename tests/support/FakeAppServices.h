@@ -245,6 +245,7 @@ class FakeAppServices final : public AppServices {
     void playSound(SoundStyle sound, double position, double volume) override {
         played.push_back({sound, position, volume});
     }
+    void prepareSound(SoundStyle sound) override { prepared.push_back(sound); }
     void stopSound() override {
         log << "stopSound";
         ++stops;
@@ -287,6 +288,7 @@ class FakeAppServices final : public AppServices {
     QString clipboard;
     std::vector<std::pair<double, double>> draws;
     std::vector<Played> played;
+    std::vector<SoundStyle> prepared;
     int stops = 0;
     std::optional<QString> updateVersion;
     std::function<void(HotKeyAction)> hotKeyHandler;
