@@ -155,14 +155,18 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     }
 }
 
-QRect opaqueBounds(const QImage& image) {
-    const int width = image.width();
-    const int height = image.height();
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < height; ++y) {
+QRect opaqueBounds(const QImage& image, QRect within) {
+    within = within.isNull() ? image.rect() : within.intersected(image.rect());
+    if (within.isEmpty()) {
+        return {};
+    }
+    const int begin = within.left();
+    const int end = within.right() + 1;
+    int top = -1, bottom = -1, left = end, right = -1;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
         int first = -1, last = -1;
-        for (int x = 0; x < width; ++x) {
+        for (int x = begin; x < end; ++x) {
             if (row[x] != 0) {
                 first = x;
                 break;
@@ -171,7 +175,7 @@ QRect opaqueBounds(const QImage& image) {
         if (first < 0) {
             continue;
         }
-        for (int x = width - 1; x >= first; --x) {
+        for (int x = end - 1; x >= first; --x) {
             if (row[x] != 0) {
                 last = x;
                 break;
