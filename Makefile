@@ -42,8 +42,9 @@ build-bench: setup
 	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_BENCH=ON
 	$(CMAKE) --build build/bench -j $(JOBS)
 
+# One after the other, each with its figures shown.
 bench: build-bench
-	cd build/bench && ctest --output-on-failure
+	cd build/bench/bench && ctest --verbose
 
 # libFuzzer runs, FUZZ_SECONDS each (not part of `make test`). Corpora grow under build/fuzz.
 FUZZ_SECONDS ?= 60

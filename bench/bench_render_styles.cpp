@@ -10,6 +10,7 @@
 #include <QThreadPool>
 #include <memory>
 
+#include "CapacityModel.h"
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
 #include "animation/ResonanceCanvas.h"
@@ -20,31 +21,10 @@ namespace {
 
 constexpr double frameTime = 5000.0;
 
-// Fills every array the style uses up to its capacity, with all items alive at frameTime.
-std::unique_ptr<EqualizerModel> fullModel(AnimationStyle style, UniformRandom& random) {
-    auto model = std::make_unique<EqualizerModel>(SystemClock::instance(), random);
-    if (style == AnimationStyle::groove) {
-        // A steady run into fever: 24 notes, 90 sparks, three space flashes, the bursts of 10
-        // and 25, a judgement and the counter.
-        const int presses = 40;
-        for (int i = 0; i < presses; ++i) {
-            AnimClock::setOverride(frameTime - 0.5 + 0.0125 * i);
-            const bool space = i == 30 || i == 34 || i == 38;
-            model->keyPressed(std::fmod(0.13 + 0.618 * i, 1.0), style, space);
-        }
-    } else {
-        for (int i = 0; i < 60; ++i) {
-            AnimClock::setOverride(frameTime - 0.3 + 0.005 * i);
-            model->keyPressed(std::fmod(0.07 + 0.618 * i, 1.0), style, false);
-        }
-    }
-    AnimClock::setOverride(frameTime);
-    return model;
-}
-
 void renderFrame(benchmark::State& state, AnimationStyle style, double ratio) {
     SystemUniformRandom random(11);
-    const auto model = fullModel(style, random);
+    EqualizerModel model(SystemClock::instance(), random);
+    fillToCapacity(model, style, frameTime);
     CanvasSettings settings;
     settings.style = style;
     settings.theme = Theme::builtIn().front();
@@ -58,12 +38,12 @@ void renderFrame(benchmark::State& state, AnimationStyle style, double ratio) {
     {
         // The overlay's first frame makes the scratch images; every later one reuses them.
         QPainter painter(&image);
-        ResonanceCanvas::paint(painter, QSizeF(logical), frameTime, *model, settings, layers);
+        ResonanceCanvas::paint(painter, QSizeF(logical), frameTime, model, settings, layers);
     }
     for (auto _ : state) {
         image.fill(Qt::transparent);
         QPainter painter(&image);
-        ResonanceCanvas::paint(painter, QSizeF(logical), frameTime, *model, settings, layers);
+        ResonanceCanvas::paint(painter, QSizeF(logical), frameTime, model, settings, layers);
         painter.end();
         benchmark::DoNotOptimize(image.constBits());
     }

@@ -154,3 +154,48 @@ TEST(FrameBoundsTest, IdleFramesClaimLittleOrNothing) {
         }
     }
 }
+
+// A partial update (a clipped painter) lays down exactly the pixels of the whole frame inside
+// the clip and nothing outside it, and leaves nothing behind that would show in the next
+// whole frame drawn with the same compositor.
+TEST(FrameBoundsTest, PartialUpdateDrawsTheWholeFramesPixelsInsideTheClip) {
+    const QRect clip(150, 12, 230, 40);
+    for (AnimationStyle style : AnimationStyles::allCases) {
+        Scene scene;
+        scene.typeBurst(style, 14);
+        scene.setNow(0.04 * 13 + 0.2);
+        for (double ratio : {1.0, 2.0}) {
+            CanvasSettings settings;
+            settings.style = style;
+            const double time = 0.04 * 13 + 0.2;
+            const QImage whole = render(scene.model, settings, frameSize, time, ratio);
+
+            LayerCompositor layers;
+            QImage partial(frameSize * ratio, QImage::Format_ARGB32_Premultiplied);
+            partial.setDevicePixelRatio(ratio);
+            partial.fill(Qt::transparent);
+            QPainter painter(&partial);
+            painter.setClipRect(clip);
+            ResonanceCanvas::paint(painter, QSizeF(frameSize), time, scene.model, settings, layers);
+            painter.end();
+            QImage next(frameSize * ratio, QImage::Format_ARGB32_Premultiplied);
+            next.setDevicePixelRatio(ratio);
+            next.fill(Qt::transparent);
+            painter.begin(&next);
+            ResonanceCanvas::paint(painter, QSizeF(frameSize), time, scene.model, settings, layers);
+            painter.end();
+
+            const std::string what =
+                rawValue(style).toStdString() + " ratio " + std::to_string(ratio);
+            const QRect inside(clip.topLeft() * ratio, clip.size() * ratio);
+            EXPECT_EQ(partial.copy(inside), whole.copy(inside)) << what;
+            QImage outside = partial;
+            QPainter eraser(&outside);
+            eraser.setCompositionMode(QPainter::CompositionMode_Source);
+            eraser.fillRect(QRectF(clip), Qt::transparent);
+            eraser.end();
+            EXPECT_TRUE(litPixels(outside).isEmpty()) << what;
+            EXPECT_EQ(next, whole) << what;
+        }
+    }
+}

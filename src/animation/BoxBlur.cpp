@@ -5,6 +5,10 @@
 #include <cstdint>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace BoxBlur {
 
 std::array<int, 3> boxesForSigma(double sigma) {
@@ -62,6 +66,7 @@ inline std::uint32_t average(std::uint64_t sum, std::uint32_t scale) {
     return (a << 24) | (r << 16) | (g << 8) | b;
 }
 
+#if !defined(__SSE2__)
 // One box pass along a row of `count` pixels from src into dst. Pixels past either end are
 // transparent, so light fades out at the borders instead of piling up.
 void boxRow(const std::uint32_t* src, std::uint32_t* dst, int count, int width) {
@@ -81,6 +86,92 @@ void boxRow(const std::uint32_t* src, std::uint32_t* dst, int count, int width) 
         }
     }
 }
+#endif
+
+#if defined(__SSE2__)
+// The same passes two pixels at a time: each 16-bit lane of a vector is one channel of one of
+// two pixels, and the arithmetic is exactly that of spread() and average().
+
+inline __m128i widen(__m128i twoPixels) {
+    return _mm_unpacklo_epi8(twoPixels, _mm_setzero_si128());
+}
+
+inline __m128i widenPair(std::uint32_t a, std::uint32_t b) {
+    return widen(_mm_unpacklo_epi32(_mm_cvtsi32_si128(static_cast<int>(a)),
+                                    _mm_cvtsi32_si128(static_cast<int>(b))));
+}
+
+// (sum * scale + 0x8000) >> 16 per lane, from the high and low halves of the product; colour
+// capped at its pixel's alpha; both pixels packed into the low 64 bits.
+inline __m128i averagePair(__m128i sum, __m128i scale) {
+    const __m128i low = _mm_mullo_epi16(sum, scale);
+    __m128i v = _mm_add_epi16(_mm_mulhi_epu16(sum, scale), _mm_srli_epi16(low, 15));
+    const __m128i alpha = _mm_shufflehi_epi16(_mm_shufflelo_epi16(v, 0xff), 0xff);
+    v = _mm_min_epi16(v, alpha);
+    return _mm_packus_epi16(v, v);
+}
+
+// boxRow over two rows at once (b may repeat a; its output then goes to a scratch row).
+void boxRowPair(const std::uint32_t* srcA, const std::uint32_t* srcB, std::uint32_t* dstA,
+                std::uint32_t* dstB, int count, int width) {
+    const int radius = (width - 1) / 2;
+    const __m128i scale = _mm_set1_epi16(static_cast<short>((1u << 16) / width));
+    __m128i sum = _mm_setzero_si128();
+    for (int i = 0; i < std::min(radius, count); ++i) {
+        sum = _mm_add_epi16(sum, widenPair(srcA[i], srcB[i]));
+    }
+    for (int i = 0; i < count; ++i) {
+        if (i + radius < count) {
+            sum = _mm_add_epi16(sum, widenPair(srcA[i + radius], srcB[i + radius]));
+        }
+        const __m128i out = averagePair(sum, scale);
+        dstA[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(out));
+        dstB[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_srli_si128(out, 4)));
+        if (i - radius >= 0) {
+            sum = _mm_sub_epi16(sum, widenPair(srcA[i - radius], srcB[i - radius]));
+        }
+    }
+}
+
+// Adds (or with `subtract`, takes away) a row of pixels to the column sums, two at a time.
+void addRow(std::uint64_t* sums, const std::uint32_t* row, int width, bool subtract) {
+    int x = 0;
+    for (; x + 1 < width; x += 2) {
+        auto* at = reinterpret_cast<__m128i*>(sums + x);
+        const __m128i pixels = widen(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(row + x)));
+        const __m128i before = _mm_loadu_si128(at);
+        _mm_storeu_si128(at,
+                         subtract ? _mm_sub_epi16(before, pixels) : _mm_add_epi16(before, pixels));
+    }
+    for (; x < width; ++x) {
+        sums[x] = subtract ? sums[x] - spread(row[x]) : sums[x] + spread(row[x]);
+    }
+}
+
+void averageRow(const std::uint64_t* sums, std::uint32_t* out, int width, std::uint32_t scale) {
+    const __m128i scales = _mm_set1_epi16(static_cast<short>(scale));
+    int x = 0;
+    for (; x + 1 < width; x += 2) {
+        const __m128i sum = _mm_loadu_si128(reinterpret_cast<const __m128i*>(sums + x));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + x), averagePair(sum, scales));
+    }
+    for (; x < width; ++x) {
+        out[x] = average(sums[x], scale);
+    }
+}
+#else
+void addRow(std::uint64_t* sums, const std::uint32_t* row, int width, bool subtract) {
+    for (int x = 0; x < width; ++x) {
+        sums[x] = subtract ? sums[x] - spread(row[x]) : sums[x] + spread(row[x]);
+    }
+}
+
+void averageRow(const std::uint64_t* sums, std::uint32_t* out, int width, std::uint32_t scale) {
+    for (int x = 0; x < width; ++x) {
+        out[x] = average(sums[x], scale);
+    }
+}
+#endif
 
 // One box pass down the columns: every column keeps its own running sum while the rows go by,
 // so memory is read row after row.
@@ -90,27 +181,15 @@ void boxColumns(const std::uint32_t* src, int srcStride, std::uint32_t* dst, int
     const std::uint32_t scale = (1u << 16) / static_cast<std::uint32_t>(box);
     sums.assign(static_cast<std::size_t>(width), 0);
     for (int y = 0; y < std::min(radius, height); ++y) {
-        const std::uint32_t* row = src + y * srcStride;
-        for (int x = 0; x < width; ++x) {
-            sums[x] += spread(row[x]);
-        }
+        addRow(sums.data(), src + y * srcStride, width, false);
     }
     for (int y = 0; y < height; ++y) {
         if (y + radius < height) {
-            const std::uint32_t* entering = src + (y + radius) * srcStride;
-            for (int x = 0; x < width; ++x) {
-                sums[x] += spread(entering[x]);
-            }
+            addRow(sums.data(), src + (y + radius) * srcStride, width, false);
         }
-        std::uint32_t* out = dst + y * dstStride;
-        for (int x = 0; x < width; ++x) {
-            out[x] = average(sums[x], scale);
-        }
+        averageRow(sums.data(), dst + y * dstStride, width, scale);
         if (y - radius >= 0) {
-            const std::uint32_t* leaving = src + (y - radius) * srcStride;
-            for (int x = 0; x < width; ++x) {
-                sums[x] -= spread(leaving[x]);
-            }
+            addRow(sums.data(), src + (y - radius) * srcStride, width, true);
         }
     }
 }
@@ -131,6 +210,24 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     thread_local std::vector<std::uint32_t> line;
     thread_local std::vector<std::uint32_t> copy;
     thread_local std::vector<std::uint64_t> sums;
+#if defined(__SSE2__)
+    // Rows go two at a time; an odd last row is paired with itself.
+    line.resize(2 * static_cast<std::size_t>(w));
+    for (int y = 0; y < h; y += 2) {
+        std::uint32_t* rowA = base + y * stride;
+        std::uint32_t* rowB = y + 1 < h ? rowA + stride : rowA;
+        for (int box : boxes) {
+            if (box <= 1) {
+                continue;
+            }
+            boxRowPair(rowA, rowB, line.data(), line.data() + w, w, box);
+            std::copy(line.begin(), line.begin() + w, rowA);
+            if (rowB != rowA) {
+                std::copy(line.begin() + w, line.begin() + 2 * w, rowB);
+            }
+        }
+    }
+#else
     line.resize(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = base + y * stride;
@@ -142,6 +239,7 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
             std::copy(line.begin(), line.begin() + w, row);
         }
     }
+#endif
     // The vertical passes read the rows they have not yet replaced, so they go through a copy.
     copy.resize(static_cast<std::size_t>(w) * h);
     for (int box : boxes) {
@@ -155,14 +253,18 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     }
 }
 
-QRect opaqueBounds(const QImage& image) {
-    const int width = image.width();
-    const int height = image.height();
-    int top = -1, bottom = -1, left = width, right = -1;
-    for (int y = 0; y < height; ++y) {
+QRect opaqueBounds(const QImage& image, QRect within) {
+    within = within.isNull() ? image.rect() : within.intersected(image.rect());
+    if (within.isEmpty()) {
+        return {};
+    }
+    const int begin = within.left();
+    const int end = within.right() + 1;
+    int top = -1, bottom = -1, left = end, right = -1;
+    for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
         int first = -1, last = -1;
-        for (int x = 0; x < width; ++x) {
+        for (int x = begin; x < end; ++x) {
             if (row[x] != 0) {
                 first = x;
                 break;
@@ -171,7 +273,7 @@ QRect opaqueBounds(const QImage& image) {
         if (first < 0) {
             continue;
         }
-        for (int x = width - 1; x >= first; --x) {
+        for (int x = end - 1; x >= first; --x) {
             if (row[x] != 0) {
                 last = x;
                 break;

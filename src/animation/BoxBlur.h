@@ -21,7 +21,8 @@ int reach(const std::array<int, 3>& boxes);
 void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area);
 
 // The smallest rectangle holding every pixel that is not fully transparent; empty when none is.
-QRect opaqueBounds(const QImage& image);
+// With `within`, only that part of the image is looked at.
+QRect opaqueBounds(const QImage& image, QRect within = QRect());
 
 // The drawn parts of the image as separate rectangles: columns of `stripWidth` pixels that hold
 // something, joined when fewer than `gap` empty pixels lie between them. Blurring each alone

@@ -76,6 +76,13 @@ void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
         m_crisp.fill(Qt::transparent);
     }
     m_crispClean = false;
+    // A partial update: only what lies inside the target's clip is laid down (and blurred).
+    m_clip = m_crisp.rect();
+    if (target.hasClipping()) {
+        const QRectF clip = target.clipBoundingRect();
+        m_clip &= QRectF(clip.topLeft() * m_pixelScale, clip.bottomRight() * m_pixelScale)
+                      .toAlignedRect();
+    }
     m_crispPainter.begin(&m_crisp);
     m_crispPainter.setRenderHint(QPainter::Antialiasing);
     m_crispPainter.setRenderHint(QPainter::SmoothPixmapTransform);
@@ -174,16 +181,26 @@ void LayerCompositor::composite(Bucket& bucket) {
     // closer than twice the reach are one piece, so no light is blurred twice.
     const std::vector<QRect> pieces =
         BoxBlur::opaqueRegions(bucket.image, std::max(16, 4 * reach), 2 * reach + 2);
+    // Only the part over the frame is laid down; light spilling past the frame is cut, as on
+    // the overlay's own window. Of that, only the part in the clip, give or take a pixel for
+    // the smooth scaling.
     const QRectF frameInBucket(bucket.margin, bucket.margin, m_size.width() * bucket.scaleX,
                                m_size.height() * bucket.scaleY);
+    const double toBucketX = bucket.scaleX / m_pixelScale;
+    const double toBucketY = bucket.scaleY / m_pixelScale;
+    const QRectF clipInBucket =
+        QRectF(m_clip.x() * toBucketX + bucket.margin - 1,
+               m_clip.y() * toBucketY + bucket.margin - 1, m_clip.width() * toBucketX + 2,
+               m_clip.height() * toBucketY + 2)
+            .intersected(frameInBucket);
     for (const QRect& drawn : pieces) {
         const QRect area =
             drawn.adjusted(-reach, -reach, reach, reach).intersected(bucket.image.rect());
-        BoxBlur::blur(bucket.image, bucket.key.boxes, area);
-        // Only the part over the frame is laid down; light spilling past the frame is cut, as
-        // on the overlay's own window.
-        const QRectF source = QRectF(area).intersected(frameInBucket);
+        const QRectF source = QRectF(area).intersected(clipInBucket);
         if (!source.isEmpty()) {
+            // What lies within reach of the visible part is all its blur depends on.
+            const QRect needed = source.toAlignedRect().adjusted(-reach, -reach, reach, reach);
+            BoxBlur::blur(bucket.image, bucket.key.boxes, area.intersected(needed));
             const QRectF target((source.x() - bucket.margin) / bucket.scaleX,
                                 (source.y() - bucket.margin) / bucket.scaleY,
                                 source.width() / bucket.scaleX, source.height() / bucket.scaleY);
@@ -200,13 +217,14 @@ void LayerCompositor::composite(Bucket& bucket) {
 void LayerCompositor::compositeCrisp() {
     // Read and cleared under the open crisp painter: the raster engine draws straight into the
     // image, and keeping the painter keeps the renderer's own saved states.
-    const QRect drawn = BoxBlur::opaqueBounds(m_crisp);
+    const QRect drawn = BoxBlur::opaqueBounds(m_crisp, m_clip);
     if (drawn.isEmpty()) {
         return;
     }
     const QRectF target(drawn.x() / m_pixelScale, drawn.y() / m_pixelScale,
                         drawn.width() / m_pixelScale, drawn.height() / m_pixelScale);
     m_target->drawImage(target, m_crisp, QRectF(drawn));
+    // Outside a partial update's clip the image is left as drawn; the next frame clears it all.
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(m_crisp.scanLine(y));
         std::fill(row + drawn.left(), row + drawn.right() + 1, 0u);
@@ -238,8 +256,8 @@ void LayerCompositor::flush() {
 void LayerCompositor::end() {
     flush();
     endPainters();
-    // Everything drawn has been laid down and cleared.
-    m_crispClean = m_target != nullptr;
+    // Everything drawn has been laid down and cleared, unless the clip left some of it.
+    m_crispClean = m_target != nullptr && m_clip == m_crisp.rect();
     m_target = nullptr;
     if (m_buckets.size() > maxCachedBuckets) {
         std::erase_if(m_buckets, [](const auto& entry) { return !entry.second->usedThisFrame; });

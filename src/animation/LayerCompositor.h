@@ -18,7 +18,9 @@ class GlowLayer;
 // flush() lays what has been drawn so far onto the target (glow, then crisp) and starts fresh
 // strata, for a renderer whose later parts must lie over the glow of earlier ones.
 //
-// The scratch images live from frame to frame; one compositor serves one view.
+// Only what falls inside the target painter's clip is blurred and laid down, so a partial
+// update of the view costs less. The scratch images live from frame to frame; one compositor
+// serves one view.
 class LayerCompositor {
   public:
     LayerCompositor();
@@ -66,6 +68,7 @@ class LayerCompositor {
     QImage m_crisp;
     QPainter m_crispPainter;
     bool m_crispClean = false;  // nothing left in m_crisp since the last frame
+    QRect m_clip;               // the target's clip in m_crisp's pixels
     std::map<BucketKey, std::unique_ptr<Bucket>> m_buckets;
     std::vector<Bucket*> m_used;  // in order of first use since the last flush
 };

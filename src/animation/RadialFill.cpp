@@ -38,12 +38,8 @@ QImage* directTarget(QPainter& painter, QTransform& toPixels) {
 
 void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colour,
                 std::span<const Stop> stops) {
-    const int left = std::max(0, static_cast<int>(std::floor(centre.x() - radius)));
-    const int right = std::min(image.width() - 1, static_cast<int>(std::ceil(centre.x() + radius)));
-    const int top = std::max(0, static_cast<int>(std::floor(centre.y() - radius)));
-    const int bottom =
-        std::min(image.height() - 1, static_cast<int>(std::ceil(centre.y() + radius)));
-    if (left > right || top > bottom) {
+    if (centre.x() + radius < 0 || centre.x() - radius > image.width() || centre.y() + radius < 0 ||
+        centre.y() - radius > image.height()) {
         return;
     }
     // Premultiplied colour per profile sample, as a gradient's colour table would hold it; four
@@ -75,9 +71,27 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
                  (channel(green) << 8) | channel(blue);
     }
     lut[samples] = 0;  // outside the rim
+    // A faint rim rounds to nothing: only the disc out to the last visible sample is visited
+    // (half a sample further, so no pixel that shows is left out).
+    int lastLit = samples - 1;
+    while (lastLit >= 0 && lut[lastLit] == 0) {
+        --lastLit;
+    }
+    if (lastLit < 0) {
+        return;
+    }
+    const float toIndex = static_cast<float>((samples - 1) / radius);
+    radius = std::min(radius, (lastLit + 1.0) * radius / (samples - 1));
+    const int left = std::max(0, static_cast<int>(std::floor(centre.x() - radius)));
+    const int right = std::min(image.width() - 1, static_cast<int>(std::ceil(centre.x() + radius)));
+    const int top = std::max(0, static_cast<int>(std::floor(centre.y() - radius)));
+    const int bottom =
+        std::min(image.height() - 1, static_cast<int>(std::ceil(centre.y() + radius)));
+    if (left > right || top > bottom) {
+        return;
+    }
     const float cx = static_cast<float>(centre.x());
     const float cy = static_cast<float>(centre.y());
-    const float toIndex = static_cast<float>((samples - 1) / radius);
     const float limit = static_cast<float>(radius * radius);
     for (int y = top; y <= bottom; ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
