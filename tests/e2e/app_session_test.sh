@@ -131,10 +131,4 @@ else
     fail "count at quit $final, expected $low or $((low + 1))"
 fi
 
-if [ $FAILURES -ne 0 ]; then
-    session_log "$FAILURES check(s) failed; application log:"
-    tail -n 40 "$SESSION_DIR/app.log" >&2
-    exit 1
-fi
-session_log "all checks passed"
-exit 0
+session_finish

@@ -37,7 +37,13 @@ printed() { grep -q "$2" "$1" 2>/dev/null; }
 
 # The overlay: override-redirect, so no frame; "X Y W H state" of the Clackwave Overlay window.
 overlay_window() { xwininfo -root -tree 2>/dev/null | awk '/"Clackwave Overlay"/ { print $1; exit }'; }
-overlay_state() { xwininfo -id "$(overlay_window)" 2>/dev/null | awk -F': *' '/Map State/ { print $2 }'; }
+# xwininfo without a window id waits for a mouse click, so ask only once the overlay exists.
+overlay_info() {
+    local id
+    id=$(overlay_window)
+    [ -n "$id" ] && xwininfo -id "$id" 2>/dev/null
+}
+overlay_state() { overlay_info | awk -F': *' '/Map State/ { print $2 }'; }
 overlay_shown() { [ "$(overlay_state)" = "IsViewable" ]; }
 overlay_hidden() { [ "$(overlay_state)" = "IsUnMapped" ]; }
 overlay_parent_is_root() {
@@ -147,7 +153,7 @@ quit_app
 export SESSION_SETTINGS='"clackwave.barPosition": "top",'
 session_returning_user
 launch_app
-overlay_h=$(xwininfo -id "$(overlay_window)" | awk -F': *' '/Height/ { print $2 }')
+overlay_h=$(overlay_info | awk -F': *' '/Height/ { print $2 }')
 session_log "top strip height: $overlay_h"
 click_tray_icon
 if wait_for 5 panel_shown; then pass "tray under the top strip took the click"; else fail "tray click under the top strip opened nothing"; fi
@@ -164,10 +170,4 @@ fi
 fixture_stop 7
 quit_app
 
-if [ "$FAILURES" -ne 0 ]; then
-    session_log "$FAILURES check(s) failed; application log:"
-    tail -n 40 "$SESSION_DIR/app.log" >&2
-    exit 1
-fi
-session_log "all checks passed"
-exit 0
+session_finish

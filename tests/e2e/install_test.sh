@@ -104,9 +104,4 @@ if "$INSTALLER" uninstall >"$SESSION_DIR/uninstall.log" 2>&1; then pass "uninsta
 [ ! -e "$ICON" ] && [ ! -L "$ICON" ] && pass "icon removed" || fail "icon left behind"
 if [ "$(config_digest)" = "$before" ]; then pass "settings and counts untouched"; else fail "the config folder changed"; fi
 
-if [ "$FAILURES" -ne 0 ]; then
-    session_log "$FAILURES check(s) failed; application log:"
-    tail -n 40 "$SESSION_DIR/app.log" >&2
-    exit 1
-fi
-session_log "all checks passed"
+session_finish

@@ -147,10 +147,4 @@ if [ -n "$SHOTS" ]; then session_screenshot "$SHOTS/share-window.png"; fi
 kill -TERM "$APP_PID"
 wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "did not quit on SIGTERM"
 
-if [ "$FAILURES" -ne 0 ]; then
-    session_log "$FAILURES check(s) failed; application log:"
-    tail -n 40 "$SESSION_DIR/app.log" >&2
-    exit 1
-fi
-session_log "all checks passed"
-exit 0
+session_finish

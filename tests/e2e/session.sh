@@ -120,6 +120,17 @@ FAILURES=0
 fail() { session_log "FAIL: $*"; FAILURES=$((FAILURES + 1)); }
 pass() { session_log "ok: $*"; }
 
+# Ends the script: its exit status says whether every check passed; the app's log helps if not.
+session_finish() {
+    if [ "$FAILURES" -ne 0 ]; then
+        session_log "$FAILURES check(s) failed; application log:"
+        tail -n 40 "$SESSION_DIR/app.log" >&2
+        exit 1
+    fi
+    session_log "all checks passed"
+    exit 0
+}
+
 defaults_file() { echo "$CLACKWAVE_CONFIG_DIR/defaults.json"; }
 
 # The stored value of a key, flattened: bool true/false, strings and numbers as text.
