@@ -71,13 +71,16 @@ void EqualizerView::showPress() {
 }
 
 void EqualizerView::drawFrame() {
-    const QRect bounds = m_canvas.frameBounds(QSizeF(size()), frameTime()).toAlignedRect() & rect();
+    const double time = frameTime();
+    const QRect bounds = m_canvas.frameBounds(QSizeF(size()), time).toAlignedRect() & rect();
     const QRegion dirty = QRegion(bounds) | m_lastBounds;
     // Nothing to draw and nothing to clear: the picture would be the last one again.
     if (dirty.isEmpty()) {
         return;
     }
+    m_pending = PendingFrame{time, bounds};
     repaint(dirty);
+    m_pending.reset();
 }
 
 void EqualizerView::paintEvent(QPaintEvent* event) {
@@ -85,12 +88,13 @@ void EqualizerView::paintEvent(QPaintEvent* event) {
     painter.setCompositionMode(QPainter::CompositionMode_Source);
     painter.fillRect(event->rect(), Qt::transparent);
     painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const double time = frameTime();
     const QSizeF size(this->size());
+    const double time = m_pending ? m_pending->time : frameTime();
     m_canvas.paint(painter, size, time);
     // Where the screen now has anything: this frame, plus what an earlier frame left outside
     // the region just painted.
-    const QRect drawn = m_canvas.frameBounds(size, time).toAlignedRect() & rect();
+    const QRect drawn =
+        m_pending ? m_pending->bounds : m_canvas.frameBounds(size, time).toAlignedRect() & rect();
     const bool lastCovered = (QRegion(m_lastBounds) - event->region()).isEmpty();
     m_lastBounds = lastCovered ? drawn : drawn | m_lastBounds;
     m_sinceLastFrame.start();

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "animation/ResonanceCanvas.h"
 #include "platform/Clock.h"
@@ -51,5 +52,11 @@ class EqualizerView : public QWidget {
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
     QRect m_lastBounds;  // where the picture on screen has anything
+    // The frame drawFrame() is about to paint: its time and bounds, worked out once.
+    struct PendingFrame {
+        double time = 0;
+        QRect bounds;
+    };
+    std::optional<PendingFrame> m_pending;
     int m_paintedFrames = 0;
 };

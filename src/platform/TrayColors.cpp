@@ -33,21 +33,25 @@ std::optional<QColor> advertisedForeground() {
         return std::nullopt;
     }
     // Through xcb: the tray may go away between two requests, and xcb hands that error to
-    // us instead of to Xlib's handler, which would end the process.
-    const auto atom = [connection](const QByteArray& name) -> xcb_atom_t {
-        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
-            connection,
-            xcb_intern_atom(connection, 0, static_cast<quint16>(name.size()), name.constData()),
-            nullptr);
-        const xcb_atom_t value =
-            reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        free(reply);
-        return value;
-    };
+    // us instead of to Xlib's handler, which would end the process. Both names are asked for
+    // at once: one round trip for the two.
     const QByteArray selection =
         QByteArrayLiteral("_NET_SYSTEM_TRAY_S") + QByteArray::number(DefaultScreen(display));
+    const QByteArray colors = QByteArrayLiteral("_NET_SYSTEM_TRAY_COLORS");
+    const auto ask = [connection](const QByteArray& name) {
+        return xcb_intern_atom(connection, 0, static_cast<quint16>(name.size()), name.constData());
+    };
+    const xcb_intern_atom_cookie_t cookies[] = {ask(selection), ask(colors)};
+    xcb_atom_t atoms[2] = {XCB_ATOM_NONE, XCB_ATOM_NONE};
+    for (int i = 0; i < 2; ++i) {
+        xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(connection, cookies[i], nullptr);
+        if (reply != nullptr) {
+            atoms[i] = reply->atom;
+        }
+        free(reply);
+    }
     xcb_get_selection_owner_reply_t* owner = xcb_get_selection_owner_reply(
-        connection, xcb_get_selection_owner(connection, atom(selection)), nullptr);
+        connection, xcb_get_selection_owner(connection, atoms[0]), nullptr);
     const xcb_window_t tray =
         owner != nullptr ? owner->owner : static_cast<xcb_window_t>(XCB_WINDOW_NONE);
     free(owner);
@@ -56,9 +60,7 @@ std::optional<QColor> advertisedForeground() {
     }
     std::vector<unsigned long> values;
     xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection,
-        xcb_get_property(connection, 0, tray, atom(QByteArrayLiteral("_NET_SYSTEM_TRAY_COLORS")),
-                         XCB_ATOM_CARDINAL, 0, 12),
+        connection, xcb_get_property(connection, 0, tray, atoms[1], XCB_ATOM_CARDINAL, 0, 12),
         nullptr);
     if (property != nullptr && property->format == 32 && property->type == XCB_ATOM_CARDINAL) {
         const auto* items = static_cast<const quint32*>(xcb_get_property_value(property));

@@ -72,11 +72,21 @@ int TrayStatusItem::slotPixels() const {
 QImage TrayStatusItem::currentPicture() const {
     const int slot = slotPixels();
     const int lift = m_lifted ? std::max(1, qRound(slot * kLiftPerSlotPixel)) : 0;
-    const StatusIconPainter::Look look{.symbol = m_symbol,
-                                       .dimmed = m_dimmed,
-                                       .count = m_title.trimmed(),
-                                       .color = TrayColors::glyphColor()};
+    const StatusIconPainter::Look look{
+        .symbol = m_symbol, .dimmed = m_dimmed, .count = m_title.trimmed(), .color = glyphColor()};
     return StatusIconPainter::render(look, slot, lift);
+}
+
+QColor TrayStatusItem::glyphColor() const {
+    // Asking the tray takes round trips on the GUI thread, and its colours change only with a
+    // theme: ask again only once the answer is a few seconds old, not for every picture.
+    constexpr qint64 kColorLifetimeMs = 5000;
+    if (!m_glyphColor.isValid() || !m_glyphColorAge.isValid() ||
+        m_glyphColorAge.elapsed() >= kColorLifetimeMs) {
+        m_glyphColor = TrayColors::glyphColor();
+        m_glyphColorAge.restart();
+    }
+    return m_glyphColor;
 }
 
 QString TrayStatusItem::toolTip() const {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSystemTrayIcon>
@@ -39,6 +40,7 @@ class TrayStatusItem final : public StatusItemHost {
     void scheduleRedraw();
     void redraw();
     int slotPixels() const;
+    QColor glyphColor() const;
     void activated(QSystemTrayIcon::ActivationReason reason);
 
     std::unique_ptr<QSystemTrayIcon> m_tray;
@@ -50,6 +52,8 @@ class TrayStatusItem final : public StatusItemHost {
     QString m_title;
     bool m_lifted = false;
     QImage m_shown;
+    mutable QColor m_glyphColor;
+    mutable QElapsedTimer m_glyphColorAge;
     QString m_shownToolTip;
     int m_pictureCount = 0;
 };

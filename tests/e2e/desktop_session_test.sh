@@ -53,6 +53,18 @@ overlay_parent_is_root() {
 strip_of() { convert "$1" -crop "${WIDTH}x70+0+$((HEIGHT - 70))" +repage "$2"; }
 differing_pixels() { compare -metric AE -fuzz 8% "$1" "$2" null: 2>&1 | cut -d' ' -f1; }
 
+# How many pixels of the bottom strip change while the command in the remaining arguments runs.
+strip_change_while() {
+    local name=$1
+    shift
+    session_screenshot "$SESSION_DIR/$name-before.png"
+    "$@"
+    session_screenshot "$SESSION_DIR/$name-typed.png"
+    strip_of "$SESSION_DIR/$name-before.png" "$SESSION_DIR/$name-before-strip.png"
+    strip_of "$SESSION_DIR/$name-typed.png" "$SESSION_DIR/$name-typed-strip.png"
+    differing_pixels "$SESSION_DIR/$name-before-strip.png" "$SESSION_DIR/$name-typed-strip.png"
+}
+
 # Presses reaching a fixture window after a click at X Y.
 clicked_through() {
     local out=$1 x=$2 y=$3 before
@@ -92,13 +104,7 @@ else
     fail "a click on the bottom strip did not reach the window below"
 fi
 # Raised by the window manager after the click, the window still lies under the strip.
-session_screenshot "$SESSION_DIR/window-before.png"
-xdotool key q
-sleep 0.25
-session_screenshot "$SESSION_DIR/window-typed.png"
-strip_of "$SESSION_DIR/window-before.png" "$SESSION_DIR/window-before-strip.png"
-strip_of "$SESSION_DIR/window-typed.png" "$SESSION_DIR/window-typed-strip.png"
-lit=$(differing_pixels "$SESSION_DIR/window-before-strip.png" "$SESSION_DIR/window-typed-strip.png")
+lit=$(strip_change_while window bash -c "xdotool key q; sleep 0.25")
 if [ "${lit:-0}" -gt 40 ]; then pass "overlay drawn above the raised window ($lit pixels)"; else fail "overlay not seen above the window ($lit pixels)"; fi
 fixture_stop 7
 sleep 4
@@ -118,14 +124,8 @@ if [ "$after" -eq $((before + 1)) ]; then pass "shift+a counted once, lone modif
 sleep 2
 fixture_start 8 "$SESSION_DIR/grab.txt" grab-keyboard
 if wait_for 5 printed "$SESSION_DIR/grab.txt" grabbed; then pass "another program grabbed the keyboard"; else fail "keyboard grab failed: $(cat "$SESSION_DIR/grab.txt")"; fi
-session_screenshot "$SESSION_DIR/grab-before.png"
 before=$(today_count)
-xdotool type --delay 60 "secret"
-sleep 0.2
-session_screenshot "$SESSION_DIR/grab-typed.png"
-strip_of "$SESSION_DIR/grab-before.png" "$SESSION_DIR/grab-before-strip.png"
-strip_of "$SESSION_DIR/grab-typed.png" "$SESSION_DIR/grab-typed-strip.png"
-changed=$(differing_pixels "$SESSION_DIR/grab-before-strip.png" "$SESSION_DIR/grab-typed-strip.png")
+changed=$(strip_change_while grab bash -c 'xdotool type --delay 60 "secret"; sleep 0.2')
 if [ "${changed:-99999}" -lt 20 ]; then pass "nothing drawn during the grab"; else fail "the overlay drew presses typed during the grab ($changed pixels)"; fi
 fixture_stop 8
 sleep 2.5
