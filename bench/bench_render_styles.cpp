@@ -1,6 +1,6 @@
 // One overlay frame of every style with every item array at capacity, at device pixel ratio 1
-// (1920 x 70) and 2 (3840 x 140 pixels). Run on one core: Qt's raster engine is kept off its
-// thread pool so the figures are single-core work.
+// (1920 x 70) and 2 (3840 x 140 pixels), drawn inside Qt's pool as the overlay draws it, so the
+// raster engine hands nothing on and the figures are single-core work.
 
 #include <benchmark/benchmark.h>
 
@@ -13,6 +13,7 @@
 #include "CapacityModel.h"
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
+#include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
 #include "model/Theme.h"
 #include "platform/UniformRandom.h"
@@ -42,9 +43,11 @@ void renderFrame(benchmark::State& state, AnimationStyle style, double ratio) {
     }
     for (auto _ : state) {
         image.fill(Qt::transparent);
-        QPainter painter(&image);
-        ResonanceCanvas::paint(painter, QSizeF(logical), frameTime, model, settings, layers);
-        painter.end();
+        // As the overlay draws it: inside Qt's pool, whose raster work then stays on one core.
+        runInsideRasterPool([&] {
+            QPainter painter(&image);
+            ResonanceCanvas::paint(painter, QSizeF(logical), frameTime, model, settings, layers);
+        });
         benchmark::DoNotOptimize(image.constBits());
     }
     AnimClock::setOverride(frameTime);

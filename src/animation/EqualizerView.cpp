@@ -14,7 +14,8 @@ EqualizerView::EqualizerView(EqualizerModel& model, AppSettings& settings,
       m_settings(settings),
       m_powerSaver(powerSaver),
       m_clock(clock),
-      m_canvas(model, settings) {
+      m_canvas(model, settings),
+      m_frame(m_canvas) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -38,7 +39,7 @@ EqualizerView::EqualizerView(EqualizerModel& model, AppSettings& settings,
     for (auto signal : {&AppSettings::themeChanged, &AppSettings::animationStyleChanged,
                         &AppSettings::barPositionChanged, &AppSettings::heightScaleChanged,
                         &AppSettings::glowIntensityChanged}) {
-        connect(&m_settings, signal, this, qOverload<>(&QWidget::update));
+        connect(&m_settings, signal, this, &EqualizerView::drawFrame);
     }
     updateTimeline();
 }
@@ -71,32 +72,27 @@ void EqualizerView::showPress() {
 }
 
 void EqualizerView::drawFrame() {
-    const double time = frameTime();
-    const QRect bounds = m_canvas.frameBounds(QSizeF(size()), time).toAlignedRect() & rect();
-    const QRegion dirty = QRegion(bounds) | m_lastBounds;
+    const QRegion dirty = m_frame.advance(QSizeF(size()), devicePixelRatioF(), frameTime());
     // Nothing to draw and nothing to clear: the picture would be the last one again.
     if (dirty.isEmpty()) {
         return;
     }
-    m_pending = PendingFrame{time, bounds};
     repaint(dirty);
-    m_pending.reset();
 }
 
 void EqualizerView::paintEvent(QPaintEvent* event) {
+    const double ratio = devicePixelRatioF();
+    if (!m_frame.fits(QSizeF(size()), ratio)) {
+        // Resized or moved to another screen: a whole new picture first.
+        m_frame.advance(QSizeF(size()), ratio, frameTime());
+    }
+    // The picture replaces what the window held there, transparent parts included.
     QPainter painter(this);
     painter.setCompositionMode(QPainter::CompositionMode_Source);
-    painter.fillRect(event->rect(), Qt::transparent);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QSizeF size(this->size());
-    const double time = m_pending ? m_pending->time : frameTime();
-    m_canvas.paint(painter, size, time);
-    // Where the screen now has anything: this frame, plus what an earlier frame left outside
-    // the region just painted.
-    const QRect drawn =
-        m_pending ? m_pending->bounds : m_canvas.frameBounds(size, time).toAlignedRect() & rect();
-    const bool lastCovered = (QRegion(m_lastBounds) - event->region()).isEmpty();
-    m_lastBounds = lastCovered ? drawn : drawn | m_lastBounds;
+    for (const QRect& rect : event->region()) {
+        painter.drawImage(rect, m_frame.image(),
+                          QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    }
     m_sinceLastFrame.start();
     ++m_paintedFrames;
 }

@@ -4,8 +4,8 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
-#include <optional>
 
+#include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
 #include "platform/Clock.h"
 #include "platform/PowerSaver.h"
@@ -51,12 +51,6 @@ class EqualizerView : public QWidget {
     ResonanceCanvas m_canvas;
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
-    QRect m_lastBounds;  // where the picture on screen has anything
-    // The frame drawFrame() is about to paint: its time and bounds, worked out once.
-    struct PendingFrame {
-        double time = 0;
-        QRect bounds;
-    };
-    std::optional<PendingFrame> m_pending;
+    OverlayFrame m_frame;
     int m_paintedFrames = 0;
 };

@@ -2,9 +2,6 @@
 
 #include <QFontMetricsF>
 #include <QPainterPath>
-#include <QSemaphore>
-#include <QThread>
-#include <QThreadPool>
 #include <algorithm>
 #include <cmath>
 #include <map>
@@ -525,31 +522,12 @@ void draw(const GrooveState& state, RenderFrame& frame) {
     // The shake moves this frame only: the painter is handed back as it came.
     frame.p.save();
     frame.p.translate(shake, 0);
-    const auto drawAll = [&scene] {
-        drawNotes(scene);
-        drawSpaces(scene);
-        drawSparks(scene);
-        drawJudgement(scene);
-        drawCombo(scene);
-        drawBursts(scene);
-    };
-    // Qt's raster engine hands its larger fills to the global thread pool and waits for them;
-    // for this style's many small layers the hand-overs cost more than they save. Drawn from
-    // inside the pool, it fills on the spot. This thread only waits meanwhile, so the painters
-    // are never used by two threads at once; without an idle pool thread it draws here.
-    QThreadPool* pool = QThreadPool::globalInstance();
-    QSemaphore done;
-    // Only painters on images may be used off the GUI thread.
-    const QPaintDevice* device = frame.p.device();
-    const bool onImage = device && device->devType() == QInternal::Image;
-    if (!onImage || pool->contains(QThread::currentThread()) || !pool->tryStart([&drawAll, &done] {
-            drawAll();
-            done.release();
-        })) {
-        drawAll();
-    } else {
-        done.acquire();
-    }
+    drawNotes(scene);
+    drawSpaces(scene);
+    drawSparks(scene);
+    drawJudgement(scene);
+    drawCombo(scene);
+    drawBursts(scene);
     frame.p.restore();
 }
 

@@ -68,6 +68,20 @@ void ResonanceCanvas::paint(QPainter& painter, QSizeF size, double time,
     layers.end();
 }
 
+bool ResonanceCanvas::fillsThroughQt() const {
+    // Measured per style (bench_typing_frames): handing a frame to another core costs more than
+    // it saves unless Qt would otherwise hand over many fills of its own.
+    switch (m_settings.activeStyle()) {
+        case AnimationStyle::flow:
+        case AnimationStyle::groove:
+        case AnimationStyle::sapling:
+        case AnimationStyle::catpaw:
+            return true;
+        default:
+            return false;
+    }
+}
+
 QRectF ResonanceCanvas::frameBounds(QSizeF size, double time) const {
     return FrameBounds::of(size, time, m_model, CanvasSettings::from(m_settings));
 }

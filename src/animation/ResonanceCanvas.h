@@ -42,6 +42,10 @@ class ResonanceCanvas {
     static QRectF frameBounds(QSizeF size, double time, const EqualizerModel& model,
                               const CanvasSettings& settings);
 
+    // Whether the style in effect draws mostly through Qt's own path fills, which Qt's raster
+    // engine splits across its thread pool: such frames cost less drawn inside that pool.
+    bool fillsThroughQt() const;
+
     // The model's bar heights times the height setting, each capped at 1.
     static std::vector<double> scaledHeights(const EqualizerModel& model, int count, double scale,
                                              double time);

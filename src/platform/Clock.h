@@ -12,7 +12,9 @@ class Clock {
 
 class SystemClock final : public Clock {
   public:
-    QDateTime now() const override { return QDateTime::currentDateTime(); }
+    // UTC: local time asks the time zone database on every call, and callers that want the
+    // local date convert it themselves.
+    QDateTime now() const override { return QDateTime::currentDateTimeUtc(); }
     static SystemClock& instance() {
         static SystemClock clock;
         return clock;

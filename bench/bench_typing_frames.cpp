@@ -1,0 +1,99 @@
+// What the overlay's frames cost while somebody types: 15 keys a second spread over the
+// keyboard, frames every 1/60 s redrawn only where they change, exactly as the overlay draws
+// them (its own picture, Qt's pool for the raster work). Figures are CPU time of the whole
+// process (pool threads included) per key typed, for every style at device pixel ratio 1 and 2,
+// with the app's default settings. Frames only: no window system, no sound.
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+#include <cmath>
+
+#include "animation/AnimClock.h"
+#include "animation/EqualizerModel.h"
+#include "animation/OverlayFrame.h"
+#include "animation/ResonanceCanvas.h"
+#include "model/AppSettings.h"
+#include "platform/DefaultsStore.h"
+#include "platform/UniformRandom.h"
+
+namespace {
+
+constexpr double keysPerSecond = 15;
+constexpr double framesPerSecond = 60;
+constexpr double warmUpSeconds = 3;  // long enough for every item array to fill up
+constexpr double timedSeconds = 4;
+constexpr double start = 7000;
+
+// Home row and around, as the app figures script types them.
+double keyPosition(int i) {
+    static constexpr double row[] = {0.12, 0.2, 0.28, 0.36, 0.6,  0.68, 0.76, 0.44,
+                                     0.52, 0.1, 0.26, 0.34, 0.42, 0.66, 0.74};
+    return row[i % 15];
+}
+
+void typing(benchmark::State& state, AnimationStyle style, double ratio) {
+    QTemporaryDir dir;
+    DefaultsStore store(dir.path());
+    AppSettings settings(store);
+    settings.setAnimationStyle(style);
+    const QSizeF size(1920, 70);
+    const int timedKeys = static_cast<int>(timedSeconds * keysPerSecond);
+    for (auto _ : state) {
+        state.PauseTiming();
+        SystemUniformRandom random(7);
+        EqualizerModel model(SystemClock::instance(), random);
+        ResonanceCanvas canvas(model, settings);
+        OverlayFrame frame(canvas);
+        int key = 0;
+        // Frame f: the presses due by then, then the frame as the overlay draws it.
+        const auto step = [&](int f) {
+            const double t = start + f / framesPerSecond;
+            for (; start + key / keysPerSecond <= t; ++key) {
+                AnimClock::setOverride(start + key / keysPerSecond);
+                model.keyPressed(keyPosition(key), style, false);
+            }
+            AnimClock::setOverride(t);
+            if (f % static_cast<int>(EqualizerModel::cleanupInterval * framesPerSecond) == 0) {
+                model.prune();  // the model's own clean-up pass
+            }
+            benchmark::DoNotOptimize(frame.advance(size, ratio, t));
+        };
+        const int warmUpFrames = static_cast<int>(warmUpSeconds * framesPerSecond);
+        const int timedFrames = static_cast<int>(timedSeconds * framesPerSecond);
+        for (int f = 0; f < warmUpFrames; ++f) {
+            step(f);
+        }
+        state.ResumeTiming();
+        for (int f = warmUpFrames; f < warmUpFrames + timedFrames; ++f) {
+            step(f);
+        }
+    }
+    state.counters["per_key"] = benchmark::Counter(
+        timedKeys, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    AnimClock::clearOverride();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    for (AnimationStyle style : AnimationStyles::allCases) {
+        for (double ratio : {1.0, 2.0}) {
+            const std::string name = "typing/" + rawValue(style).toStdString() + "/" +
+                                     (ratio == 1.0 ? "1920x70" : "3840x140");
+            benchmark::RegisterBenchmark(name.c_str(), typing, style, ratio)
+                ->Unit(benchmark::kMillisecond)
+                ->MeasureProcessCPUTime()
+                ->Iterations(2)
+                ->Repetitions(3)
+                ->ReportAggregatesOnly(true);
+        }
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
