@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "animation/EqualizerModel.h"
+#include "animation/OverlayFrame.h"
+#include "animation/ResonanceCanvas.h"
+#include "model/AppSettings.h"
+#include "model/BarPosition.h"
+#include "support/FakeClock.h"
+#include "support/RenderProbe.h"
+#include "support/TempConfig.h"
+
+namespace {
+
+const QSizeF viewSize(600, 70);
+
+// The largest difference of any channel of any pixel.
+int largestDifference(const QImage& a, const QImage& b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y) {
+        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
+        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
+        for (int x = 0; x < a.width(); ++x) {
+            for (int shift : {0, 8, 16, 24}) {
+                const int d =
+                    std::abs(int((rowA[x] >> shift) & 0xff) - int((rowB[x] >> shift) & 0xff));
+                largest = std::max(largest, d);
+            }
+        }
+    }
+    return largest;
+}
+
+}  // namespace
+
+// A picture that is kept and redrawn only where frames change holds, frame after frame, what
+// the same frame drawn whole would hold: nothing stale where light has moved on, nothing lost
+// at the edges of the redrawn region. Every style, both pixel ratios, typing, a move to the other
+// edge, then fading out until nothing is left.
+TEST(OverlayFrameTest, PartialRedrawsKeepTheWholeFramesPicture) {
+    for (AnimationStyle style : AnimationStyles::allCases) {
+        for (double ratio : {1.0, 2.0}) {
+            TempConfig config;
+            AppSettings settings(config.store());
+            settings.setAnimationStyle(style);
+            FakeClock clock{RenderProbe::referenceDate()};
+            SystemUniformRandom random{5};
+            EqualizerModel model{clock, random};
+            ResonanceCanvas canvas(model, settings);
+            OverlayFrame kept(canvas);
+            int redrawn = 0;
+            for (int f = 0; f < 240; f += 2) {
+                const double t = f / 60.0;
+                clock.set(RenderProbe::referenceDate().addMSecs(std::llround(t * 1000)));
+                if (f == 40) {  // moved to the other edge while typing
+                    settings.setBarPosition(BarPosition::top);
+                }
+                if (f < 60 && f % 6 == 0) {
+                    model.keyPressed(std::fmod(0.11 + 0.618 * f, 1.0), style, f % 18 == 12);
+                }
+                const double time = t;
+                redrawn += kept.advance(viewSize, ratio, time).isEmpty() ? 0 : 1;
+                if (f % 20 != 18) {
+                    continue;
+                }
+                OverlayFrame whole(canvas);
+                whole.advance(viewSize, ratio, time);
+                ASSERT_EQ(largestDifference(kept.image(), whole.image()), 0)
+                    << rawValue(style).toStdString() << " ratio " << ratio << " frame " << f;
+            }
+            EXPECT_GT(redrawn, 0);
+        }
+    }
+}
