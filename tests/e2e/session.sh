@@ -90,7 +90,7 @@ session_start() {
         --transparent true --alpha 0 --tint 0x202020 --SetDockType true >"$SESSION_DIR/trayer.log" 2>&1 &
     session_track $!
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
-        --system=no --disable-shm \
+        --system=no \
         --load="module-null-sink sink_name=auto_null" \
         --load="module-native-protocol-unix" >"$SESSION_DIR/pulse.log" 2>&1 &
     session_track $!
