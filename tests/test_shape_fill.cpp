@@ -117,6 +117,122 @@ TEST(ShapeFillTest, DiscsMatchQtsFill) {
     }
 }
 
+// Ellipses of unequal radii (the cat paw's pads and toes) on every kind of layer painter, the
+// turned one included.
+TEST(ShapeFillTest, EllipsesMatchQtsFill) {
+    const std::vector<QRectF> ellipses = {QRectF(40.3, 20.7, 29.7, 23.1),
+                                          QRectF(55.1, 30.2, 3.3, 2.9),
+                                          QRectF(20.6, 12.2, 11.6, 10.5)};
+    for (const Layer& layer : layers()) {
+        for (const QRectF& rect : ellipses) {
+            const QColor colour(255, 120, 200, 210);
+            const int difference = compareWithQt(layer, [&](QPainter& painter, bool direct) {
+                if (direct) {
+                    EXPECT_TRUE(ShapeFill::fillEllipse(painter, rect.center(), rect.width() / 2,
+                                                       rect.height() / 2, colour));
+                } else {
+                    painter.setPen(Qt::NoPen);
+                    painter.setBrush(colour);
+                    painter.drawEllipse(rect);
+                }
+            });
+            report("ellipse " + std::to_string(rect.width()), layer, difference);
+            EXPECT_LE(difference, 2) << layer.name << " ellipse " << rect.width();
+        }
+    }
+}
+
+// Tapered segments in a gradient along them (the sapling's trunk and branches).
+TEST(ShapeFillTest, TaperedSegmentsMatchQtsFill) {
+    struct Segment {
+        QPointF from;
+        QPointF to;
+        double halfFrom;
+        double halfTo;
+    };
+    const std::vector<Segment> segments = {{{60.3, 0}, {62.8, 40.7}, 3.2, 1.5},
+                                           {{61.1, 25.4}, {45.2, 33.9}, 2.4, 1.0},
+                                           {{30.5, 12.25}, {90.75, 14.5}, 4.5, 2.0}};
+    for (const Layer& layer : layers()) {
+        for (const Segment& segment : segments) {
+            const QBrush brush(linearGradient(segment.from, QColor(255, 180, 40, 240), segment.to,
+                                              QColor(90, 255, 120, 200)));
+            const int difference = compareWithQt(layer, [&](QPainter& painter, bool direct) {
+                const QPainterPath path =
+                    taperedSegment(segment.from, segment.to, segment.halfFrom, segment.halfTo);
+                if (direct) {
+                    std::vector<QPointF> corners;
+                    for (int i = 0; i < 4; ++i) {
+                        corners.push_back(path.elementAt(i));
+                    }
+                    EXPECT_TRUE(ShapeFill::fillPolygon(painter, corners, brush));
+                } else {
+                    painter.fillPath(path, brush);
+                }
+            });
+            report("tapered " + std::to_string(segment.halfFrom), layer, difference);
+            EXPECT_LE(difference, 3) << layer.name << " tapered " << segment.halfFrom;
+        }
+    }
+}
+
+// Strokes of lines and curves with flat caps and mitred joins, in one colour or a gradient
+// across the strip (the flow line, the sapling's twigs and highlights).
+TEST(ShapeFillTest, StrokesMatchQtsStroke) {
+    QPainterPath wave(QPointF(0, 20));
+    for (int j = 0; j < 12; ++j) {
+        const QPointF from(10 * j, 20 + 15 * std::sin(0.9 * j));
+        const QPointF to(10 * (j + 1), 20 + 15 * std::sin(0.9 * (j + 1)));
+        if (j == 0) {
+            wave = QPainterPath(from);
+        }
+        wave.quadTo(QPointF((from.x() + to.x()) / 2, from.y()), to);
+    }
+    QPainterPath twig(QPointF(50.2, 30.6));
+    twig.lineTo(38.7, 41.3);
+    QPainterPath highlight(QPointF(61.1, 25.4));
+    highlight.quadTo(QPointF(53.1, 27.3), QPointF(45.2, 33.9));
+    struct Stroke {
+        const char* name;
+        const QPainterPath* path;
+        double width;
+        bool gradient;
+    };
+    const std::vector<Stroke> strokes = {{"wave 1.5", &wave, 1.5, true},
+                                         {"wave 4", &wave, 4, true},
+                                         {"twig 1.3", &twig, 1.3, false},
+                                         {"twig 3", &twig, 3, false},
+                                         {"highlight 0.8", &highlight, 0.8, false}};
+    for (const Layer& layer : layers()) {
+        for (const Stroke& stroke : strokes) {
+            const QBrush brush = stroke.gradient
+                                     ? QBrush(linearGradient({0, 35}, QColor(120, 200, 255, 230),
+                                                             {120, 35}, QColor(255, 120, 220, 230)))
+                                     : QBrush(QColor(200, 255, 120, 210));
+            // Pens of a device pixel or less are Qt's hairlines and left to Qt.
+            const double scale = std::sqrt(
+                std::max(std::pow(layer.transform.m11(), 2) + std::pow(layer.transform.m12(), 2),
+                         std::pow(layer.transform.m21(), 2) + std::pow(layer.transform.m22(), 2)));
+            const bool hairline = stroke.width * scale <= 1;
+            const int difference = compareWithQt(layer, [&](QPainter& painter, bool direct) {
+                if (direct && hairline) {
+                    EXPECT_FALSE(ShapeFill::strokePath(painter, *stroke.path, stroke.width, brush));
+                    painter.strokePath(*stroke.path, strokePen(brush, stroke.width));
+                } else if (direct) {
+                    EXPECT_TRUE(ShapeFill::strokePath(painter, *stroke.path, stroke.width, brush));
+                } else {
+                    painter.strokePath(*stroke.path, strokePen(brush, stroke.width));
+                }
+            });
+            if (hairline) {
+                continue;
+            }
+            report(stroke.name, layer, difference);
+            EXPECT_LE(difference, 4) << layer.name << " " << stroke.name;
+        }
+    }
+}
+
 // Painters and brushes the direct route cannot serve are left to Qt.
 TEST(ShapeFillTest, DeclinesWhatItCannotDraw) {
     QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);

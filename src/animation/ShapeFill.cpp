@@ -2,12 +2,12 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QPainterPathStroker>
 #include <QTransform>
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
-#include <numbers>
 #include <vector>
 
 #include "animation/PixelBlend.h"
@@ -100,6 +100,13 @@ bool prepare(QPainter& painter, const QBrush& brush, Target& target) {
     return true;
 }
 
+// floor() for values well inside the range of long long, without a library call: the edge
+// loops below take it several times per row.
+inline long long floorOf(double v) {
+    const auto i = static_cast<long long>(v);
+    return i - (static_cast<double>(i) > v ? 1 : 0);
+}
+
 // Exact area coverage of closed outlines in device pixels: each edge adds, per row it crosses,
 // its signed area and height into the cells it passes; a running sum along the row then gives
 // every pixel's winding-weighted coverage. Overlaps add up and are clamped, as Qt's own
@@ -143,7 +150,9 @@ class Raster {
             !std::isfinite(b.y())) {
             return;
         }
-        const auto grid = [](double v) { return std::round(v * 64) / 64; };
+        const auto grid = [](double v) {
+            return std::abs(v) < 1e9 ? static_cast<double>(floorOf(v * 64 + 0.5)) / 64 : v;
+        };
         double x0 = grid(a.x()) - m_left;
         double y0 = grid(a.y()) - m_top;
         double x1 = grid(b.x()) - m_left;
@@ -161,24 +170,42 @@ class Raster {
         clampedLine(x0, y0, x1, y1);
     }
 
-    // Calls blend(pixel, coverage 1...255) for every pixel the outlines cover.
+    // Calls blend(pixels, count, x, y, coverage 1...255) for every run of pixels from (x, y)
+    // that the outlines cover alike, under the non-zero or the even-odd rule.
     template <typename Blend>
-    void sweep(QImage& image, Blend&& blend) {
+    void sweep(QImage& image, bool evenOdd, Blend&& blend) {
         for (int row = 0; row < m_height; ++row) {
             if (m_to[row] < 0) {
                 continue;
             }
             float* cells = m_cells.data() + static_cast<std::size_t>(row) * m_stride;
             auto* pixels = reinterpret_cast<std::uint32_t*>(image.scanLine(m_top + row)) + m_left;
+            const int end = std::min(m_to[row], m_width - 1);
             float sum = 0;
-            for (int i = m_from[row]; i <= m_to[row]; ++i) {
+            int i = m_from[row];
+            while (i <= end) {
                 sum += cells[i];
                 cells[i] = 0;
-                // The share of 256 truncated, full coverage as 255, as Qt counts it.
-                const int coverage = std::min(static_cast<int>(std::abs(sum) * 256.0f), 255);
-                if (coverage > 0 && i < m_width) {
-                    blend(pixels[i], i + m_left, row + m_top, static_cast<std::uint32_t>(coverage));
+                // Pixels up to the next edge share this one's coverage.
+                int next = i + 1;
+                while (next <= end && cells[next] == 0) {
+                    ++next;
                 }
+                float share = std::abs(sum);
+                if (evenOdd) {
+                    share = std::fmod(share, 2.0f);
+                    share = share > 1 ? 2 - share : share;
+                }
+                // The share of 256 truncated, full coverage as 255, as Qt counts it.
+                const int coverage = std::min(static_cast<int>(share * 256.0f), 255);
+                if (coverage > 0) {
+                    blend(pixels + i, next - i, i + m_left, row + m_top,
+                          static_cast<std::uint32_t>(coverage));
+                }
+                i = next;
+            }
+            for (int k = std::max(end + 1, m_from[row]); k <= m_to[row]; ++k) {
+                cells[k] = 0;
             }
         }
     }
@@ -198,8 +225,8 @@ class Raster {
         }
         const double slope = (x1 - x0) / (y1 - y0);
         const double rows = m_height;
-        const int firstRow = static_cast<int>(std::floor(std::clamp(y0, 0.0, rows)));
-        const int lastRow = static_cast<int>(std::ceil(std::clamp(y1, 0.0, rows))) - 1;
+        const int firstRow = static_cast<int>(floorOf(std::clamp(y0, 0.0, rows)));
+        const int lastRow = static_cast<int>(-floorOf(-std::clamp(y1, 0.0, rows))) - 1;
         for (int row = firstRow; row <= lastRow; ++row) {
             const double top = std::max(y0, static_cast<double>(row));
             const double bottom = std::min(y1, row + 1.0);
@@ -221,8 +248,8 @@ class Raster {
     // the edge: the mean over the edge of a ramp one column wide.
     void addCrossing(int row, double xa, double xb, float dy) {
         float* cells = m_cells.data() + static_cast<std::size_t>(row) * m_stride;
-        const int first = static_cast<int>(std::floor(xa));
-        const int last = std::max(first, static_cast<int>(std::ceil(xb)) - 1);
+        const int first = static_cast<int>(floorOf(xa));
+        const int last = std::max(first, static_cast<int>(-floorOf(-xb)) - 1);
         if (last == first || xb - xa < 1e-6) {
             const float inside = static_cast<float>(first + 1 - (xa + xb) / 2);
             cells[first] += dy * inside;
@@ -235,7 +262,10 @@ class Raster {
         const double perWidth = 1 / (xb - xa);
         double before = 0;
         for (int c = first; c <= last; ++c) {
-            const double share = (ramp(c + 1 - xa) - ramp(c + 1 - xb)) * perWidth;
+            // Columns wholly between the ends take the edge's height evenly.
+            const double share = c == first || c == last
+                                     ? (ramp(c + 1 - xa) - ramp(c + 1 - xb)) * perWidth
+                                     : (c + 0.5 - xa) * perWidth;
             cells[c] += dy * static_cast<float>(share - before);
             before = share;
         }
@@ -265,7 +295,7 @@ Raster& raster() {
 
 // Rasterises the outlines `addEdges` lays into the raster and paints them.
 template <typename AddEdges>
-void paintOutline(Target& target, const QRectF& deviceBox, AddEdges&& addEdges) {
+void paintOutline(Target& target, const QRectF& deviceBox, bool evenOdd, AddEdges&& addEdges) {
     const Paint& paint = target.paint;
     if (!paint.gradient && paint.solid == 0) {
         return;
@@ -277,15 +307,29 @@ void paintOutline(Target& target, const QRectF& deviceBox, AddEdges&& addEdges) 
     addEdges(r);
     if (!paint.gradient) {
         const std::uint32_t colour = paint.solid;
-        r.sweep(*target.image, [colour](std::uint32_t& pixel, int, int, std::uint32_t coverage) {
-            pixel = sourceOver(coverage == 255 ? colour : byteMul(colour, coverage), pixel);
-        });
+        r.sweep(*target.image, evenOdd,
+                [colour](std::uint32_t* pixels, int count, int, int, std::uint32_t coverage) {
+                    const std::uint32_t source =
+                        coverage == 255 ? colour : byteMul(colour, coverage);
+                    if (source >> 24 == 255) {
+                        std::fill_n(pixels, count, source);
+                        return;
+                    }
+                    for (int k = 0; k < count; ++k) {
+                        pixels[k] = sourceOver(source, pixels[k]);
+                    }
+                });
         return;
     }
-    r.sweep(*target.image, [&paint](std::uint32_t& pixel, int x, int y, std::uint32_t coverage) {
-        const std::uint32_t colour = paint.at(paint.t0 + paint.tx * x + paint.ty * y);
-        pixel = sourceOver(coverage == 255 ? colour : byteMul(colour, coverage), pixel);
-    });
+    r.sweep(*target.image, evenOdd,
+            [&paint](std::uint32_t* pixels, int count, int x, int y, std::uint32_t coverage) {
+                const double t = paint.t0 + paint.tx * x + paint.ty * y;
+                for (int k = 0; k < count; ++k) {
+                    const std::uint32_t colour = paint.at(t + paint.tx * k);
+                    pixels[k] =
+                        sourceOver(coverage == 255 ? colour : byteMul(colour, coverage), pixels[k]);
+                }
+            });
 }
 
 QRectF boxOf(std::span<const QPointF> points) {
@@ -308,10 +352,15 @@ void addClosed(Raster& r, std::span<const QPointF> points) {
     }
 }
 
+// Device pixels per logical unit along the more stretched axis.
+double deviceScale(const QTransform& t) {
+    return std::sqrt(
+        std::max(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22()));
+}
+
 // Qt's tolerance for flattening curves: a quarter of a device pixel, in logical units.
 double curveThreshold(const QTransform& t) {
-    const double scale = std::sqrt(
-        std::max(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22()));
+    const double scale = deviceScale(t);
     return scale > 0 ? 0.25 / scale : 0.25;
 }
 
@@ -359,83 +408,25 @@ void flattenCubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double thresho
     }
 }
 
-// The outline of `points` stroked with half-width `half`, flat caps and mitred joins, as one
-// closed polygon: out along one side, back along the other. Inner corners whose mitre point
-// would lie beyond a neighbouring segment go through the corner itself instead.
-bool strokeOutline(std::span<const QPointF> points, double half, std::vector<QPointF>& outline) {
-    thread_local std::vector<QPointF> line;
-    line.clear();
-    for (const QPointF& p : points) {
-        if (line.empty() || std::hypot(p.x() - line.back().x(), p.y() - line.back().y()) > 1e-6) {
-            line.push_back(p);
+// `path` flattened as Qt flattens it: the points of every subpath one after the other, and
+// where each subpath starts.
+void flattenPath(const QPainterPath& path, double threshold, std::vector<QPointF>& points,
+                 std::vector<std::size_t>& starts) {
+    points.clear();
+    starts.clear();
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isMoveTo() || points.empty()) {
+            starts.push_back(points.size());
+            points.emplace_back(e.x, e.y);
+        } else if (e.isLineTo()) {
+            points.emplace_back(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
+            flattenCubic(points.back(), path.elementAt(i), path.elementAt(i + 1),
+                         path.elementAt(i + 2), threshold, points);
+            i += 2;
         }
     }
-    outline.clear();
-    const std::size_t n = line.size();
-    if (n < 2) {
-        return false;
-    }
-    thread_local std::vector<QPointF> normals;
-    thread_local std::vector<double> lengths;
-    normals.resize(n - 1);
-    lengths.resize(n - 1);
-    for (std::size_t i = 0; i + 1 < n; ++i) {
-        const QPointF d = line[i + 1] - line[i];
-        lengths[i] = std::hypot(d.x(), d.y());
-        normals[i] = QPointF(-d.y(), d.x()) / lengths[i];
-    }
-    // Miters longer than this many half-widths are cut off square.
-    constexpr double miterLimit = 20;
-    const auto side = [&](double s, bool backwards) {
-        const auto vertex = [&](std::size_t i) {
-            const QPointF p = line[i];
-            if (i == 0) {
-                outline.push_back(p + s * half * normals[0]);
-                return;
-            }
-            if (i == n - 1) {
-                outline.push_back(p + s * half * normals[n - 2]);
-                return;
-            }
-            const QPointF n0 = backwards ? normals[i] : normals[i - 1];
-            const QPointF n1 = backwards ? normals[i - 1] : normals[i];
-            const double dot = n0.x() * n1.x() + n0.y() * n1.y();
-            if (dot > 1 - 1e-9) {
-                outline.push_back(p + s * half * n0);
-                return;
-            }
-            const QPointF miter = dot > -1 + 1e-9 ? (n0 + n1) / (1 + dot) : QPointF(0, 0);
-            const double miterLength = std::hypot(miter.x(), miter.y());
-            // This side is the inner one where the path turns towards it.
-            const double cross =
-                normals[i - 1].x() * normals[i].y() - normals[i - 1].y() * normals[i].x();
-            const bool inner = s * cross > 0;
-            const double along = half * std::sqrt(std::max(miterLength * miterLength - 1, 0.0));
-            if (inner && along <= std::min(lengths[i - 1], lengths[i]) && dot > -1 + 1e-9) {
-                outline.push_back(p + s * half * miter);
-            } else if (!inner && miterLength <= miterLimit && dot > -1 + 1e-9) {
-                outline.push_back(p + s * half * miter);
-            } else {
-                outline.push_back(p + s * half * n0);
-                if (inner) {
-                    outline.push_back(p);
-                }
-                outline.push_back(p + s * half * n1);
-            }
-        };
-        if (backwards) {
-            for (std::size_t i = n; i-- > 0;) {
-                vertex(i);
-            }
-        } else {
-            for (std::size_t i = 0; i < n; ++i) {
-                vertex(i);
-            }
-        }
-    };
-    side(1, false);
-    side(-1, true);
-    return true;
 }
 
 }  // namespace
@@ -470,7 +461,7 @@ bool fillEllipse(QPainter& painter, QPointF centre, double radiusX, double radiu
     for (QPointF& p : outline) {
         p = target.toPixels.map(p);
     }
-    paintOutline(target, boxOf(outline), [](Raster& r) { addClosed(r, outline); });
+    paintOutline(target, boxOf(outline), false, [](Raster& r) { addClosed(r, outline); });
     return true;
 }
 
@@ -487,59 +478,47 @@ bool fillPolygon(QPainter& painter, std::span<const QPointF> points, const QBrus
     for (std::size_t i = 0; i < points.size(); ++i) {
         device[i] = target.toPixels.map(points[i]);
     }
-    paintOutline(target, boxOf(device), [](Raster& r) { addClosed(r, device); });
+    paintOutline(target, boxOf(device), false, [](Raster& r) { addClosed(r, device); });
     return true;
 }
 
-bool strokePolyline(QPainter& painter, std::span<const QPointF> points, double width,
-                    const QBrush& brush) {
+bool fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush) {
     Target target;
     if (!prepare(painter, brush, target)) {
         return false;
     }
-    thread_local std::vector<QPointF> outline;
-    if (!(width > 0) || !strokeOutline(points, width / 2, outline)) {
+    thread_local std::vector<QPointF> points;
+    thread_local std::vector<std::size_t> starts;
+    flattenPath(path, curveThreshold(target.toPixels), points, starts);
+    if (points.empty()) {
         return true;
     }
-    for (QPointF& p : outline) {
+    for (QPointF& p : points) {
         p = target.toPixels.map(p);
     }
-    paintOutline(target, boxOf(outline), [](Raster& r) { addClosed(r, outline); });
+    starts.push_back(points.size());
+    const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
+    paintOutline(target, boxOf(points), evenOdd, [](Raster& r) {
+        for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
+            addClosed(r, std::span(points).subspan(starts[k], starts[k + 1] - starts[k]));
+        }
+    });
     return true;
 }
 
 bool strokePath(QPainter& painter, const QPainterPath& path, double width, const QBrush& brush) {
-    Target target;
-    if (!prepare(painter, brush, target)) {
+    // Qt draws pens up to a device pixel wide as hairlines of its own.
+    if (width * deviceScale(painter.worldTransform()) <= 1) {
         return false;
     }
-    const double threshold = curveThreshold(target.toPixels);
-    thread_local std::vector<QPointF> line;
-    line.clear();
-    const auto flush = [&] {
-        if (line.size() >= 2) {
-            strokePolyline(painter, line, width, brush);
-        }
-        line.clear();
-    };
-    for (int i = 0; i < path.elementCount(); ++i) {
-        const QPainterPath::Element& e = path.elementAt(i);
-        if (e.isMoveTo()) {
-            flush();
-            line.emplace_back(e.x, e.y);
-        } else if (e.isLineTo()) {
-            line.emplace_back(e.x, e.y);
-        } else if (e.isCurveTo() && i + 2 < path.elementCount() && !line.empty()) {
-            const QPointF p0 = line.back();
-            const QPointF p1 = path.elementAt(i);
-            const QPointF p2 = path.elementAt(i + 1);
-            const QPointF p3 = path.elementAt(i + 2);
-            i += 2;
-            flattenCubic(p0, p1, p2, p3, threshold, line);
-        }
-    }
-    flush();
-    return true;
+    // The outline Qt's stroker makes of the pen, filled as Qt fills it.
+    QPainterPathStroker stroker;
+    stroker.setWidth(width);
+    stroker.setCapStyle(Qt::FlatCap);
+    stroker.setJoinStyle(Qt::MiterJoin);
+    stroker.setMiterLimit(10);
+    stroker.setCurveThreshold(0.5 / std::max(deviceScale(painter.worldTransform()), 1e-9));
+    return fillPath(painter, stroker.createStroke(path), brush);
 }
 
 }  // namespace ShapeFill
