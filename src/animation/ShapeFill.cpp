@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "animation/PixelBlend.h"
@@ -107,6 +108,15 @@ inline long long floorOf(double v) {
     return i - (static_cast<double>(i) > v ? 1 : 0);
 }
 
+// Whether the four cells from `cells` are all (positive) zero.
+inline bool allZero(const float* cells) {
+    std::uint64_t a = 0;
+    std::uint64_t b = 0;
+    std::memcpy(&a, cells, sizeof a);
+    std::memcpy(&b, cells + 2, sizeof b);
+    return (a | b) == 0;
+}
+
 // Exact area coverage of closed outlines in device pixels: each edge adds, per row it crosses,
 // its signed area and height into the cells it passes; a running sum along the row then gives
 // every pixel's winding-weighted coverage. Overlaps add up and are clamped, as Qt's own
@@ -188,6 +198,10 @@ class Raster {
                 cells[i] = 0;
                 // Pixels up to the next edge share this one's coverage.
                 int next = i + 1;
+                // Long strokes leave rows mostly empty: pass over them four cells at a time.
+                while (next + 3 <= end && allZero(cells + next)) {
+                    next += 4;
+                }
                 while (next <= end && cells[next] == 0) {
                     ++next;
                 }
