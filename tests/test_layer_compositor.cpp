@@ -82,6 +82,35 @@ TEST(BoxBlurTest, OpaqueBoundsFindsTheDrawnPixels) {
     EXPECT_EQ(BoxBlur::opaqueBounds(image), QRect(QPoint(5, 3), QPoint(30, 12)));
 }
 
+// Lone pixels at every place against the eight-pixel steps of the scan, with and without an
+// area to look in, are found where they are.
+TEST(BoxBlurTest, OpaqueBoundsFindsLonePixelsAnywhere) {
+    struct Case {
+        QPoint pixel;
+        QRect within;
+        QRect expected;
+    };
+    const std::vector<Case> cases = {
+        {{0, 0}, {}, QRect(0, 0, 1, 1)},
+        {{7, 4}, {}, QRect(7, 4, 1, 1)},
+        {{8, 4}, {}, QRect(8, 4, 1, 1)},
+        {{38, 9}, {}, QRect(38, 9, 1, 1)},
+        {{39, 19}, {}, QRect(39, 19, 1, 1)},
+        {{16, 5}, QRect(3, 2, 21, 10), QRect(16, 5, 1, 1)},
+        {{3, 5}, QRect(3, 2, 21, 10), QRect(3, 5, 1, 1)},
+        {{23, 5}, QRect(3, 2, 21, 10), QRect(23, 5, 1, 1)},
+        {{24, 5}, QRect(3, 2, 21, 10), QRect()},
+        {{2, 5}, QRect(3, 2, 21, 10), QRect()},
+    };
+    for (const Case& c : cases) {
+        QImage image(40, 20, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setPixel(c.pixel, qRgba(0, 0, 0, 1));
+        const QRect found = BoxBlur::opaqueBounds(image, c.within);
+        EXPECT_EQ(found, c.expected) << c.pixel.x() << "," << c.pixel.y();
+    }
+}
+
 // y = 0 is the attached edge: the bottom row of the picture when flipped, the top one otherwise.
 TEST(LayerCompositorTest, EdgeFlipPutsTheOriginOnTheAttachedEdge) {
     for (bool flipped : {false, true}) {

@@ -253,6 +253,19 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     }
 }
 
+namespace {
+
+// Whether the eight pixels from `pixels` are all clear.
+inline bool clearRun(const std::uint32_t* pixels) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < 8; ++i) {
+        any |= pixels[i];
+    }
+    return any == 0;
+}
+
+}  // namespace
+
 QRect opaqueBounds(const QImage& image, QRect within) {
     within = within.isNull() ? image.rect() : within.intersected(image.rect());
     if (within.isEmpty()) {
@@ -263,22 +276,26 @@ QRect opaqueBounds(const QImage& image, QRect within) {
     int top = -1, bottom = -1, left = end, right = -1;
     for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        int first = -1, last = -1;
-        for (int x = begin; x < end; ++x) {
-            if (row[x] != 0) {
-                first = x;
-                break;
-            }
+        // Mostly empty rows of a wide strip: skip eight clear pixels at a time.
+        int x = begin;
+        while (x + 8 <= end && clearRun(row + x)) {
+            x += 8;
         }
-        if (first < 0) {
+        while (x < end && row[x] == 0) {
+            ++x;
+        }
+        if (x == end) {
             continue;
         }
-        for (int x = end - 1; x >= first; --x) {
-            if (row[x] != 0) {
-                last = x;
-                break;
-            }
+        const int first = x;
+        x = end;
+        while (x - 8 >= first && clearRun(row + x - 8)) {
+            x -= 8;
         }
+        while (row[x - 1] == 0) {
+            --x;
+        }
+        const int last = x - 1;
         if (top < 0) {
             top = y;
         }

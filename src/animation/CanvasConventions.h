@@ -37,6 +37,9 @@ inline QRectF ellipseRect(QPointF centre, double width, double height) {
 // Fills the disc of diameter d at c.
 void fillDisc(QPainter& painter, QPointF centre, double diameter, const QBrush& brush);
 
+// Fills the ellipse inscribed in `rect`.
+void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush);
+
 // A two-stop gradient from colour a at p to colour b at q.
 QLinearGradient linearGradient(QPointF p, const QColor& a, QPointF q, const QColor& b);
 
@@ -44,5 +47,12 @@ QLinearGradient linearGradient(QPointF p, const QColor& a, QPointF q, const QCol
 // are 0.5 points apart or closer.
 QPainterPath taperedSegment(QPointF a, QPointF b, double halfWidthA, double halfWidthB);
 
+// Fills taperedSegment(a, b, ...) with the gradient from colour ca at a to cb at b.
+void fillTapered(QPainter& painter, QPointF a, QPointF b, double halfWidthA, double halfWidthB,
+                 const QColor& ca, const QColor& cb);
+
 // A pen of this brush and width with flat caps, for strokes of paths and lines.
 QPen strokePen(const QBrush& brush, double width, Qt::PenCapStyle cap = Qt::FlatCap);
+
+// Strokes `path` with strokePen(brush, width).
+void strokeFlat(QPainter& painter, const QPainterPath& path, const QBrush& brush, double width);

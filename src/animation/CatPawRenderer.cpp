@@ -23,11 +23,9 @@ QRectF scaled(const QRectF& rect, double size) {
 
 // Each part is filled on its own, so where toes overlap the colour builds up.
 void fillPaw(QPainter& painter, double size, const QColor& color) {
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(color);
-    painter.drawEllipse(scaled(pad, size));
+    fillEllipse(painter, scaled(pad, size), color);
     for (const QRectF& toe : toes) {
-        painter.drawEllipse(scaled(toe, size));
+        fillEllipse(painter, scaled(toe, size), color);
     }
 }
 
@@ -86,10 +84,11 @@ void drawCatPaw(RenderFrame& frame, const EqualizerModel& model) {
         }
         fillPaw(painter, S, hsb(hue, frame.theme.saturation, 1, a));
         const QRectF padBox = scaled(pad, S);
-        painter.setBrush(hsb(0, 0, 1, 0.48 * a));
-        painter.drawEllipse(QRectF(padBox.left() + 0.55 * padBox.width(),
-                                   padBox.top() + 0.1 * padBox.height(), 0.28 * padBox.width(),
-                                   0.26 * padBox.height()));
+        fillEllipse(
+            painter,
+            QRectF(padBox.left() + 0.55 * padBox.width(), padBox.top() + 0.1 * padBox.height(),
+                   0.28 * padBox.width(), 0.26 * padBox.height()),
+            hsb(0, 0, 1, 0.48 * a));
         painter.restore();
     }
 }

@@ -83,12 +83,12 @@ void drawFlow(RenderFrame& frame, const EqualizerModel& model) {
     const QPointF right(W, h / 2);
     if (frame.glowOn()) {
         GlowLayer glow = frame.glowLayer(4.5 * frame.gm());
-        glow->strokePath(
-            line, strokePen(linearGradient(left, hsb(startHue, 0.5, 1, 0.9 * frame.glow), right,
-                                           hsb(endHue, 0.5, 1, 0.9 * frame.glow)),
-                            4));
+        strokeFlat(glow.painter(), line,
+                   linearGradient(left, hsb(startHue, 0.5, 1, 0.9 * frame.glow), right,
+                                  hsb(endHue, 0.5, 1, 0.9 * frame.glow)),
+                   4);
     }
-    frame.p.strokePath(line, strokePen(linearGradient(left, hsb(startHue, 0.4, 1, 0.9), right,
-                                                      hsb(endHue, 0.4, 1, 0.9)),
-                                       1.5));
+    strokeFlat(frame.p, line,
+               linearGradient(left, hsb(startHue, 0.4, 1, 0.9), right, hsb(endHue, 0.4, 1, 0.9)),
+               1.5);
 }

@@ -20,14 +20,6 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
-void fillTapered(QPainter& painter, QPointF from, QPointF to, double halfWidthFrom,
-                 double halfWidthTo, const QColor& colorFrom, const QColor& colorTo) {
-    const QPainterPath path = taperedSegment(from, to, halfWidthFrom, halfWidthTo);
-    if (!path.isEmpty()) {
-        painter.fillPath(path, linearGradient(from, colorFrom, to, colorTo));
-    }
-}
-
 }  // namespace
 
 void drawBlossomPreview(PreviewFrame& frame) {

@@ -81,14 +81,7 @@ std::optional<TreeDraw> treeDraw(const EqualizerModel::Sapling& sapling, double 
     return d;
 }
 
-void fillTapered(QPainter& painter, QPointF from, QPointF to, double halfWidthFrom,
-                 double halfWidthTo, const QColor& colorFrom, const QColor& colorTo) {
-    const QPainterPath path = taperedSegment(from, to, halfWidthFrom, halfWidthTo);
-    if (!path.isEmpty()) {
-        painter.fillPath(path, linearGradient(from, colorFrom, to, colorTo));
-    }
-}
-
+// Qt draws straight strokes with a rasteriser of its own; they stay with Qt to keep its look.
 void strokeTwigs(QPainter& painter, const TreeDraw& d, const QColor& color, double width) {
     painter.setPen(strokePen(color, width));
     painter.drawLine(d.lt, d.ll);
@@ -177,8 +170,7 @@ void drawSapling(RenderFrame& frame, const EqualizerModel& model) {
                 highlight.quadTo(
                     QPointF((d.fork.x() + end.x()) / 2, d.fork.y() + 0.22 * (end.y() - d.fork.y())),
                     end);
-                painter.strokePath(highlight,
-                                   strokePen(hsb(palette.trunkTopHue, 0.92, 1, 0.28 * e), 0.8));
+                strokeFlat(painter, highlight, hsb(palette.trunkTopHue, 0.92, 1, 0.28 * e), 0.8);
             }
         }
         if (d.gS > 0) {
