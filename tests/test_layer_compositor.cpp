@@ -111,6 +111,22 @@ TEST(BoxBlurTest, OpaqueBoundsFindsLonePixelsAnywhere) {
     }
 }
 
+// Each strip of a glow layer that holds a pixel is found, wherever in the strip the pixel lies
+// (empty stretches are skipped several pixels at a time).
+TEST(BoxBlurTest, OpaqueRegionsFindLonePixelsAnywhereInAStrip) {
+    constexpr int stripWidth = 20;
+    for (int x = 0; x < 45; ++x) {
+        QImage image(45, 6, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        image.setPixel(x, 3, qRgba(0, 0, 0, 1));
+        const std::vector<QRect> regions = BoxBlur::opaqueRegions(image, stripWidth, 0);
+        const int left = x / stripWidth * stripWidth;
+        const QRect strip(QPoint(left, 3), QPoint(std::min(45, left + stripWidth) - 1, 3));
+        ASSERT_EQ(regions.size(), 1u) << x;
+        EXPECT_EQ(regions.front(), strip) << x;
+    }
+}
+
 // y = 0 is the attached edge: the bottom row of the picture when flipped, the top one otherwise.
 TEST(LayerCompositorTest, EdgeFlipPutsTheOriginOnTheAttachedEdge) {
     for (bool flipped : {false, true}) {

@@ -321,7 +321,12 @@ std::vector<QRect> opaqueRegions(const QImage& image, int stripWidth, int gap) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
         for (int strip = 0; strip < strips; ++strip) {
             const int end = std::min(width, (strip + 1) * stripWidth);
-            for (int x = strip * stripWidth; x < end; ++x) {
+            int x = strip * stripWidth;
+            // Mostly empty: eight pixels at a time until something shows.
+            while (x + 8 <= end && clearRun(row + x)) {
+                x += 8;
+            }
+            for (; x < end; ++x) {
                 if (row[x] != 0) {
                     if (tops[strip] < 0) {
                         tops[strip] = y;
