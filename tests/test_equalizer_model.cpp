@@ -368,3 +368,51 @@ TEST_F(EqualizerModelTest, CleanupWhileActiveAndIdleAfterTheLastPress) {
     EXPECT_EQ(activeSpy.count(), 2);
     EXPECT_TRUE(model.events().empty());  // the idle work pruned before going quiet
 }
+
+// A frame asks for the same heights twice (bounds, then bars); the kept result must follow every
+// change of what they depend on, exactly as a model asked for the first time would give them.
+TEST_F(EqualizerModelTest, KeptHeightsFollowEveryChange) {
+    struct Step {
+        const char* what;
+        int msecs;  // clock
+        int count;
+        double time;
+        bool press;  // a key at 0.3 just before asking
+        bool prune;
+    };
+    const std::vector<Step> steps = {
+        {"rest", 0, 48, 1.0, false, false},
+        {"asked again", 0, 48, 1.0, false, false},
+        {"a press, same clock", 0, 48, 1.0, true, false},
+        {"later clock", 80, 48, 1.0, false, false},
+        {"later time", 80, 48, 2.0, false, false},
+        {"more bars", 80, 60, 2.0, false, false},
+        {"second press", 80, 60, 2.0, true, false},
+        {"pruned", 2200, 60, 2.0, false, true},
+    };
+    std::vector<int> pressedAt;
+    for (const Step& s : steps) {
+        clock.set(referenceDate().addMSecs(s.msecs));
+        if (s.press) {
+            model.keyPressed(0.3, AnimationStyle::ripple, false);
+            pressedAt.push_back(s.msecs);
+        }
+        if (s.prune) {
+            model.prune();
+        }
+        const auto kept = model.computeBarHeights(s.count, s.time);
+        // The same history replayed into a model that has never been asked.
+        FakeClock replayClock(referenceDate());
+        ScriptedRandom replayRandom;
+        EqualizerModel replay(replayClock, replayRandom);
+        for (int msecs : pressedAt) {
+            replayClock.set(referenceDate().addMSecs(msecs));
+            replay.keyPressed(0.3, AnimationStyle::ripple, false);
+        }
+        replayClock.set(referenceDate().addMSecs(s.msecs));
+        if (s.prune) {
+            replay.prune();
+        }
+        EXPECT_EQ(kept, replay.computeBarHeights(s.count, s.time)) << s.what;
+    }
+}
