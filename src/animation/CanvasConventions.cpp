@@ -1,5 +1,6 @@
 #include "animation/CanvasConventions.h"
 
+#include "animation/ShapeFill.h"
 #include "model/Theme.h"
 
 QColor hsb(double hue, double saturation, double brightness, double opacity) {
@@ -7,11 +8,21 @@ QColor hsb(double hue, double saturation, double brightness, double opacity) {
 }
 
 void fillDisc(QPainter& painter, QPointF centre, double diameter, const QBrush& brush) {
-    if (!(diameter > 0)) {
+    if (diameter > 0) {
+        fillEllipse(painter, discRect(centre, diameter), brush);
+    }
+}
+
+void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush) {
+    if (!(rect.width() > 0) || !(rect.height() > 0)) {
+        return;
+    }
+    if (ShapeFill::fillEllipse(painter, rect.center(), rect.width() / 2, rect.height() / 2,
+                               brush)) {
         return;
     }
     QPainterPath path;
-    path.addEllipse(discRect(centre, diameter));
+    path.addEllipse(rect);
     painter.fillPath(path, brush);
 }
 

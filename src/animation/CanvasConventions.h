@@ -37,6 +37,9 @@ inline QRectF ellipseRect(QPointF centre, double width, double height) {
 // Fills the disc of diameter d at c.
 void fillDisc(QPainter& painter, QPointF centre, double diameter, const QBrush& brush);
 
+// Fills the ellipse inscribed in `rect`.
+void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush);
+
 // A two-stop gradient from colour a at p to colour b at q.
 QLinearGradient linearGradient(QPointF p, const QColor& a, QPointF q, const QColor& b);
 

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cstdint>
 
 // Arithmetic on premultiplied ARGB32 pixels for the renderers that write straight into an
@@ -43,6 +45,31 @@ inline std::uint32_t byteMul(std::uint32_t x, std::uint32_t a) {
 // `source` laid over `below`; an empty pixel below takes the source as it is.
 inline std::uint32_t sourceOver(std::uint32_t source, std::uint32_t below) {
     return below == 0 ? source : source + byteMul(below, 255 - (source >> 24));
+}
+
+// A colour as premultiplied fractions.
+struct Premultiplied {
+    float a = 0, r = 0, g = 0, b = 0;
+};
+
+// `c` premultiplied, its alpha scaled by `opacity` first.
+inline Premultiplied premultiplied(const QColor& c, float opacity = 1.0f) {
+    // One conversion from whatever spec the colour was made in, not one per component.
+    float r = 0;
+    float g = 0;
+    float b = 0;
+    float a = 0;
+    c.toRgb().getRgbF(&r, &g, &b, &a);
+    a *= opacity;
+    return {a, r * a, g * a, b * a};
+}
+
+// `c` as an 8-bit premultiplied pixel.
+inline std::uint32_t packed(const Premultiplied& c) {
+    const auto channel = [](float v, int shift) {
+        return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) << shift;
+    };
+    return channel(c.a, 24) | channel(c.r, 16) | channel(c.g, 8) | channel(c.b, 0);
 }
 
 }  // namespace PixelBlend

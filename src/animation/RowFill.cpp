@@ -13,19 +13,8 @@ namespace RowFill {
 
 namespace {
 
-struct Premultiplied {
-    float a = 0, r = 0, g = 0, b = 0;
-};
-
-Premultiplied premultiplied(const QColor& c, float opacity) {
-    float r = 0;
-    float g = 0;
-    float b = 0;
-    float a = 0;
-    c.toRgb().getRgbF(&r, &g, &b, &a);
-    a *= opacity;
-    return {a, r * a, g * a, b * a};
-}
+using PixelBlend::Premultiplied;
+using PixelBlend::premultiplied;
 
 std::uint32_t packed(const Premultiplied& c, float coverage) {
     const auto channel = [coverage](float v, int shift) {

@@ -1,0 +1,545 @@
+#include "animation/ShapeFill.h"
+
+#include <QImage>
+#include <QLinearGradient>
+#include <QTransform>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <numbers>
+#include <vector>
+
+#include "animation/PixelBlend.h"
+
+namespace ShapeFill {
+
+namespace {
+
+using PixelBlend::byteMul;
+using PixelBlend::packed;
+using PixelBlend::Premultiplied;
+using PixelBlend::premultiplied;
+using PixelBlend::sourceOver;
+
+// What a pixel is painted with before its coverage is applied: one colour, or a linear gradient
+// whose parameter runs linearly over the device pixels.
+struct Paint {
+    bool gradient = false;
+    std::uint32_t solid = 0;
+    // Gradient parameter at the centre of pixel (x, y): t0 + tx * x + ty * y, padded to 0...1.
+    double t0 = 0, tx = 0, ty = 0;
+    std::vector<std::pair<float, Premultiplied>> stops;
+
+    std::uint32_t at(double t) const {
+        const float f = static_cast<float>(std::clamp(t, 0.0, 1.0));
+        std::size_t i = 1;
+        while (i + 1 < stops.size() && f > stops[i].first) {
+            ++i;
+        }
+        const auto& [fromAt, from] = stops[i - 1];
+        const auto& [toAt, to] = stops[i];
+        const float span = toAt - fromAt;
+        const float k = span > 0 ? std::clamp((f - fromAt) / span, 0.0f, 1.0f) : 1.0f;
+        return packed({from.a + (to.a - from.a) * k, from.r + (to.r - from.r) * k,
+                       from.g + (to.g - from.g) * k, from.b + (to.b - from.b) * k});
+    }
+};
+
+// The image, its transform and the paint when the direct route applies.
+struct Target {
+    QImage* image = nullptr;
+    QTransform toPixels;
+    Paint paint;
+};
+
+bool prepare(QPainter& painter, const QBrush& brush, Target& target) {
+    target.image = PixelBlend::writableImage(painter);
+    if (!target.image) {
+        return false;
+    }
+    target.toPixels = painter.worldTransform();
+    if (target.toPixels.type() > QTransform::TxShear || !brush.transform().isIdentity()) {
+        return false;
+    }
+    const float opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
+    Paint& paint = target.paint;
+    if (brush.style() == Qt::SolidPattern) {
+        paint.solid = packed(premultiplied(brush.color(), opacity));
+        return true;
+    }
+    const QGradient* gradient = brush.gradient();
+    if (brush.style() != Qt::LinearGradientPattern || !gradient ||
+        gradient->spread() != QGradient::PadSpread ||
+        gradient->coordinateMode() != QGradient::LogicalMode ||
+        gradient->interpolationMode() != QGradient::ColorInterpolation ||
+        gradient->stops().size() < 2) {
+        return false;
+    }
+    const auto* linear = static_cast<const QLinearGradient*>(gradient);
+    const QPointF p = linear->start();
+    const QPointF d = linear->finalStop() - p;
+    const double length2 = d.x() * d.x() + d.y() * d.y();
+    bool invertible = false;
+    const QTransform toLogical = target.toPixels.inverted(&invertible);
+    if (!(length2 > 0) || !invertible) {
+        return false;
+    }
+    // t of a logical point is its projection on the gradient's axis; through the inverse
+    // transform that is linear in device coordinates, taken at pixel centres.
+    const double ux = d.x() / length2;
+    const double uy = d.y() / length2;
+    paint.gradient = true;
+    paint.tx = ux * toLogical.m11() + uy * toLogical.m12();
+    paint.ty = ux * toLogical.m21() + uy * toLogical.m22();
+    paint.t0 = ux * (toLogical.dx() - p.x()) + uy * (toLogical.dy() - p.y()) + 0.5 * paint.tx +
+               0.5 * paint.ty;
+    for (const auto& [at, colour] : gradient->stops()) {
+        paint.stops.emplace_back(static_cast<float>(at), premultiplied(colour, opacity));
+    }
+    return true;
+}
+
+// Exact area coverage of closed outlines in device pixels: each edge adds, per row it crosses,
+// its signed area and height into the cells it passes; a running sum along the row then gives
+// every pixel's winding-weighted coverage. Overlaps add up and are clamped, as Qt's own
+// rasteriser does under the non-zero rule.
+class Raster {
+  public:
+    // Columns and rows of `image` that the box of the outline touches; false when none.
+    bool begin(const QImage& image, const QRectF& box) {
+        if (!std::isfinite(box.left()) || !std::isfinite(box.right()) ||
+            !std::isfinite(box.top()) || !std::isfinite(box.bottom())) {
+            return false;
+        }
+        // Clamped before they become integers: a shape may reach far beyond the image.
+        const auto column = [&](double x) { return std::clamp(x, -1.0, image.width() + 1.0); };
+        const auto row = [&](double y) { return std::clamp(y, -1.0, image.height() + 1.0); };
+        m_left = std::max(0, static_cast<int>(std::floor(column(box.left()))));
+        m_top = std::max(0, static_cast<int>(std::floor(row(box.top()))));
+        const int right =
+            std::min(image.width(), static_cast<int>(std::ceil(column(box.right()))) + 1);
+        const int bottom = std::min(image.height(), static_cast<int>(std::ceil(row(box.bottom()))));
+        m_width = right - m_left;
+        m_height = bottom - m_top;
+        if (m_width <= 0 || m_height <= 0) {
+            return false;
+        }
+        m_stride = m_width + 2;
+        // Cells are left at zero by every sweep, so only growth needs clearing.
+        const std::size_t cells = static_cast<std::size_t>(m_stride) * m_height;
+        if (m_cells.size() < cells) {
+            m_cells.resize(cells, 0.0f);
+        }
+        m_from.assign(static_cast<std::size_t>(m_height), m_stride);
+        m_to.assign(static_cast<std::size_t>(m_height), -1);
+        return true;
+    }
+
+    // An edge from a to b, in device pixels.
+    void line(QPointF a, QPointF b) {
+        // Qt lays outlines on a grid of 1/64 pixel.
+        if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
+            !std::isfinite(b.y())) {
+            return;
+        }
+        const auto grid = [](double v) { return std::round(v * 64) / 64; };
+        double x0 = grid(a.x()) - m_left;
+        double y0 = grid(a.y()) - m_top;
+        double x1 = grid(b.x()) - m_left;
+        double y1 = grid(b.y()) - m_top;
+        // Beyond the left or right side only the height an edge spans matters: split it where
+        // it crosses a side and lay the outer part along that side.
+        for (const double side : {0.0, static_cast<double>(m_width)}) {
+            if ((x0 < side) != (x1 < side) && x0 != x1) {
+                const double y = y0 + (side - x0) * (y1 - y0) / (x1 - x0);
+                clampedLine(x0, y0, side, y);
+                x0 = side;
+                y0 = y;
+            }
+        }
+        clampedLine(x0, y0, x1, y1);
+    }
+
+    // Calls blend(pixel, coverage 1...255) for every pixel the outlines cover.
+    template <typename Blend>
+    void sweep(QImage& image, Blend&& blend) {
+        for (int row = 0; row < m_height; ++row) {
+            if (m_to[row] < 0) {
+                continue;
+            }
+            float* cells = m_cells.data() + static_cast<std::size_t>(row) * m_stride;
+            auto* pixels = reinterpret_cast<std::uint32_t*>(image.scanLine(m_top + row)) + m_left;
+            float sum = 0;
+            for (int i = m_from[row]; i <= m_to[row]; ++i) {
+                sum += cells[i];
+                cells[i] = 0;
+                // The share of 256 truncated, full coverage as 255, as Qt counts it.
+                const int coverage = std::min(static_cast<int>(std::abs(sum) * 256.0f), 255);
+                if (coverage > 0 && i < m_width) {
+                    blend(pixels[i], i + m_left, row + m_top, static_cast<std::uint32_t>(coverage));
+                }
+            }
+        }
+    }
+
+  private:
+    void clampedLine(double x0, double y0, double x1, double y1) {
+        x0 = std::clamp(x0, 0.0, static_cast<double>(m_width));
+        x1 = std::clamp(x1, 0.0, static_cast<double>(m_width));
+        if (y0 == y1) {
+            return;
+        }
+        float direction = 1;
+        if (y0 > y1) {
+            std::swap(x0, x1);
+            std::swap(y0, y1);
+            direction = -1;
+        }
+        const double slope = (x1 - x0) / (y1 - y0);
+        const double rows = m_height;
+        const int firstRow = static_cast<int>(std::floor(std::clamp(y0, 0.0, rows)));
+        const int lastRow = static_cast<int>(std::ceil(std::clamp(y1, 0.0, rows))) - 1;
+        for (int row = firstRow; row <= lastRow; ++row) {
+            const double top = std::max(y0, static_cast<double>(row));
+            const double bottom = std::min(y1, row + 1.0);
+            if (!(bottom > top)) {
+                continue;
+            }
+            const double xa = x0 + (top - y0) * slope;
+            const double xb = x0 + (bottom - y0) * slope;
+            // Rounding must not carry a crossing past the columns held.
+            const double width = m_width;
+            addCrossing(row, std::clamp(std::min(xa, xb), 0.0, width),
+                        std::clamp(std::max(xa, xb), 0.0, width),
+                        static_cast<float>(bottom - top) * direction);
+        }
+    }
+
+    // One row's part of an edge running from column position xa to xb >= xa, height dy
+    // (signed). The running sum along the row must give each pixel the share of it right of
+    // the edge: the mean over the edge of a ramp one column wide.
+    void addCrossing(int row, double xa, double xb, float dy) {
+        float* cells = m_cells.data() + static_cast<std::size_t>(row) * m_stride;
+        const int first = static_cast<int>(std::floor(xa));
+        const int last = std::max(first, static_cast<int>(std::ceil(xb)) - 1);
+        if (last == first || xb - xa < 1e-6) {
+            const float inside = static_cast<float>(first + 1 - (xa + xb) / 2);
+            cells[first] += dy * inside;
+            cells[first + 1] += dy * (1 - inside);
+            touch(row, first, first + 1);
+            return;
+        }
+        // Integral of the ramp clamp(z, 0, 1) from minus infinity to z.
+        const auto ramp = [](double z) { return z <= 0 ? 0.0 : z < 1 ? 0.5 * z * z : z - 0.5; };
+        const double perWidth = 1 / (xb - xa);
+        double before = 0;
+        for (int c = first; c <= last; ++c) {
+            const double share = (ramp(c + 1 - xa) - ramp(c + 1 - xb)) * perWidth;
+            cells[c] += dy * static_cast<float>(share - before);
+            before = share;
+        }
+        cells[last + 1] += dy * static_cast<float>(1 - before);
+        touch(row, first, last + 1);
+    }
+
+    void touch(int row, int from, int to) {
+        m_from[row] = std::min(m_from[row], from);
+        m_to[row] = std::max(m_to[row], to);
+    }
+
+    int m_left = 0;
+    int m_top = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+    std::vector<float> m_cells;
+    std::vector<int> m_from;
+    std::vector<int> m_to;
+};
+
+Raster& raster() {
+    thread_local Raster instance;
+    return instance;
+}
+
+// Rasterises the outlines `addEdges` lays into the raster and paints them.
+template <typename AddEdges>
+void paintOutline(Target& target, const QRectF& deviceBox, AddEdges&& addEdges) {
+    const Paint& paint = target.paint;
+    if (!paint.gradient && paint.solid == 0) {
+        return;
+    }
+    Raster& r = raster();
+    if (!r.begin(*target.image, deviceBox)) {
+        return;
+    }
+    addEdges(r);
+    if (!paint.gradient) {
+        const std::uint32_t colour = paint.solid;
+        r.sweep(*target.image, [colour](std::uint32_t& pixel, int, int, std::uint32_t coverage) {
+            pixel = sourceOver(coverage == 255 ? colour : byteMul(colour, coverage), pixel);
+        });
+        return;
+    }
+    r.sweep(*target.image, [&paint](std::uint32_t& pixel, int x, int y, std::uint32_t coverage) {
+        const std::uint32_t colour = paint.at(paint.t0 + paint.tx * x + paint.ty * y);
+        pixel = sourceOver(coverage == 255 ? colour : byteMul(colour, coverage), pixel);
+    });
+}
+
+QRectF boxOf(std::span<const QPointF> points) {
+    double left = points.front().x();
+    double right = left;
+    double top = points.front().y();
+    double bottom = top;
+    for (const QPointF& p : points) {
+        left = std::min(left, p.x());
+        right = std::max(right, p.x());
+        top = std::min(top, p.y());
+        bottom = std::max(bottom, p.y());
+    }
+    return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+void addClosed(Raster& r, std::span<const QPointF> points) {
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        r.line(points[i], points[(i + 1) % points.size()]);
+    }
+}
+
+// Qt's tolerance for flattening curves: a quarter of a device pixel, in logical units.
+double curveThreshold(const QTransform& t) {
+    const double scale = std::sqrt(
+        std::max(t.m11() * t.m11() + t.m12() * t.m12(), t.m21() * t.m21() + t.m22() * t.m22()));
+    return scale > 0 ? 0.25 / scale : 0.25;
+}
+
+// Appends the points after p0 of the cubic from p0 to p3: halved until both control points lie
+// close enough to the chord, as Qt's outlines are, so the edges fall where Qt's do.
+void flattenCubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double threshold,
+                  std::vector<QPointF>& out) {
+    struct Piece {
+        QPointF a, b, c, d;
+        int level;
+    };
+    std::array<Piece, 11> stack;
+    stack[0] = {p0, p1, p2, p3, 9};
+    int top = 0;
+    while (top >= 0) {
+        const Piece piece = stack[top];
+        const double dx = piece.d.x() - piece.a.x();
+        const double dy = piece.d.y() - piece.a.y();
+        double length = std::abs(dx) + std::abs(dy);
+        double distance = 0;
+        if (length > 1) {
+            distance =
+                std::abs(dx * (piece.a.y() - piece.b.y()) - dy * (piece.a.x() - piece.b.x())) +
+                std::abs(dx * (piece.a.y() - piece.c.y()) - dy * (piece.a.x() - piece.c.x()));
+        } else {
+            distance = std::abs(piece.a.x() - piece.b.x()) + std::abs(piece.a.y() - piece.b.y()) +
+                       std::abs(piece.a.x() - piece.c.x()) + std::abs(piece.a.y() - piece.c.y());
+            length = 1;
+        }
+        if (distance < threshold * length || piece.level == 0) {
+            out.push_back(piece.d);
+            --top;
+            continue;
+        }
+        const QPointF ab = (piece.a + piece.b) / 2;
+        const QPointF bc = (piece.b + piece.c) / 2;
+        const QPointF cd = (piece.c + piece.d) / 2;
+        const QPointF abc = (ab + bc) / 2;
+        const QPointF bcd = (bc + cd) / 2;
+        const QPointF middle = (abc + bcd) / 2;
+        const int level = piece.level - 1;
+        stack[top] = {middle, bcd, cd, piece.d, level};
+        stack[top + 1] = {piece.a, ab, abc, middle, level};
+        ++top;
+    }
+}
+
+// The outline of `points` stroked with half-width `half`, flat caps and mitred joins, as one
+// closed polygon: out along one side, back along the other. Inner corners whose mitre point
+// would lie beyond a neighbouring segment go through the corner itself instead.
+bool strokeOutline(std::span<const QPointF> points, double half, std::vector<QPointF>& outline) {
+    thread_local std::vector<QPointF> line;
+    line.clear();
+    for (const QPointF& p : points) {
+        if (line.empty() || std::hypot(p.x() - line.back().x(), p.y() - line.back().y()) > 1e-6) {
+            line.push_back(p);
+        }
+    }
+    outline.clear();
+    const std::size_t n = line.size();
+    if (n < 2) {
+        return false;
+    }
+    thread_local std::vector<QPointF> normals;
+    thread_local std::vector<double> lengths;
+    normals.resize(n - 1);
+    lengths.resize(n - 1);
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const QPointF d = line[i + 1] - line[i];
+        lengths[i] = std::hypot(d.x(), d.y());
+        normals[i] = QPointF(-d.y(), d.x()) / lengths[i];
+    }
+    // Miters longer than this many half-widths are cut off square.
+    constexpr double miterLimit = 20;
+    const auto side = [&](double s, bool backwards) {
+        const auto vertex = [&](std::size_t i) {
+            const QPointF p = line[i];
+            if (i == 0) {
+                outline.push_back(p + s * half * normals[0]);
+                return;
+            }
+            if (i == n - 1) {
+                outline.push_back(p + s * half * normals[n - 2]);
+                return;
+            }
+            const QPointF n0 = backwards ? normals[i] : normals[i - 1];
+            const QPointF n1 = backwards ? normals[i - 1] : normals[i];
+            const double dot = n0.x() * n1.x() + n0.y() * n1.y();
+            if (dot > 1 - 1e-9) {
+                outline.push_back(p + s * half * n0);
+                return;
+            }
+            const QPointF miter = dot > -1 + 1e-9 ? (n0 + n1) / (1 + dot) : QPointF(0, 0);
+            const double miterLength = std::hypot(miter.x(), miter.y());
+            // This side is the inner one where the path turns towards it.
+            const double cross =
+                normals[i - 1].x() * normals[i].y() - normals[i - 1].y() * normals[i].x();
+            const bool inner = s * cross > 0;
+            const double along = half * std::sqrt(std::max(miterLength * miterLength - 1, 0.0));
+            if (inner && along <= std::min(lengths[i - 1], lengths[i]) && dot > -1 + 1e-9) {
+                outline.push_back(p + s * half * miter);
+            } else if (!inner && miterLength <= miterLimit && dot > -1 + 1e-9) {
+                outline.push_back(p + s * half * miter);
+            } else {
+                outline.push_back(p + s * half * n0);
+                if (inner) {
+                    outline.push_back(p);
+                }
+                outline.push_back(p + s * half * n1);
+            }
+        };
+        if (backwards) {
+            for (std::size_t i = n; i-- > 0;) {
+                vertex(i);
+            }
+        } else {
+            for (std::size_t i = 0; i < n; ++i) {
+                vertex(i);
+            }
+        }
+    };
+    side(1, false);
+    side(-1, true);
+    return true;
+}
+
+}  // namespace
+
+bool fillEllipse(QPainter& painter, QPointF centre, double radiusX, double radiusY,
+                 const QBrush& brush) {
+    Target target;
+    if (!prepare(painter, brush, target)) {
+        return false;
+    }
+    if (!(radiusX > 0) || !(radiusY > 0)) {
+        return true;
+    }
+    // Qt's own outline of an ellipse: four cubic quarters, flattened as Qt flattens them.
+    constexpr double kappa = 0.5522847498;
+    const double x = centre.x();
+    const double y = centre.y();
+    const double kx = kappa * radiusX;
+    const double ky = kappa * radiusY;
+    thread_local std::vector<QPointF> outline;
+    outline.assign(1, QPointF(x + radiusX, y));
+    const double threshold = curveThreshold(target.toPixels);
+    flattenCubic({x + radiusX, y}, {x + radiusX, y + ky}, {x + kx, y + radiusY}, {x, y + radiusY},
+                 threshold, outline);
+    flattenCubic({x, y + radiusY}, {x - kx, y + radiusY}, {x - radiusX, y + ky}, {x - radiusX, y},
+                 threshold, outline);
+    flattenCubic({x - radiusX, y}, {x - radiusX, y - ky}, {x - kx, y - radiusY}, {x, y - radiusY},
+                 threshold, outline);
+    flattenCubic({x, y - radiusY}, {x + kx, y - radiusY}, {x + radiusX, y - ky}, {x + radiusX, y},
+                 threshold, outline);
+    outline.pop_back();  // the first point again
+    for (QPointF& p : outline) {
+        p = target.toPixels.map(p);
+    }
+    paintOutline(target, boxOf(outline), [](Raster& r) { addClosed(r, outline); });
+    return true;
+}
+
+bool fillPolygon(QPainter& painter, std::span<const QPointF> points, const QBrush& brush) {
+    Target target;
+    if (!prepare(painter, brush, target)) {
+        return false;
+    }
+    if (points.size() < 3) {
+        return true;
+    }
+    thread_local std::vector<QPointF> device;
+    device.resize(points.size());
+    for (std::size_t i = 0; i < points.size(); ++i) {
+        device[i] = target.toPixels.map(points[i]);
+    }
+    paintOutline(target, boxOf(device), [](Raster& r) { addClosed(r, device); });
+    return true;
+}
+
+bool strokePolyline(QPainter& painter, std::span<const QPointF> points, double width,
+                    const QBrush& brush) {
+    Target target;
+    if (!prepare(painter, brush, target)) {
+        return false;
+    }
+    thread_local std::vector<QPointF> outline;
+    if (!(width > 0) || !strokeOutline(points, width / 2, outline)) {
+        return true;
+    }
+    for (QPointF& p : outline) {
+        p = target.toPixels.map(p);
+    }
+    paintOutline(target, boxOf(outline), [](Raster& r) { addClosed(r, outline); });
+    return true;
+}
+
+bool strokePath(QPainter& painter, const QPainterPath& path, double width, const QBrush& brush) {
+    Target target;
+    if (!prepare(painter, brush, target)) {
+        return false;
+    }
+    const double threshold = curveThreshold(target.toPixels);
+    thread_local std::vector<QPointF> line;
+    line.clear();
+    const auto flush = [&] {
+        if (line.size() >= 2) {
+            strokePolyline(painter, line, width, brush);
+        }
+        line.clear();
+    };
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element& e = path.elementAt(i);
+        if (e.isMoveTo()) {
+            flush();
+            line.emplace_back(e.x, e.y);
+        } else if (e.isLineTo()) {
+            line.emplace_back(e.x, e.y);
+        } else if (e.isCurveTo() && i + 2 < path.elementCount() && !line.empty()) {
+            const QPointF p0 = line.back();
+            const QPointF p1 = path.elementAt(i);
+            const QPointF p2 = path.elementAt(i + 1);
+            const QPointF p3 = path.elementAt(i + 2);
+            i += 2;
+            flattenCubic(p0, p1, p2, p3, threshold, line);
+        }
+    }
+    flush();
+    return true;
+}
+
+}  // namespace ShapeFill
