@@ -58,16 +58,48 @@ void addSpan(float* cover, int columns, int first, double from, double to, float
     }
 }
 
+// The same for many spans on one row: the partly covered columns at both ends go straight into
+// cover, the whole ones between into steps (columns + 1 long), which settle() sums up once.
+void addSpanStep(float* cover, float* steps, int columns, int first, double from, double to,
+                 float weight) {
+    const double a = std::clamp(from - first, 0.0, double(columns));
+    const double b = std::clamp(to - first, 0.0, double(columns));
+    if (!(b > a)) {
+        return;
+    }
+    const int ia = static_cast<int>(a);
+    const int ib = static_cast<int>(b);
+    if (ia == ib) {
+        cover[ia] += static_cast<float>(b - a) * weight;
+        return;
+    }
+    cover[ia] += static_cast<float>(ia + 1 - a) * weight;
+    if (ib < columns) {
+        cover[ib] += static_cast<float>(b - ib) * weight;
+    }
+    steps[ia + 1] += weight;
+    steps[ib] -= weight;
+}
+
+void settle(float* cover, const float* steps, int columns) {
+    float running = 0;
+    for (int i = 0; i < columns; ++i) {
+        running += steps[i];
+        cover[i] += running;
+    }
+}
+
 // Scratch coverage for one bar: on the stack unless the bar is very wide.
 class Cover {
   public:
     explicit Cover(int columns) : m_columns(columns) {
-        if (columns > stackColumns) {
-            m_heap.resize(static_cast<std::size_t>(columns));
+        if (columns > stackColumns - 1) {
+            m_heap.resize(static_cast<std::size_t>(columns) + 1);
         }
     }
-    float* data() { return m_columns > stackColumns ? m_heap.data() : m_stack.data(); }
-    void clear() { std::fill(data(), data() + m_columns, 0.0f); }
+    float* data() { return m_columns > stackColumns - 1 ? m_heap.data() : m_stack.data(); }
+    // One more than the columns, for addSpanStep's steps.
+    void clear() { std::fill(data(), data() + m_columns + 1, 0.0f); }
 
   private:
     int m_columns;
@@ -210,25 +242,26 @@ void Target::fill(const ShadedBar& bar) const {
             : std::array<Shade, 4>{first, bar.shades[1].times(m_opacity),
                                    bar.shades[2].times(m_opacity), bar.shades[3].times(m_opacity)};
     constexpr std::array<double, 4> stopAt = {0, 0.4, 0.8, 1};
+    constexpr std::array<double, 3> perStop = {2.5, 2.5, 5};  // 1 / the stops' spacing
+    const double perHeight = 1 / bh;
     const auto shade = [&](double y) {
-        const double f = std::clamp(y / bh, 0.0, 1.0);
-        int i = 0;
-        while (i < 2 && f > stopAt[i + 1]) {
-            ++i;
-        }
-        return mix(stops[i], stops[i + 1],
-                   static_cast<float>((f - stopAt[i]) / (stopAt[i + 1] - stopAt[i])));
+        const double f = std::clamp(y * perHeight, 0.0, 1.0);
+        const int i = f > stopAt[2] ? 2 : f > stopAt[1] ? 1 : 0;
+        return mix(stops[i], stops[i + 1], static_cast<float>((f - stopAt[i]) * perStop[i]));
     };
     const bool strip = bar.stripHeight > 0 && bar.strip.a > 0;
     const std::uint32_t white = packed(bar.strip.times(m_opacity));
 
     const std::uint32_t plainColour = packed(first);
-    const double rowStep = 1.0 / sy;  // logical y per device row, signed
+    const double perRow = 1.0 / sy;  // logical y per device row, signed
+    const double rowHeight = std::abs(perRow);
+    const double perRowHeight = 1 / rowHeight;
     auto* origin = reinterpret_cast<std::uint32_t*>(image->bits());
     const qsizetype stride = image->bytesPerLine() / 4;
+    Cover rowSteps(columns);
     for (int row = firstRow; row <= lastRow; ++row) {
-        double ya = (row - ty) / sy;
-        double yb = ya + rowStep;
+        double ya = (row - ty) * perRow;
+        double yb = ya + perRow;
         if (ya > yb) {
             std::swap(ya, yb);
         }
@@ -238,13 +271,15 @@ void Target::fill(const ShadedBar& bar) const {
         const double hi = std::min(yb, bh);
         if (hi > lo) {
             const float* cover = fullWidth;
-            float vertical = static_cast<float>((hi - lo) / (yb - ya));
+            float vertical = static_cast<float>((hi - lo) * perRowHeight);
             if (lo < straightFrom || !(yb <= bh)) {
                 // A curved or cut row: sample its height and add up the spans.
                 rowCover.clear();
+                rowSteps.clear();
                 float* sampled = rowCover.data();
+                float* steps = rowSteps.data();
                 for (int k = 0; k < subRows; ++k) {
-                    const double y = ya + (k + 0.5) * (yb - ya) / subRows;
+                    const double y = ya + (k + 0.5) * rowHeight / subRows;
                     const double half = halfWidth(y);
                     if (half > 0) {
                         double from = toColumn(centreX - half);
@@ -252,9 +287,10 @@ void Target::fill(const ShadedBar& bar) const {
                         if (from > to) {
                             std::swap(from, to);
                         }
-                        addSpan(sampled, columns, firstColumn, from, to, 1.0f / subRows);
+                        addSpanStep(sampled, steps, columns, firstColumn, from, to, 1.0f / subRows);
                     }
                 }
+                settle(sampled, steps, columns);
                 cover = sampled;
                 vertical = 1.0f;
             }
@@ -282,7 +318,7 @@ void Target::fill(const ShadedBar& bar) const {
         if (strip) {
             const double overlap = std::min(yb, bar.stripHeight) - std::max(ya, 0.0);
             if (overlap > 0) {
-                const float vertical = static_cast<float>(overlap / (yb - ya));
+                const float vertical = static_cast<float>(overlap * perRowHeight);
                 for (int i = 0; i < columns; ++i) {
                     pixels[i] = blend(pixels[i], white, std::min(fullWidth[i] * vertical, 1.0f));
                 }
