@@ -371,45 +371,50 @@ TEST_F(EqualizerModelTest, CleanupWhileActiveAndIdleAfterTheLastPress) {
 
 // A frame asks for the same heights twice (bounds, then bars); the kept result must follow every
 // change of what they depend on, exactly as a model asked for the first time would give them.
+// Presses are stamped through the override, as the poster stamps them, so that one can land
+// in the past of a clock that has already been asked.
 TEST_F(EqualizerModelTest, KeptHeightsFollowEveryChange) {
     struct Step {
         const char* what;
         int msecs;  // clock
         int count;
         double time;
-        bool press;  // a key at 0.3 just before asking
+        int pressAt;  // a key at 0.3 stamped at this time just before asking; -1 for none
         bool prune;
     };
     const std::vector<Step> steps = {
-        {"rest", 0, 48, 1.0, false, false},
-        {"asked again", 0, 48, 1.0, false, false},
-        {"a press, same clock", 0, 48, 1.0, true, false},
-        {"later clock", 80, 48, 1.0, false, false},
-        {"later time", 80, 48, 2.0, false, false},
-        {"more bars", 80, 60, 2.0, false, false},
-        {"second press", 80, 60, 2.0, true, false},
-        {"pruned", 2200, 60, 2.0, false, true},
+        {"rest", 1000, 48, 1.0, -1, false},
+        {"asked again", 1000, 48, 1.0, -1, false},
+        {"an earlier press, same clock", 1000, 48, 1.0, 900, false},
+        {"later clock", 1080, 48, 1.0, -1, false},
+        {"later time", 1080, 48, 2.0, -1, false},
+        {"more bars", 1080, 60, 2.0, -1, false},
+        {"second press", 1080, 60, 2.0, 1000, false},
+        {"pruned", 3200, 60, 2.0, -1, true},
+    };
+    const auto press = [](EqualizerModel& m, int msecs) {
+        AnimClock::setOverride(msecs / 1000.0);
+        m.keyPressed(0.3, AnimationStyle::ripple, false);
+        AnimClock::clearOverride();
     };
     std::vector<int> pressedAt;
     for (const Step& s : steps) {
         clock.set(referenceDate().addMSecs(s.msecs));
-        if (s.press) {
-            model.keyPressed(0.3, AnimationStyle::ripple, false);
-            pressedAt.push_back(s.msecs);
+        if (s.pressAt >= 0) {
+            press(model, s.pressAt);
+            pressedAt.push_back(s.pressAt);
         }
         if (s.prune) {
             model.prune();
         }
         const auto kept = model.computeBarHeights(s.count, s.time);
         // The same history replayed into a model that has never been asked.
-        FakeClock replayClock(referenceDate());
+        FakeClock replayClock(referenceDate().addMSecs(s.msecs));
         ScriptedRandom replayRandom;
         EqualizerModel replay(replayClock, replayRandom);
         for (int msecs : pressedAt) {
-            replayClock.set(referenceDate().addMSecs(msecs));
-            replay.keyPressed(0.3, AnimationStyle::ripple, false);
+            press(replay, msecs);
         }
-        replayClock.set(referenceDate().addMSecs(s.msecs));
         if (s.prune) {
             replay.prune();
         }
