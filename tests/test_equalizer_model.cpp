@@ -368,3 +368,56 @@ TEST_F(EqualizerModelTest, CleanupWhileActiveAndIdleAfterTheLastPress) {
     EXPECT_EQ(activeSpy.count(), 2);
     EXPECT_TRUE(model.events().empty());  // the idle work pruned before going quiet
 }
+
+// A frame asks for the same heights twice (bounds, then bars); the kept result must follow every
+// change of what they depend on, exactly as a model asked for the first time would give them.
+// Presses are stamped through the override, as the poster stamps them, so that one can land
+// in the past of a clock that has already been asked.
+TEST_F(EqualizerModelTest, KeptHeightsFollowEveryChange) {
+    struct Step {
+        const char* what;
+        int msecs;  // clock
+        int count;
+        double time;
+        int pressAt;  // a key at 0.3 stamped at this time just before asking; -1 for none
+        bool prune;
+    };
+    const std::vector<Step> steps = {
+        {"rest", 1000, 48, 1.0, -1, false},
+        {"asked again", 1000, 48, 1.0, -1, false},
+        {"an earlier press, same clock", 1000, 48, 1.0, 900, false},
+        {"later clock", 1080, 48, 1.0, -1, false},
+        {"later time", 1080, 48, 2.0, -1, false},
+        {"more bars", 1080, 60, 2.0, -1, false},
+        {"second press", 1080, 60, 2.0, 1000, false},
+        {"pruned", 3200, 60, 2.0, -1, true},
+    };
+    const auto press = [](EqualizerModel& m, int msecs) {
+        AnimClock::setOverride(msecs / 1000.0);
+        m.keyPressed(0.3, AnimationStyle::ripple, false);
+        AnimClock::clearOverride();
+    };
+    std::vector<int> pressedAt;
+    for (const Step& s : steps) {
+        clock.set(referenceDate().addMSecs(s.msecs));
+        if (s.pressAt >= 0) {
+            press(model, s.pressAt);
+            pressedAt.push_back(s.pressAt);
+        }
+        if (s.prune) {
+            model.prune();
+        }
+        const auto kept = model.computeBarHeights(s.count, s.time);
+        // The same history replayed into a model that has never been asked.
+        FakeClock replayClock(referenceDate().addMSecs(s.msecs));
+        ScriptedRandom replayRandom;
+        EqualizerModel replay(replayClock, replayRandom);
+        for (int msecs : pressedAt) {
+            press(replay, msecs);
+        }
+        if (s.prune) {
+            replay.prune();
+        }
+        EXPECT_EQ(kept, replay.computeBarHeights(s.count, s.time)) << s.what;
+    }
+}

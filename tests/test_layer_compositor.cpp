@@ -436,3 +436,26 @@ TEST(ColumnFillTest, DirectBarsMatchQtsFill) {
     painter.rotate(10);
     EXPECT_FALSE(ColumnFill::fill(painter, ColumnFill::plainRect(10, 9, 20, Qt::white)));
 }
+
+// A kept opaque colour at an opacity shades a bar exactly as the colour made at that opacity:
+// the equalizer keeps its bar colours from frame to frame and only their opacity changes.
+TEST(ColumnFillTest, KeptColourAtAnOpacityEqualsTheColourMadeAtIt) {
+    struct Colour {
+        double hue;
+        double saturation;
+        double brightness;
+    };
+    const std::vector<Colour> colours = {{0.6, 0.3, 1},   {0.6, 1, 1},      {0.6, 1, 0.8},
+                                         {0.95, 0.55, 1}, {-0.2, 0.7, 0.8}, {0, 0, 1}};
+    const std::vector<double> opacities = {0.0, 0.004, 0.0126, 0.1, 0.33333, 0.88, 0.97, 1.0};
+    for (const Colour& c : colours) {
+        const QColor opaque = hsb(c.hue, c.saturation, c.brightness, 1).toRgb();
+        for (double opacity : opacities) {
+            const ColumnFill::Shade kept =
+                ColumnFill::Shade::of(opaque.redF(), opaque.greenF(), opaque.blueF(), opacity);
+            const ColumnFill::Shade made =
+                ColumnFill::Shade::of(hsb(c.hue, c.saturation, c.brightness, opacity));
+            EXPECT_EQ(kept, made) << c.hue << " " << c.saturation << " " << opacity;
+        }
+    }
+}

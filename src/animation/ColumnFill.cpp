@@ -15,22 +15,10 @@ namespace {
 
 // Rows through a curved part are sampled this many times; straight rows need no sampling.
 constexpr int subRows = 8;
+// Bars up to this many pixel columns wide keep their coverage on the stack.
+constexpr int stackColumns = 128;
 
-struct Premultiplied {
-    float a = 0, r = 0, g = 0, b = 0;
-};
-
-Premultiplied premultiplied(const QColor& c) {
-    // One conversion from whatever spec the colour was made in, not one per component.
-    float r = 0;
-    float g = 0;
-    float b = 0;
-    float a = 0;
-    c.toRgb().getRgbF(&r, &g, &b, &a);
-    return {a, r * a, g * a, b * a};
-}
-
-Premultiplied mix(const Premultiplied& p, const Premultiplied& q, float k) {
+Shade mix(const Shade& p, const Shade& q, float k) {
     return {p.a + (q.a - p.a) * k, p.r + (q.r - p.r) * k, p.g + (q.g - p.g) * k,
             p.b + (q.b - p.b) * k};
 }
@@ -38,7 +26,7 @@ Premultiplied mix(const Premultiplied& p, const Premultiplied& q, float k) {
 using PixelBlend::byteMul;
 using PixelBlend::sourceOver;
 
-inline std::uint32_t packed(const Premultiplied& c) {
+inline std::uint32_t packed(const Shade& c) {
     const auto channel = [](float v, int shift) {
         return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) << shift;
     };
@@ -53,13 +41,13 @@ inline std::uint32_t blend(std::uint32_t destination, std::uint32_t source, floa
     return sourceOver(source, destination);
 }
 
-// Adds the share of each pixel column in [left, right) that the span [from, to) covers, times
-// `weight`, into cover (indexed from column `first`).
-void addSpan(std::vector<float>& cover, int first, double from, double to, float weight) {
+// Adds the share of each pixel column that the span [from, to) covers, times `weight`, into
+// cover[0, columns) (indexed from column `first`).
+void addSpan(float* cover, int columns, int first, double from, double to, float weight) {
     if (!(to > from)) {
         return;
     }
-    const int last = first + static_cast<int>(cover.size()) - 1;
+    const int last = first + columns - 1;
     const int begin = std::max(first, static_cast<int>(std::floor(from)));
     const int end = std::min(last, static_cast<int>(std::ceil(to)) - 1);
     for (int column = begin; column <= end; ++column) {
@@ -70,21 +58,118 @@ void addSpan(std::vector<float>& cover, int first, double from, double to, float
     }
 }
 
+// The same for many spans on one row: the partly covered columns at both ends go straight into
+// cover, the whole ones between into steps (columns + 1 long), which settle() sums up once.
+void addSpanStep(float* cover, float* steps, int columns, int first, double from, double to,
+                 float weight) {
+    const double a = std::clamp(from - first, 0.0, double(columns));
+    const double b = std::clamp(to - first, 0.0, double(columns));
+    if (!(b > a)) {
+        return;
+    }
+    const int ia = static_cast<int>(a);
+    const int ib = static_cast<int>(b);
+    if (ia == ib) {
+        cover[ia] += static_cast<float>(b - a) * weight;
+        return;
+    }
+    cover[ia] += static_cast<float>(ia + 1 - a) * weight;
+    if (ib < columns) {
+        cover[ib] += static_cast<float>(b - ib) * weight;
+    }
+    steps[ia + 1] += weight;
+    steps[ib] -= weight;
+}
+
+void settle(float* cover, const float* steps, int columns) {
+    float running = 0;
+    for (int i = 0; i < columns; ++i) {
+        running += steps[i];
+        cover[i] += running;
+    }
+}
+
+// Scratch coverage for one bar: on the stack unless the bar is very wide.
+class Cover {
+  public:
+    explicit Cover(int columns) : m_columns(columns) {
+        if (columns > stackColumns - 1) {
+            m_heap.resize(static_cast<std::size_t>(columns) + 1);
+        }
+    }
+    float* data() { return m_columns > stackColumns - 1 ? m_heap.data() : m_stack.data(); }
+    // One more than the columns, for addSpanStep's steps.
+    void clear() { std::fill(data(), data() + m_columns + 1, 0.0f); }
+
+  private:
+    int m_columns;
+    std::array<float, stackColumns> m_stack;
+    std::vector<float> m_heap;
+};
+
 }  // namespace
 
-bool fill(QPainter& painter, const Bar& bar) {
+Shade Shade::of(const QColor& colour) {
+    float r = 0;
+    float g = 0;
+    float b = 0;
+    float a = 0;
+    colour.toRgb().getRgbF(&r, &g, &b, &a);
+    return {a, r * a, g * a, b * a};
+}
+
+Shade Shade::of(float red, float green, float blue, double opacity) {
+    // QColor keeps an opacity in 16 bits.
+    const float a =
+        static_cast<float>(qRound(static_cast<float>(std::clamp(opacity, 0.0, 1.0)) * 65535.0f)) /
+        65535.0f;
+    return {a, red * a, green * a, blue * a};
+}
+
+std::optional<Target> Target::of(QPainter& painter) {
     QImage* image = PixelBlend::writableImage(painter);
     if (!image) {
-        return false;
+        return std::nullopt;
     }
-    const QTransform t = painter.worldTransform();
+    const QTransform& t = painter.worldTransform();
     if (t.type() > QTransform::TxScale) {
+        return std::nullopt;
+    }
+    Target target;
+    target.m_image = image;
+    target.m_sx = t.m11();
+    target.m_sy = t.m22();
+    target.m_tx = t.dx();
+    target.m_ty = t.dy();
+    // The painter's opacity scales the source, as Qt's own fills do.
+    target.m_opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
+    return target;
+}
+
+bool fill(QPainter& painter, const Bar& bar) {
+    const std::optional<Target> target = Target::of(painter);
+    if (!target) {
         return false;
     }
-    if (!(bar.width > 0) || !(bar.height > 0)) {
-        return true;
+    ShadedBar shaded{bar.x, bar.width, bar.height, {}, bar.rounded, bar.stripHeight, {}};
+    for (std::size_t i = 0; i < bar.shades.size(); ++i) {
+        shaded.shades[i] = Shade::of(bar.shades[i]);
     }
+    if (bar.stripHeight > 0 && bar.stripOpacity > 0) {
+        shaded.strip = Shade::of(
+            QColor::fromRgbF(1, 1, 1, static_cast<float>(std::clamp(bar.stripOpacity, 0.0, 1.0))));
+    } else {
+        shaded.stripHeight = 0;
+    }
+    target->fill(shaded);
+    return true;
+}
 
+void Target::fill(const ShadedBar& bar) const {
+    if (!(bar.width > 0) || !(bar.height > 0)) {
+        return;
+    }
+    QImage* image = m_image;
     const double w = bar.width;
     const double bh = bar.height;
     const double r = bar.rounded ? std::min(0.4 * bh, w / 2) : 0.0;
@@ -105,10 +190,10 @@ bool fill(QPainter& painter, const Bar& bar) {
     const double bottom = ellipse ? 0.0 : r / 2;   // lowest y with any width
     const double straightFrom = ellipse ? bh : r;  // rows from here to bh are full width
 
-    const double sx = t.m11();
-    const double sy = t.m22();
-    const double tx = t.dx();
-    const double ty = t.dy();
+    const double sx = m_sx;
+    const double sy = m_sy;
+    const double tx = m_tx;
+    const double ty = m_ty;
     const auto toColumn = [&](double x) { return sx * x + tx; };
     double left = toColumn(bar.x);
     double right = toColumn(bar.x + w);
@@ -128,53 +213,55 @@ bool fill(QPainter& painter, const Bar& bar) {
     const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
     const int lastRow = std::min(image->height() - 1, static_cast<int>(std::ceil(foot)) - 1);
     if (firstColumn > lastColumn || firstRow > lastRow) {
-        return true;
+        return;
     }
 
     const int columns = lastColumn - firstColumn + 1;
-    thread_local std::vector<float> fullWidth;
-    thread_local std::vector<float> cover;
-    fullWidth.assign(static_cast<std::size_t>(columns), 0.0f);
-    addSpan(fullWidth, firstColumn, left, right, 1.0f);
-    thread_local std::vector<std::uint32_t> fullWidth255;
-    fullWidth255.resize(static_cast<std::size_t>(columns));
+    Cover fullCover(columns);
+    Cover rowCover(columns);
+    float* fullWidth = fullCover.data();
+    fullCover.clear();
+    addSpan(fullWidth, columns, firstColumn, left, right, 1.0f);
+    std::array<std::uint32_t, stackColumns> fullWidth255Stack;
+    std::vector<std::uint32_t> fullWidth255Heap;
+    if (columns > stackColumns) {
+        fullWidth255Heap.resize(static_cast<std::size_t>(columns));
+    }
+    std::uint32_t* fullWidth255 =
+        columns > stackColumns ? fullWidth255Heap.data() : fullWidth255Stack.data();
     for (int i = 0; i < columns; ++i) {
         fullWidth255[i] = static_cast<std::uint32_t>(std::min(fullWidth[i], 1.0f) * 255.0f + 0.5f);
     }
 
-    // The painter's opacity scales the source, as Qt's own fills do.
-    const float opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
-    const auto faded = [opacity](const QColor& c) {
-        Premultiplied p = premultiplied(c);
-        return Premultiplied{p.a * opacity, p.r * opacity, p.g * opacity, p.b * opacity};
-    };
-    const Premultiplied first = faded(bar.shades[0]);
+    const Shade first = bar.shades[0].times(m_opacity);
     const bool plain = bar.shades[1] == bar.shades[0] && bar.shades[2] == bar.shades[0] &&
                        bar.shades[3] == bar.shades[0];
-    const std::array<Premultiplied, 4> stops =
-        plain ? std::array<Premultiplied, 4>{first, first, first, first}
-              : std::array<Premultiplied, 4>{first, faded(bar.shades[1]), faded(bar.shades[2]),
-                                             faded(bar.shades[3])};
+    const std::array<Shade, 4> stops =
+        plain
+            ? std::array<Shade, 4>{first, first, first, first}
+            : std::array<Shade, 4>{first, bar.shades[1].times(m_opacity),
+                                   bar.shades[2].times(m_opacity), bar.shades[3].times(m_opacity)};
     constexpr std::array<double, 4> stopAt = {0, 0.4, 0.8, 1};
+    constexpr std::array<double, 3> perStop = {2.5, 2.5, 5};  // 1 / the stops' spacing
+    const double perHeight = 1 / bh;
     const auto shade = [&](double y) {
-        const double f = std::clamp(y / bh, 0.0, 1.0);
-        int i = 0;
-        while (i < 2 && f > stopAt[i + 1]) {
-            ++i;
-        }
-        return mix(stops[i], stops[i + 1],
-                   static_cast<float>((f - stopAt[i]) / (stopAt[i + 1] - stopAt[i])));
+        const double f = std::clamp(y * perHeight, 0.0, 1.0);
+        const int i = f > stopAt[2] ? 2 : f > stopAt[1] ? 1 : 0;
+        return mix(stops[i], stops[i + 1], static_cast<float>((f - stopAt[i]) * perStop[i]));
     };
-    const std::uint32_t white = packed(faded(
-        QColor::fromRgbF(1, 1, 1, static_cast<float>(std::clamp(bar.stripOpacity, 0.0, 1.0)))));
+    const bool strip = bar.stripHeight > 0 && bar.strip.a > 0;
+    const std::uint32_t white = packed(bar.strip.times(m_opacity));
 
     const std::uint32_t plainColour = packed(first);
-    const double rowStep = 1.0 / sy;  // logical y per device row, signed
+    const double perRow = 1.0 / sy;  // logical y per device row, signed
+    const double rowHeight = std::abs(perRow);
+    const double perRowHeight = 1 / rowHeight;
     auto* origin = reinterpret_cast<std::uint32_t*>(image->bits());
     const qsizetype stride = image->bytesPerLine() / 4;
+    Cover rowSteps(columns);
     for (int row = firstRow; row <= lastRow; ++row) {
-        double ya = (row - ty) / sy;
-        double yb = ya + rowStep;
+        double ya = (row - ty) * perRow;
+        double yb = ya + perRow;
         if (ya > yb) {
             std::swap(ya, yb);
         }
@@ -183,13 +270,16 @@ bool fill(QPainter& painter, const Bar& bar) {
         const double lo = std::max(ya, bottom);
         const double hi = std::min(yb, bh);
         if (hi > lo) {
-            const std::vector<float>* rowCover = &fullWidth;
-            float vertical = static_cast<float>((hi - lo) / (yb - ya));
+            const float* cover = fullWidth;
+            float vertical = static_cast<float>((hi - lo) * perRowHeight);
             if (lo < straightFrom || !(yb <= bh)) {
                 // A curved or cut row: sample its height and add up the spans.
-                cover.assign(static_cast<std::size_t>(columns), 0.0f);
+                rowCover.clear();
+                rowSteps.clear();
+                float* sampled = rowCover.data();
+                float* steps = rowSteps.data();
                 for (int k = 0; k < subRows; ++k) {
-                    const double y = ya + (k + 0.5) * (yb - ya) / subRows;
+                    const double y = ya + (k + 0.5) * rowHeight / subRows;
                     const double half = halfWidth(y);
                     if (half > 0) {
                         double from = toColumn(centreX - half);
@@ -197,13 +287,14 @@ bool fill(QPainter& painter, const Bar& bar) {
                         if (from > to) {
                             std::swap(from, to);
                         }
-                        addSpan(cover, firstColumn, from, to, 1.0f / subRows);
+                        addSpanStep(sampled, steps, columns, firstColumn, from, to, 1.0f / subRows);
                     }
                 }
-                rowCover = &cover;
+                settle(sampled, steps, columns);
+                cover = sampled;
                 vertical = 1.0f;
             }
-            if (rowCover == &fullWidth && vertical >= 0.998f) {
+            if (cover == fullWidth && vertical >= 0.998f) {
                 // The body of the bar: whole pixels but for its two sides.
                 for (int i = 0; i < columns; ++i) {
                     const std::uint32_t coverage = fullWidth255[i];
@@ -217,24 +308,23 @@ bool fill(QPainter& painter, const Bar& bar) {
                 }
             } else {
                 for (int i = 0; i < columns; ++i) {
-                    const float c = (*rowCover)[i] * vertical;
+                    const float c = cover[i] * vertical;
                     if (c > 0) {
                         pixels[i] = blend(pixels[i], colour, std::min(c, 1.0f));
                     }
                 }
             }
         }
-        if (bar.stripHeight > 0 && bar.stripOpacity > 0) {
+        if (strip) {
             const double overlap = std::min(yb, bar.stripHeight) - std::max(ya, 0.0);
             if (overlap > 0) {
-                const float vertical = static_cast<float>(overlap / (yb - ya));
+                const float vertical = static_cast<float>(overlap * perRowHeight);
                 for (int i = 0; i < columns; ++i) {
                     pixels[i] = blend(pixels[i], white, std::min(fullWidth[i] * vertical, 1.0f));
                 }
             }
         }
     }
-    return true;
 }
 
 }  // namespace ColumnFill

@@ -3,12 +3,29 @@
 #include <QColor>
 #include <QPainter>
 #include <array>
+#include <optional>
 
 // The equalizer's bars written straight into the pixels of an image painter: each bar has its
 // own hue and height, so Qt would build a new gradient colour table for every bar of every
 // frame. The shape and shading are the bar's own (see drawColumns); only the way to the pixels
 // differs.
 namespace ColumnFill {
+
+// A premultiplied colour, channels 0...1, as a fill lays a QColor down.
+struct Shade {
+    float a = 0;
+    float r = 0;
+    float g = 0;
+    float b = 0;
+
+    // One conversion from whatever spec the colour was made in, not one per component.
+    static Shade of(const QColor& colour);
+    // Opaque channels (as QColor gives them) at `opacity`, rounded as QColor keeps an opacity:
+    // equal to of() of that colour at that opacity, without building one.
+    static Shade of(float red, float green, float blue, double opacity);
+    Shade times(float k) const { return {a * k, r * k, g * k, b * k}; }
+    bool operator==(const Shade&) const = default;
+};
 
 struct Bar {
     double x;  // left side
@@ -22,13 +39,45 @@ struct Bar {
     double stripOpacity = 0;
 };
 
+// A Bar whose colours are already premultiplied, for renderers that keep their colours.
+struct ShadedBar {
+    double x;
+    double width;
+    double height;
+    std::array<Shade, 4> shades;
+    bool rounded = true;
+    double stripHeight = 0;
+    Shade strip;  // the strip's colour, when stripHeight > 0
+};
+
 // A plain rectangle from the edge in one colour, as a Bar.
 inline Bar plainRect(double x, double width, double height, const QColor& colour) {
     return Bar{x, width, height, {colour, colour, colour, colour}, false};
 }
 
-// Draws the bar when the painter allows the direct route (an ARGB32 premultiplied image,
-// unclipped, source-over, not turned); returns false otherwise and draws nothing.
+// An image painter that allows the direct route, looked at once for many bars: its pixels,
+// its transform and its opacity as they were when it was taken. The painter must not change
+// while the target is used.
+class Target {
+  public:
+    // Empty unless the painter paints an ARGB32 premultiplied image, unclipped, source-over, not
+    // turned.
+    static std::optional<Target> of(QPainter& painter);
+    void fill(const ShadedBar& bar) const;
+
+  private:
+    Target() = default;
+
+    QImage* m_image = nullptr;
+    double m_sx = 1;
+    double m_sy = 1;
+    double m_tx = 0;
+    double m_ty = 0;
+    float m_opacity = 1;
+};
+
+// Draws the bar when the painter allows the direct route; returns false otherwise and draws
+// nothing.
 bool fill(QPainter& painter, const Bar& bar);
 
 }  // namespace ColumnFill

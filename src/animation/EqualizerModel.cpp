@@ -201,9 +201,21 @@ std::vector<double> EqualizerModel::computeBarHeights(int count, double time) co
     if (count <= 0) {
         return {};
     }
+    const double now = this->now();
+    BarHeights& last = m_lastHeights;
+    if (last.count != count || last.time != time || last.now != now || last.events != m_events) {
+        last.heights = freshBarHeights(count, time, now);
+        last.count = count;
+        last.time = time;
+        last.now = now;
+        last.events = m_events;
+    }
+    return last.heights;
+}
+
+std::vector<double> EqualizerModel::freshBarHeights(int count, double time, double now) const {
     const int n = count;
     std::vector<double> h(static_cast<std::size_t>(n), 0.0);
-    const double now = this->now();
 
     if (!m_events.empty()) {
         const int sigma = n < 28 ? 2 : n / 14;

@@ -22,6 +22,7 @@ class EqualizerModel : public QObject {
         double date;
         double position;
         double intensity;
+        bool operator==(const KeyEvent&) const = default;
     };
     struct Wave {
         double centerX;
@@ -111,6 +112,7 @@ class EqualizerModel : public QObject {
     // groove style only.
     void keyPressed(double position, AnimationStyle style, bool isSpace);
     // count bar heights in 0...1 for the equalizer style; time only moves the rest shimmer.
+    // The last result is kept: a frame asks for the same heights for its bounds and its bars.
     std::vector<double> computeBarHeights(int count, double time) const;
     void prune();
 
@@ -146,6 +148,7 @@ class EqualizerModel : public QObject {
     void addEqualizer(double p, double now, double intensity);
     void addParticles(int count, double p, double now, double intensity);
     void addBubbles(int count, double p, double now, double intensity);
+    std::vector<double> freshBarHeights(int count, double time, double now) const;
 
     const Clock& m_clock;
     UniformRandom& m_random;
@@ -158,6 +161,15 @@ class EqualizerModel : public QObject {
     GrooveState m_groove;
     std::vector<Sapling> m_saplings;
     bool m_isActive = false;
+    // The last bar heights and everything they were worked out from.
+    struct BarHeights {
+        int count = 0;
+        double time = 0;
+        double now = 0;
+        std::vector<KeyEvent> events;
+        std::vector<double> heights;
+    };
+    mutable BarHeights m_lastHeights;
     QTimer m_idleWork;
     QTimer m_cleanupTimer;
 };

@@ -1,6 +1,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
@@ -63,6 +64,12 @@ void drawWaves(RenderFrame& frame, const EqualizerModel& model) {
 
 namespace {
 
+// Hue of bar i of count, as a fraction of a turn.
+double barHue(const Theme& theme, int i, int count) {
+    return (theme.hueBase + theme.hueSpan * i / static_cast<double>(std::max(count - 1, 1))) /
+           360.0;
+}
+
 // Rounded on the attached edge, flat at the far end; short bars become ellipses.
 QPainterPath barPath(double x, double barW, double bh) {
     QPainterPath path;
@@ -81,52 +88,142 @@ QPainterPath barPath(double x, double barW, double bh) {
 
 }  // namespace
 
+namespace {
+
+struct BarGeometry {
+    double x;
+    double width;
+    double height;  // bh
+    double base;    // white strip
+};
+
+// One bar through whatever the painters allow, colours made afresh: for painters that are not
+// plain images.
+void drawBarThroughPainters(RenderFrame& frame, const BarGeometry& bar, double hue, double v) {
+    const double saturation = frame.theme.saturation;
+    const double bh = bar.height;
+    if (frame.glowOn()) {
+        GlowLayer glow = frame.glowLayer(bar.width * 1.4 * frame.gm(), v * frame.glow * 0.72);
+        const QColor colour = hsb(hue, saturation, 1, 1);
+        if (!ColumnFill::fill(
+                glow.painter(),
+                ColumnFill::Bar{bar.x, bar.width, bh, {colour, colour, colour, colour}})) {
+            glow->fillPath(barPath(bar.x, bar.width, bh), colour);
+        }
+    }
+    const ColumnFill::Bar shaded{
+        bar.x,
+        bar.width,
+        bh,
+        {hsb(hue, 0.3 * saturation, 1, 0.97 * v), hsb(hue, saturation, 1, 0.88 * v),
+         hsb(hue, saturation, 0.8, 0.1 * v), Qt::transparent},
+        true,
+        bh > 3 ? bar.base : 0.0,
+        v};
+    if (ColumnFill::fill(frame.p, shaded)) {
+        return;
+    }
+    QLinearGradient gradient(QPointF(bar.x, 0), QPointF(bar.x, bh));
+    gradient.setColorAt(0, shaded.shades[0]);
+    gradient.setColorAt(0.4, shaded.shades[1]);
+    gradient.setColorAt(0.8, shaded.shades[2]);
+    gradient.setColorAt(1, shaded.shades[3]);
+    frame.p.fillPath(barPath(bar.x, bar.width, bh), gradient);
+    if (bh > 3) {
+        frame.p.fillRect(QRectF(bar.x, 0, bar.width, bar.base), hsb(0, 0, 1, v));
+    }
+}
+
+// The opaque channels of a bar's three colours (pale at the edge, full, dim), kept while the
+// theme and the bar count stay: the hue of a bar depends on nothing else.
+struct BarColours {
+    std::array<float, 3> pale;
+    std::array<float, 3> full;
+    std::array<float, 3> dim;
+};
+
+std::array<float, 3> channels(const QColor& colour) {
+    const QColor rgb = colour.toRgb();
+    return {rgb.redF(), rgb.greenF(), rgb.blueF()};
+}
+
+const std::vector<BarColours>& barColours(const Theme& theme, int count) {
+    struct Kept {
+        double hueBase = 0;
+        double hueSpan = 0;
+        double saturation = 0;
+        std::vector<BarColours> colours;
+    };
+    thread_local Kept kept;
+    if (static_cast<int>(kept.colours.size()) != count || kept.hueBase != theme.hueBase ||
+        kept.hueSpan != theme.hueSpan || kept.saturation != theme.saturation) {
+        kept.hueBase = theme.hueBase;
+        kept.hueSpan = theme.hueSpan;
+        kept.saturation = theme.saturation;
+        kept.colours.resize(static_cast<std::size_t>(count));
+        for (int i = 0; i < count; ++i) {
+            const double hue = barHue(theme, i, count);
+            kept.colours[i] = {channels(hsb(hue, 0.3 * theme.saturation, 1)),
+                               channels(hsb(hue, theme.saturation, 1)),
+                               channels(hsb(hue, theme.saturation, 0.8))};
+        }
+    }
+    return kept.colours;
+}
+
+ColumnFill::Shade shade(const std::array<float, 3>& rgb, double opacity) {
+    return ColumnFill::Shade::of(rgb[0], rgb[1], rgb[2], opacity);
+}
+
+}  // namespace
+
 void drawColumns(RenderFrame& frame, int barCount, double barSlot, double barW,
                  const std::vector<double>& heights) {
     const double inset = (barSlot - barW) / 2;
     const double base = std::max(0.45 * barW, 1.5);
-    const double saturation = frame.theme.saturation;
-    for (int i = 0; i < barCount && i < static_cast<int>(heights.size()); ++i) {
+    const int count = std::min(barCount, static_cast<int>(heights.size()));
+    if (std::none_of(heights.begin(), heights.begin() + std::max(count, 0),
+                     [](double v) { return v > 0.004; })) {
+        return;
+    }
+    // Every bar's glow has the same blur: one layer holds them all, each bar at its own
+    // opacity, drawn in the order the bars' own layers would have been.
+    const std::optional<ColumnFill::Target> crisp = ColumnFill::Target::of(frame.p);
+    std::optional<GlowLayer> glow;
+    std::optional<ColumnFill::Target> glowTarget;
+    if (crisp && frame.glowOn()) {
+        glow.emplace(frame.glowLayer(barW * 1.4 * frame.gm()));
+        glowTarget = ColumnFill::Target::of(glow->painter());
+    }
+    const bool direct = crisp && (glowTarget || !frame.glowOn());
+    if (!direct) {
+        glow.reset();
+    }
+    const std::vector<BarColours>& colours = barColours(frame.theme, barCount);
+    for (int i = 0; i < count; ++i) {
         const double v = heights[i];
         if (v <= 0.004) {
             continue;
         }
-        const double hueDegrees =
-            frame.theme.hueBase +
-            frame.theme.hueSpan * i / static_cast<double>(std::max(barCount - 1, 1));
-        const double hue = hueDegrees / 360.0;
-        const double x = barSlot * i + inset;
-        const double bh = frame.h * v;
-        const QPainterPath path = barPath(x, barW, bh);
-        if (frame.glowOn()) {
-            GlowLayer glow = frame.glowLayer(barW * 1.4 * frame.gm(), v * frame.glow * 0.72);
-            const QColor colour = hsb(hue, saturation, 1, 1);
-            if (!ColumnFill::fill(glow.painter(),
-                                  ColumnFill::Bar{x, barW, bh, {colour, colour, colour, colour}})) {
-                glow->fillPath(path, colour);
-            }
-        }
-        const ColumnFill::Bar bar{
-            x,
-            barW,
-            bh,
-            {hsb(hue, 0.3 * saturation, 1, 0.97 * v), hsb(hue, saturation, 1, 0.88 * v),
-             hsb(hue, saturation, 0.8, 0.1 * v), Qt::transparent},
-            true,
-            bh > 3 ? base : 0.0,
-            v};
-        if (ColumnFill::fill(frame.p, bar)) {
+        const BarGeometry bar{barSlot * i + inset, barW, frame.h * v, base};
+        if (!direct) {
+            drawBarThroughPainters(frame, bar, barHue(frame.theme, i, barCount), v);
             continue;
         }
-        QLinearGradient gradient(QPointF(x, 0), QPointF(x, bh));
-        gradient.setColorAt(0, bar.shades[0]);
-        gradient.setColorAt(0.4, bar.shades[1]);
-        gradient.setColorAt(0.8, bar.shades[2]);
-        gradient.setColorAt(1, bar.shades[3]);
-        frame.p.fillPath(path, gradient);
-        if (bh > 3) {
-            frame.p.fillRect(QRectF(x, 0, barW, base), hsb(0, 0, 1, v));
+        const BarColours& c = colours[i];
+        if (glowTarget) {
+            const float layerOpacity =
+                static_cast<float>(std::clamp(v * frame.glow * 0.72, 0.0, 1.0));
+            const ColumnFill::Shade lit = shade(c.full, 1.0).times(layerOpacity);
+            glowTarget->fill({bar.x, barW, bar.height, {lit, lit, lit, lit}, true, 0, {}});
         }
+        crisp->fill({bar.x,
+                     barW,
+                     bar.height,
+                     {shade(c.pale, 0.97 * v), shade(c.full, 0.88 * v), shade(c.dim, 0.1 * v), {}},
+                     true,
+                     bar.height > 3 ? base : 0.0,
+                     shade({1, 1, 1}, v)});
     }
 }
 
