@@ -27,10 +27,7 @@ using PixelBlend::byteMul;
 using PixelBlend::sourceOver;
 
 inline std::uint32_t packed(const Shade& c) {
-    const auto channel = [](float v, int shift) {
-        return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f) << shift;
-    };
-    return channel(c.a, 24) | channel(c.r, 16) | channel(c.g, 8) | channel(c.b, 0);
+    return PixelBlend::packed({c.a, c.r, c.g, c.b});
 }
 
 // Source-over of a premultiplied pixel at `coverage` onto another.
@@ -110,12 +107,8 @@ class Cover {
 }  // namespace
 
 Shade Shade::of(const QColor& colour) {
-    float r = 0;
-    float g = 0;
-    float b = 0;
-    float a = 0;
-    colour.toRgb().getRgbF(&r, &g, &b, &a);
-    return {a, r * a, g * a, b * a};
+    const PixelBlend::Premultiplied p = PixelBlend::premultiplied(colour);
+    return {p.a, p.r, p.g, p.b};
 }
 
 Shade Shade::of(float red, float green, float blue, double opacity) {

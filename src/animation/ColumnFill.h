@@ -18,7 +18,6 @@ struct Shade {
     float g = 0;
     float b = 0;
 
-    // One conversion from whatever spec the colour was made in, not one per component.
     static Shade of(const QColor& colour);
     // Opaque channels (as QColor gives them) at `opacity`, rounded as QColor keeps an opacity:
     // equal to of() of that colour at that opacity, without building one.
