@@ -26,9 +26,7 @@ Shade mix(const Shade& p, const Shade& q, float k) {
 using PixelBlend::byteMul;
 using PixelBlend::sourceOver;
 
-inline std::uint32_t packed(const Shade& c) {
-    return PixelBlend::packed({c.a, c.r, c.g, c.b});
-}
+using PixelBlend::packed;
 
 // Source-over of a premultiplied pixel at `coverage` onto another.
 inline std::uint32_t blend(std::uint32_t destination, std::uint32_t source, float coverage) {
@@ -105,19 +103,6 @@ class Cover {
 };
 
 }  // namespace
-
-Shade Shade::of(const QColor& colour) {
-    const PixelBlend::Premultiplied p = PixelBlend::premultiplied(colour);
-    return {p.a, p.r, p.g, p.b};
-}
-
-Shade Shade::of(float red, float green, float blue, double opacity) {
-    // QColor keeps an opacity in 16 bits.
-    const float a =
-        static_cast<float>(qRound(static_cast<float>(std::clamp(opacity, 0.0, 1.0)) * 65535.0f)) /
-        65535.0f;
-    return {a, red * a, green * a, blue * a};
-}
 
 std::optional<Target> Target::of(QPainter& painter) {
     QImage* image = PixelBlend::writableImage(painter);

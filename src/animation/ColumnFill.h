@@ -5,6 +5,8 @@
 #include <array>
 #include <optional>
 
+#include "animation/PixelBlend.h"
+
 // The equalizer's bars written straight into the pixels of an image painter: each bar has its
 // own hue and height, so Qt would build a new gradient colour table for every bar of every
 // frame. The shape and shading are the bar's own (see drawColumns); only the way to the pixels
@@ -12,19 +14,7 @@
 namespace ColumnFill {
 
 // A premultiplied colour, channels 0...1, as a fill lays a QColor down.
-struct Shade {
-    float a = 0;
-    float r = 0;
-    float g = 0;
-    float b = 0;
-
-    static Shade of(const QColor& colour);
-    // Opaque channels (as QColor gives them) at `opacity`, rounded as QColor keeps an opacity:
-    // equal to of() of that colour at that opacity, without building one.
-    static Shade of(float red, float green, float blue, double opacity);
-    Shade times(float k) const { return {a * k, r * k, g * k, b * k}; }
-    bool operator==(const Shade&) const = default;
-};
+using Shade = PixelBlend::Premultiplied;
 
 struct Bar {
     double x;  // left side

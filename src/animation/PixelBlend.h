@@ -47,9 +47,21 @@ inline std::uint32_t sourceOver(std::uint32_t source, std::uint32_t below) {
     return below == 0 ? source : source + byteMul(below, 255 - (source >> 24));
 }
 
-// A colour as premultiplied fractions.
+// A colour as premultiplied fractions, as a fill lays a QColor down.
 struct Premultiplied {
     float a = 0, r = 0, g = 0, b = 0;
+
+    static Premultiplied of(const QColor& colour);
+    // Opaque channels (as QColor gives them) at `opacity`, rounded as QColor keeps an opacity
+    // (in 16 bits): equal to of() of that colour at that opacity, without building one.
+    static Premultiplied of(float red, float green, float blue, double opacity) {
+        const float alpha = static_cast<float>(qRound(
+                                static_cast<float>(std::clamp(opacity, 0.0, 1.0)) * 65535.0f)) /
+                            65535.0f;
+        return {alpha, red * alpha, green * alpha, blue * alpha};
+    }
+    Premultiplied times(float k) const { return {a * k, r * k, g * k, b * k}; }
+    bool operator==(const Premultiplied&) const = default;
 };
 
 // `c` premultiplied, its alpha scaled by `opacity` first.
@@ -62,6 +74,10 @@ inline Premultiplied premultiplied(const QColor& c, float opacity = 1.0f) {
     c.toRgb().getRgbF(&r, &g, &b, &a);
     a *= opacity;
     return {a, r * a, g * a, b * a};
+}
+
+inline Premultiplied Premultiplied::of(const QColor& colour) {
+    return premultiplied(colour);
 }
 
 // `c` as an 8-bit premultiplied pixel.
