@@ -21,6 +21,12 @@ TrayStatusItem::TrayStatusItem(QObject* parent)
     connect(&m_redrawTimer, &QTimer::timeout, this, &TrayStatusItem::redraw);
     m_landTimer.setSingleShot(true);
     connect(&m_landTimer, &QTimer::timeout, this, [this] {
+        // The lifted picture is still waiting for its turn (timers fire late under load):
+        // land only once it has been shown, or the hop would never be seen.
+        if (m_redrawTimer.isActive()) {
+            m_landTimer.start(m_redrawTimer.remainingTime() + kMinRedrawMs);
+            return;
+        }
         m_lifted = false;
         scheduleRedraw();
     });
