@@ -48,7 +48,7 @@ bench: build-bench
 
 # libFuzzer runs, FUZZ_SECONDS each (not part of `make test`). Corpora grow under build/fuzz.
 FUZZ_SECONDS ?= 60
-FUZZERS = fuzz_update_response fuzz_theme_catalogue fuzz_defaults_store
+FUZZERS = fuzz_update_response fuzz_theme_catalogue fuzz_settings_store
 
 build-fuzz: setup
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
@@ -64,4 +64,4 @@ fuzz: build-fuzz
 	done
 
 format:
-	find src tests bench \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format -i
+	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format -i

@@ -5,7 +5,7 @@
 
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
-#include "platform/UniformRandom.h"
+#include "base/UniformRandom.h"
 
 // The heaviest frame a style draws: every item array the style uses filled to its capacity,
 // all items alive at `frameTime` (groove: 24 notes, 90 sparks, three space flashes, the bursts

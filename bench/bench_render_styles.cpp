@@ -15,8 +15,8 @@
 #include "animation/EqualizerModel.h"
 #include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
+#include "base/UniformRandom.h"
 #include "model/Theme.h"
-#include "platform/UniformRandom.h"
 
 namespace {
 

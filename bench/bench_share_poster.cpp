@@ -13,7 +13,7 @@
 // frame, 1080 x 1440 pixels. PNG encoding is left out (it happens only on copy or save).
 static void BM_RenderPoster(benchmark::State& state) {
     QTemporaryDir dir;
-    DefaultsStore store(dir.path());
+    SettingsStore store(dir.path());
     ThemeStore catalogue(store);
     AppSettings settings(store, &catalogue);
     TypingStats stats(store);
@@ -27,7 +27,7 @@ BENCHMARK(BM_RenderPoster)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 
 static void BM_EncodePng(benchmark::State& state) {
     QTemporaryDir dir;
-    DefaultsStore store(dir.path());
+    SettingsStore store(dir.path());
     ThemeStore catalogue(store);
     AppSettings settings(store, &catalogue);
     TypingStats stats(store);

@@ -14,9 +14,9 @@
 #include "animation/EqualizerModel.h"
 #include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
+#include "base/UniformRandom.h"
 #include "model/AppSettings.h"
-#include "platform/DefaultsStore.h"
-#include "platform/UniformRandom.h"
+#include "platform/store/SettingsStore.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ double keyPosition(int i) {
 
 void typing(benchmark::State& state, AnimationStyle style, double ratio) {
     QTemporaryDir dir;
-    DefaultsStore store(dir.path());
+    SettingsStore store(dir.path());
     AppSettings settings(store);
     settings.setAnimationStyle(style);
     const QSizeF size(1920, 70);

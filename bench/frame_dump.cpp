@@ -18,8 +18,8 @@
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
 #include "animation/ResonanceCanvas.h"
+#include "base/UniformRandom.h"
 #include "model/Theme.h"
-#include "platform/UniformRandom.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QTest>
 
 #include "app/AppDelegate.h"
-#include "platform/PopupPanel.h"
+#include "platform/shell/TrayPanelWindow.h"
 #include "settings/PanelWidgets.h"
 #include "settings/SettingsView.h"
 #include "support/FakeAppServices.h"
@@ -546,8 +546,8 @@ TEST_F(DelegateTest, ShareFromTheStatisticsCardClosesThePanelAndOpensTheShareWin
                                     .stats = contents.stats,
                                     .onShare = contents.onShare,
                                     .presets = contents.presets};
-        return std::make_unique<PopupPanel>(std::make_unique<SettingsView>(std::move(inputs)),
-                                            size);
+        return std::make_unique<TrayPanelWindow>(std::make_unique<SettingsView>(std::move(inputs)),
+                                                 size);
     };
     launchQuietly();
     delegate->showSettingsPanel();

@@ -249,14 +249,14 @@ TEST(AppSettings, SaveWritesTheFileOnce) {
     QTemporaryDir dir;
     auto writer = std::make_unique<FaultyFileWriter>();
     FaultyFileWriter& counter = *writer;
-    DefaultsStore store(dir.path(), std::move(writer));
+    SettingsStore store(dir.path(), std::move(writer));
     ThemeStore catalogue(store);
     AppSettings settings(store, &catalogue);
     settings.setHeightScale(0.4);
     settings.setIsPaused(true);
     settings.save();
     EXPECT_EQ(counter.commits(), 1);
-    EXPECT_EQ(DefaultsStore(dir.path()).doubleValue("clackwave.heightScale"), 0.4);
+    EXPECT_EQ(SettingsStore(dir.path()).doubleValue("clackwave.heightScale"), 0.4);
 }
 
 TEST(AppSettings, OneBadValueLeavesTheOthersLoaded) {

@@ -22,14 +22,14 @@
 #include <array>
 #include <cstring>
 
-#include "animation/AnimationStyle.h"
-#include "platform/LaunchAtLogin.h"
-#include "platform/PopupPanel.h"
-#include "platform/SingleInstance.h"
-#include "platform/Symbols.h"
+#include "model/AnimationStyle.h"
+#include "model/SoundStyle.h"
+#include "platform/desktop/LaunchAtLogin.h"
+#include "platform/desktop/SingleInstance.h"
+#include "platform/shell/Symbols.h"
+#include "platform/shell/TrayPanelWindow.h"
 #include "settings/SettingsView.h"
 #include "share/SharePickers.h"
-#include "sound/SoundStyle.h"
 
 namespace {
 
@@ -391,15 +391,15 @@ TEST(PopupPlacement, BelowATopTrayAboveABottomOneAndAlwaysOnScreen) {
         {QRect(10, 10, 20, 20), QPoint(0, 34)},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(PopupPanel::placement(c.anchor, panel, screen), c.expected);
+        EXPECT_EQ(TrayPanelWindow::placement(c.anchor, panel, screen), c.expected);
     }
 }
 
-TEST(PopupPanelHost, CloseIsAnnouncedAndContentCanBeReleased) {
+TEST(TrayPanelWindow, CloseIsAnnouncedAndContentCanBeReleased) {
     auto content = std::make_unique<QWidget>();
     QPointer<QWidget> watched = content.get();
-    PopupPanel panel(std::move(content), QSize(480, 460));
-    QSignalSpy closed(&panel, &PopoverHost::didClose);
+    TrayPanelWindow panel(std::move(content), QSize(480, 460));
+    QSignalSpy closed(&panel, &PanelHost::didClose);
     panel.showRelativeTo(QRect(100, 0, 20, 20));
     EXPECT_TRUE(panel.isShown());
     panel.performClose();
@@ -413,14 +413,14 @@ TEST(PopupPanelHost, CloseIsAnnouncedAndContentCanBeReleased) {
 
 }  // namespace
 
-TEST(PopupPanelHost, AButtonInsideMayCloseAndReleaseThePanel) {
+TEST(TrayPanelWindow, AButtonInsideMayCloseAndReleaseThePanel) {
     // The share and quit buttons close the panel from their own click.
     auto content = std::make_unique<QWidget>();
     auto* button = new QPushButton(QStringLiteral("Share"), content.get());
     button->setGeometry(10, 10, 100, 30);
     QPointer<QWidget> watched = content.get();
-    PopupPanel panel(std::move(content), QSize(480, 460));
-    QObject::connect(&panel, &PopoverHost::didClose, [&] { panel.releaseContent(); });
+    TrayPanelWindow panel(std::move(content), QSize(480, 460));
+    QObject::connect(&panel, &PanelHost::didClose, [&] { panel.releaseContent(); });
     QObject::connect(button, &QPushButton::clicked, [&] { panel.performClose(); });
     panel.showRelativeTo(QRect(100, 0, 20, 20));
     QTest::mouseClick(button, Qt::LeftButton);

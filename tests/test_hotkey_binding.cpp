@@ -6,7 +6,7 @@
 #include "hotkeys/HotKeyAction.h"
 #include "hotkeys/HotKeyBinding.h"
 #include "hotkeys/HotKeyStore.h"
-#include "platform/KeyboardLayout.h"
+#include "platform/x11/KeyboardLayout.h"
 #include "support/TempConfig.h"
 
 namespace {

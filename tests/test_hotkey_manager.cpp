@@ -4,7 +4,7 @@
 #include <QSignalSpy>
 
 #include "hotkeys/HotKeyManager.h"
-#include "platform/PassiveHotKeyRegistrar.h"
+#include "platform/input/PassiveHotKeyRegistrar.h"
 #include "support/FakeKeySource.h"
 #include "support/TempConfig.h"
 

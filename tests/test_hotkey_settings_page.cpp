@@ -6,10 +6,10 @@
 #include <memory>
 #include <set>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "hotkeys/HotKeyManager.h"
-#include "platform/HotKeyRegistrar.h"
-#include "platform/VirtualKeyCodes.h"
+#include "platform/input/HotKeyRegistrar.h"
+#include "platform/input/VirtualKeyCodes.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/PanelWidgets.h"
 #include "support/TempConfig.h"

@@ -4,7 +4,7 @@
 #include <limits>
 #include <set>
 
-#include "app/KeyPositions.h"
+#include "model/KeyPositions.h"
 
 namespace {
 

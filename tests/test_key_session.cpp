@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/KeySession.h"
+#include "platform/input/KeySession.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "hotkeys/HotKeyBinding.h"
-#include "platform/KeyboardLayout.h"
+#include "platform/x11/KeyboardLayout.h"
 #include "support/XvfbServer.h"
 
 namespace {

@@ -4,8 +4,8 @@
 #include <QTest>
 #include <QTimer>
 
-#include "app/KeyPositions.h"
 #include "app/KeyboardMonitor.h"
+#include "model/KeyPositions.h"
 #include "support/FakeClock.h"
 #include "support/FakeKeySource.h"
 #include "support/ScriptedRandom.h"

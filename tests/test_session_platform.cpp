@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/SessionPlatform.h"
+#include "platform/desktop/SessionPlatform.h"
 
 namespace {
 

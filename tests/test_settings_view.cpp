@@ -17,12 +17,12 @@
 #include <tuple>
 
 #include "BuildConfig.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "hotkeys/HotKeyManager.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
-#include "platform/HotKeyRegistrar.h"
+#include "platform/input/HotKeyRegistrar.h"
 #include "settings/GeneralSection.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/KeyboardAlignSection.h"

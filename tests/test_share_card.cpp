@@ -12,7 +12,7 @@
 #include "BuildConfig.h"
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"

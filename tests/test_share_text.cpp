@@ -3,7 +3,7 @@
 #include <QLocale>
 
 #include "BuildConfig.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "share/ShareText.h"
 #include "support/FakeClock.h"
 

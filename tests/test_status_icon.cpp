@@ -5,9 +5,9 @@
 #include <QPalette>
 #include <QTest>
 
-#include "platform/StatusIconPainter.h"
-#include "platform/TrayColors.h"
-#include "platform/TrayStatusItem.h"
+#include "platform/shell/StatusIconPainter.h"
+#include "platform/shell/TrayStatusItem.h"
+#include "platform/x11/TrayColors.h"
 
 namespace {
 

@@ -44,7 +44,7 @@ class StoredDataFaults : public ::testing::Test {
         store.reset();
         auto made = std::make_unique<FaultyFileWriter>();
         faults = made.get();
-        store = std::make_unique<DefaultsStore>(dir.path(), std::move(made));
+        store = std::make_unique<SettingsStore>(dir.path(), std::move(made));
         catalogue = std::make_unique<ThemeStore>(*store);
         settings = std::make_unique<AppSettings>(*store, catalogue.get());
         stats = std::make_unique<TypingStats>(*store, clock);
@@ -70,7 +70,7 @@ class StoredDataFaults : public ::testing::Test {
     QTemporaryDir dir;
     FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(15, 0))};
     FaultyFileWriter* faults = nullptr;
-    std::unique_ptr<DefaultsStore> store;
+    std::unique_ptr<SettingsStore> store;
     std::unique_ptr<ThemeStore> catalogue;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<TypingStats> stats;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "animation/AnimationStyle.h"
-#include "app/Localization.h"
-#include "sound/SoundStyle.h"
+#include "base/Localization.h"
+#include "model/AnimationStyle.h"
+#include "model/SoundStyle.h"
 
 TEST(Language, FirstPreferredLanguageDecides) {
     struct Case {

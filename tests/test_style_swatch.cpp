@@ -3,8 +3,8 @@
 #include <QImage>
 #include <QPainter>
 
-#include "animation/AnimationStyle.h"
 #include "animation/StyleSwatch.h"
+#include "model/AnimationStyle.h"
 #include "model/Theme.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <limits>
 #include <memory>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/CompactCount.h"
 #include "model/TypingStats.h"
 #include "support/FakeClock.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 #include <QUrlQuery>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "support/FakeClock.h"
 #include "support/LocalHttpsServer.h"
 #include "support/TempConfig.h"

@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "support/LocalHttpsServer.h"
 #include "support/TempConfig.h"
 #include "update/BundleInfo.h"

@@ -4,7 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "support/UpdateSigner.h"
 #include "update/HexData.h"
 #include "update/UpdateManifest.h"

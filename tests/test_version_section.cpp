@@ -5,7 +5,7 @@
 #include <QPainter>
 #include <QTest>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "settings/VersionSection.h"
 #include "support/TempConfig.h"
 #include "update/UpdateChecker.h"

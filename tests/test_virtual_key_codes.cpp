@@ -2,8 +2,8 @@
 
 #include <linux/input-event-codes.h>
 
-#include "app/KeyPositions.h"
-#include "platform/VirtualKeyCodes.h"
+#include "model/KeyPositions.h"
+#include "platform/input/VirtualKeyCodes.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "app/KeyPositions.h"
 #include "app/KeyboardMonitor.h"
 #include "hotkeys/HotKeyManager.h"
-#include "platform/VirtualKeyCodes.h"
+#include "model/KeyPositions.h"
+#include "platform/input/VirtualKeyCodes.h"
 #include "platform/x11/X11HotKeyRegistrar.h"
 #include "platform/x11/X11KeySource.h"
 #include "support/FakeClock.h"

@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <optional>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 // The one notion of "now" for all animation code: seconds since 2001-01-01 00:00 UTC. The poster
 // renderer pins it with an override so that a frozen frame shows every item at a chosen age.

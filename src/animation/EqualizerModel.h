@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "animation/AnimClock.h"
-#include "animation/AnimationStyle.h"
 #include "animation/GrooveState.h"
-#include "platform/Clock.h"
-#include "platform/UniformRandom.h"
+#include "base/Clock.h"
+#include "base/UniformRandom.h"
+#include "model/AnimationStyle.h"
 
 // Turns key presses into short-lived visual items held in bounded arrays, drops them when they
 // expire, and says whether anything is happening (isActive) so the overlay only redraws then.

@@ -7,8 +7,8 @@
 
 #include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
-#include "platform/Clock.h"
-#include "platform/PowerSaver.h"
+#include "base/Clock.h"
+#include "base/PowerSaver.h"
 
 class AppSettings;
 class EqualizerModel;

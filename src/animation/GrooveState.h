@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "platform/UniformRandom.h"
+#include "base/UniformRandom.h"
 
 // The rhythm-game side of the groove style: notes on the lane, the judgement of the typing
 // rhythm, the combo run with its fever, space-bar flashes, sparks and milestone bursts. It draws

@@ -4,8 +4,8 @@
 #include <QSizeF>
 #include <vector>
 
-#include "animation/AnimationStyle.h"
 #include "animation/LayerCompositor.h"
+#include "model/AnimationStyle.h"
 #include "model/Theme.h"
 
 class AppSettings;

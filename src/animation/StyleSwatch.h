@@ -3,7 +3,7 @@
 #include <QRectF>
 #include <QWidget>
 
-#include "animation/AnimationStyle.h"
+#include "model/AnimationStyle.h"
 #include "model/Theme.h"
 
 class QPainter;

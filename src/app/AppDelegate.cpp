@@ -4,11 +4,11 @@
 #include <array>
 
 #include "app/KeyboardMonitor.h"
-#include "platform/FrontWindowWatcher.h"
-#include "platform/OverlayHost.h"
-#include "platform/PopoverHost.h"
-#include "platform/Scheduler.h"
-#include "platform/StatusItemHost.h"
+#include "base/Scheduler.h"
+#include "platform/desktop/FrontWindowWatcher.h"
+#include "platform/shell/OverlayHost.h"
+#include "platform/shell/PanelHost.h"
+#include "platform/shell/StatusItemHost.h"
 
 namespace {
 constexpr std::array<double, 12> kIntroPositions = {0.18, 0.28, 0.38, 0.48, 0.58, 0.68,
@@ -16,7 +16,7 @@ constexpr std::array<double, 12> kIntroPositions = {0.18, 0.28, 0.38, 0.48, 0.58
 }  // namespace
 
 // The three long-lived objects are members in this order, so they are made in this order.
-AppDelegate::AppDelegate(AppServices& services, DefaultsStore& store, const Clock& clock,
+AppDelegate::AppDelegate(AppServices& services, SettingsStore& store, const Clock& clock,
                          QObject* parent)
     : QObject(parent),
       m_services(services),

@@ -6,18 +6,18 @@
 #include <memory>
 #include <optional>
 
-#include "animation/AnimationStyle.h"
 #include "animation/EqualizerModel.h"
 #include "app/AppServices.h"
+#include "model/AnimationStyle.h"
 #include "model/AppSettings.h"
 #include "model/TypingStats.h"
-#include "platform/DefaultsStore.h"
-#include "platform/ScreenEnvironment.h"
-#include "platform/StatusItemHost.h"
+#include "platform/desktop/ScreenEnvironment.h"
+#include "platform/shell/StatusItemHost.h"
+#include "platform/store/SettingsStore.h"
 
 class KeyboardMonitor;
 class OverlayHost;
-class PopoverHost;
+class PanelHost;
 
 // The application itself: builds everything visible, keeps the overlay, the sound and the
 // status item in step with the settings, the statistics and the updater, and routes the
@@ -28,7 +28,7 @@ class AppDelegate final : public QObject {
     static constexpr auto kPromptedUpdateKey = "clackwave.promptedUpdate";
     static constexpr int kOverlayHeight = 70;
 
-    explicit AppDelegate(AppServices& services, DefaultsStore& store = DefaultsStore::standard(),
+    explicit AppDelegate(AppServices& services, SettingsStore& store = SettingsStore::standard(),
                          const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
     ~AppDelegate() override;
 
@@ -90,7 +90,7 @@ class AppDelegate final : public QObject {
     KeyboardMonitor* keyboardMonitor() const { return m_keyboardMonitor.get(); }
     OverlayHost* overlayWindow() const { return m_overlayWindow.get(); }
     StatusItemHost* statusItem() const { return m_statusItem.get(); }
-    PopoverHost* settingsPopover() const { return m_settingsPopover.get(); }
+    PanelHost* settingsPopover() const { return m_settingsPopover.get(); }
     std::optional<DesktopScreen> currentScreen() const { return m_currentScreen; }
     bool frontIsFullScreen() const { return m_frontIsFullScreen; }
     bool isBouncing() const { return m_isBouncing; }
@@ -109,7 +109,7 @@ class AppDelegate final : public QObject {
     void simulatedPress(double delay, double position, std::optional<AnimationStyle> style);
 
     AppServices& m_services;
-    DefaultsStore& m_store;
+    SettingsStore& m_store;
     const Clock& m_clock;
 
     std::unique_ptr<OverlayHost> m_overlayWindow;
@@ -118,7 +118,7 @@ class AppDelegate final : public QObject {
     AppSettings m_settings;
     TypingStats m_stats;
     std::unique_ptr<StatusItemHost> m_statusItem;
-    std::unique_ptr<PopoverHost> m_settingsPopover;
+    std::unique_ptr<PanelHost> m_settingsPopover;
     std::optional<QRect> m_fallbackAnchor;
     std::optional<DesktopScreen> m_currentScreen;
     std::unique_ptr<QTimer> m_screenFollowTimer;

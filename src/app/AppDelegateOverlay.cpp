@@ -2,9 +2,9 @@
 #include <QTimer>
 
 #include "app/AppDelegate.h"
-#include "platform/FrontWindowWatcher.h"
-#include "platform/OverlayHost.h"
-#include "platform/Scheduler.h"
+#include "base/Scheduler.h"
+#include "platform/desktop/FrontWindowWatcher.h"
+#include "platform/shell/OverlayHost.h"
 
 QRect AppDelegate::overlayFrame(BarPosition position) const {
     std::optional<DesktopScreen> screen = m_currentScreen;

@@ -3,9 +3,9 @@
 #include <QPointer>
 
 #include "app/AppDelegate.h"
-#include "app/Localization.h"
-#include "platform/PopoverHost.h"
-#include "platform/StatusItemHost.h"
+#include "base/Localization.h"
+#include "platform/shell/PanelHost.h"
+#include "platform/shell/StatusItemHost.h"
 
 QSize AppDelegate::settingsPanelSize(std::optional<QRect> mainVisibleFrame) {
     if (!mainVisibleFrame) {
@@ -15,7 +15,7 @@ QSize AppDelegate::settingsPanelSize(std::optional<QRect> mainVisibleFrame) {
 }
 
 QList<KeyboardPreset> AppDelegate::keyboardPresets() {
-    return SettingsView::defaultPresets();
+    return KeyboardPreset::defaults();
 }
 
 void AppDelegate::showSettingsPanel() {
@@ -55,8 +55,8 @@ void AppDelegate::showSettingsPanel() {
     if (!m_settingsPopover) {
         return;
     }
-    PopoverHost* popover = m_settingsPopover.get();
-    connect(popover, &PopoverHost::didClose, this, [this, popover] {
+    PanelHost* popover = m_settingsPopover.get();
+    connect(popover, &PanelHost::didClose, this, [this, popover] {
         if (m_settingsPopover.get() == popover) {
             popoverDidClose();
         }
@@ -67,7 +67,7 @@ void AppDelegate::showSettingsPanel() {
     if (button && button->width() > 0) {
         // A right click on the status item shows its menu over the open panel.
         popover->setStatusItemArea(*button);
-        connect(popover, &PopoverHost::statusItemRightClicked, this,
+        connect(popover, &PanelHost::statusItemRightClicked, this,
                 &AppDelegate::showDiagnosticMenu);
         popover->showRelativeTo(*button);
     } else {
@@ -94,7 +94,7 @@ void AppDelegate::popoverDidClose() {
     }
     m_settingsPopover->releaseContent();
     // The host may be in the middle of announcing its close; it goes once that is over.
-    PopoverHost* closing = m_settingsPopover.release();
+    PanelHost* closing = m_settingsPopover.release();
     closing->disconnect(this);
     closing->deleteLater();
 }

@@ -1,12 +1,12 @@
 // The status item, its icon and title, the hop, and the status menu.
 #include "app/AppDelegate.h"
 #include "app/KeyboardMonitor.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
+#include "base/Scheduler.h"
 #include "model/CompactCount.h"
-#include "platform/PopoverHost.h"
-#include "platform/Scheduler.h"
-#include "platform/StatusItemHost.h"
-#include "platform/Symbols.h"
+#include "platform/shell/PanelHost.h"
+#include "platform/shell/StatusItemHost.h"
+#include "platform/shell/Symbols.h"
 #include "share/ShareText.h"
 
 namespace {

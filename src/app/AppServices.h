@@ -8,24 +8,20 @@
 #include <memory>
 #include <optional>
 
-#include "settings/SettingsView.h"
-
 #include "hotkeys/HotKeyAction.h"
-#include "sound/SoundStyle.h"
+#include "model/KeyboardPreset.h"
+#include "model/SoundStyle.h"
 
 class AppSettings;
 class EqualizerModel;
 class FrontWindowWatcher;
 class KeyboardMonitor;
 class OverlayHost;
-class PopoverHost;
+class PanelHost;
 class Scheduler;
 class ScreenEnvironment;
 class StatusItemHost;
 class TypingStats;
-
-// One keyboard-mapping preset of the panel's alignment section.
-using KeyboardPreset = SettingsView::Preset;
 
 // What the panel is built with each time it opens.
 struct PanelContents {
@@ -53,8 +49,8 @@ class AppServices : public QObject {
                                                            AppSettings& settings,
                                                            const QRect& frame) = 0;
     virtual std::unique_ptr<StatusItemHost> makeStatusItem() = 0;
-    virtual std::unique_ptr<PopoverHost> makePopover(const PanelContents& contents,
-                                                     const QSize& size) = 0;
+    virtual std::unique_ptr<PanelHost> makePopover(const PanelContents& contents,
+                                                   const QSize& size) = 0;
     virtual qint64 processId() const = 0;
     virtual bool reduceMotion() const = 0;
     virtual bool launchAtLoginEnabled() const = 0;

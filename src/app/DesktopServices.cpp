@@ -8,21 +8,21 @@
 #include "animation/EqualizerModel.h"
 #include "animation/EqualizerView.h"
 #include "app/KeyboardMonitor.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
+#include "base/UniformRandom.h"
 #include "hotkeys/HotKeyManager.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
-#include "platform/LaunchAtLogin.h"
-#include "platform/OverlayWindow.h"
-#include "platform/PopupPanel.h"
-#include "platform/PowerSaverMonitor.h"
-#include "platform/ReducedMotionMonitor.h"
-#include "platform/ScreenEnvironment.h"
-#include "platform/TrayStatusItem.h"
-#include "platform/UniformRandom.h"
-#include "platform/X11Connection.h"
-#include "platform/X11FrontWindowWatcher.h"
+#include "platform/desktop/LaunchAtLogin.h"
+#include "platform/desktop/PowerSaverMonitor.h"
+#include "platform/desktop/ReducedMotionMonitor.h"
+#include "platform/desktop/ScreenEnvironment.h"
+#include "platform/shell/OverlayWindow.h"
+#include "platform/shell/TrayPanelWindow.h"
+#include "platform/shell/TrayStatusItem.h"
+#include "platform/x11/X11Connection.h"
+#include "platform/x11/X11FrontWindowWatcher.h"
 #include "settings/PanelServices.h"
 #include "settings/SettingsView.h"
 #include "settings/VersionSection.h"
@@ -97,9 +97,9 @@ std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
     return std::make_unique<TrayStatusItem>();
 }
 
-std::unique_ptr<PopoverHost> DesktopServices::makePopover(const PanelContents& contents,
-                                                          const QSize& size) {
-    return std::make_unique<PopupPanel>(makeSettingsPanel(contents), size);
+std::unique_ptr<PanelHost> DesktopServices::makePopover(const PanelContents& contents,
+                                                        const QSize& size) {
+    return std::make_unique<TrayPanelWindow>(makeSettingsPanel(contents), size);
 }
 
 qint64 DesktopServices::processId() const {

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "app/AppServices.h"
-#include "platform/Scheduler.h"
+#include "base/Scheduler.h"
 
 class PowerSaverMonitor;
 class ReducedMotionMonitor;
@@ -27,8 +27,8 @@ class DesktopServices final : public AppServices {
     std::unique_ptr<OverlayHost> makeOverlayWindow(EqualizerModel& model, AppSettings& settings,
                                                    const QRect& frame) override;
     std::unique_ptr<StatusItemHost> makeStatusItem() override;
-    std::unique_ptr<PopoverHost> makePopover(const PanelContents& contents,
-                                             const QSize& size) override;
+    std::unique_ptr<PanelHost> makePopover(const PanelContents& contents,
+                                           const QSize& size) override;
     qint64 processId() const override;
     bool reduceMotion() const override;
     bool launchAtLoginEnabled() const override;

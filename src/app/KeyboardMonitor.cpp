@@ -2,9 +2,9 @@
 
 #include <QDesktopServices>
 
-#include "app/KeyPositions.h"
-#include "platform/KeySession.h"
-#include "platform/VirtualKeyCodes.h"
+#include "model/KeyPositions.h"
+#include "platform/input/KeySession.h"
+#include "platform/input/VirtualKeyCodes.h"
 #include "sound/SoundEngine.h"
 
 namespace {

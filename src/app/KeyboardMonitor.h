@@ -9,9 +9,9 @@
 
 #include "animation/EqualizerModel.h"
 #include "model/AppSettings.h"
+#include "model/SoundStyle.h"
 #include "model/TypingStats.h"
-#include "platform/KeySource.h"
-#include "sound/SoundStyle.h"
+#include "platform/input/KeySource.h"
 
 // The program's only source of key presses. For every real press (not an auto-repeat, not
 // while paused) it counts the key, finds the key's place across the keyboard and hands that

@@ -11,10 +11,10 @@
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
 #include "app/DesktopServices.h"
-#include "platform/AppIcon.h"
-#include "platform/QuitSignals.h"
-#include "platform/SessionPlatform.h"
-#include "platform/SingleInstance.h"
+#include "platform/desktop/QuitSignals.h"
+#include "platform/desktop/SessionPlatform.h"
+#include "platform/desktop/SingleInstance.h"
+#include "platform/shell/AppIcon.h"
 #include "update/BundleInfo.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "hotkeys/HotKeyAction.h"
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 
 QString rawValue(HotKeyAction action) {
     switch (action) {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/KeyboardLayout.h"
+#include "platform/x11/KeyboardLayout.h"
 
 namespace {
 

@@ -3,19 +3,19 @@
 #include <QCoreApplication>
 #include <QPointer>
 
-#include "platform/KeySession.h"
+#include "platform/input/KeySession.h"
 
 HotKeyManager& HotKeyManager::shared() {
     // Owned by the application object, so it goes away with the event loop it lives on.
     static QPointer<HotKeyManager> instance;
     if (!instance) {
-        instance = new HotKeyManager(DefaultsStore::standard(), KeySession::makeHotKeyRegistrar(),
+        instance = new HotKeyManager(SettingsStore::standard(), KeySession::makeHotKeyRegistrar(),
                                      QCoreApplication::instance());
     }
     return *instance;
 }
 
-HotKeyManager::HotKeyManager(DefaultsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
+HotKeyManager::HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
                              QObject* parent)
     : QObject(parent), m_store(store), m_registrar(std::move(registrar)) {
     connect(m_registrar.get(), &HotKeyRegistrar::hotKeyPressed, this,

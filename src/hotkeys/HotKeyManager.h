@@ -10,8 +10,8 @@
 #include "hotkeys/HotKeyAction.h"
 #include "hotkeys/HotKeyBinding.h"
 #include "hotkeys/HotKeyStore.h"
-#include "platform/DefaultsStore.h"
-#include "platform/HotKeyRegistrar.h"
+#include "platform/input/HotKeyRegistrar.h"
+#include "platform/store/SettingsStore.h"
 
 // Owns the three global shortcuts: loads them, registers them with the desktop, remembers
 // which ones the desktop refused, stores them after edits and hands a pressed shortcut to
@@ -26,7 +26,7 @@ class HotKeyManager : public QObject {
     static HotKeyManager& shared();
 
     // Loads the stored shortcuts and registers them. Nothing is written.
-    HotKeyManager(DefaultsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
+    HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
                   QObject* parent = nullptr);
     ~HotKeyManager() override;
 
@@ -59,7 +59,7 @@ class HotKeyManager : public QObject {
     void load();
     void onHotKeyPressed(quint32 id);
 
-    DefaultsStore& m_store;
+    SettingsStore& m_store;
     std::unique_ptr<HotKeyRegistrar> m_registrar;
     HotKeyBindings m_bindings;
     std::set<HotKeyAction> m_conflicts;

@@ -43,7 +43,7 @@ HotKeyBindings defaults() {
     return bindings;
 }
 
-HotKeyBindings load(const DefaultsStore& store) {
+HotKeyBindings load(const SettingsStore& store) {
     HotKeyBindings bindings;
     if (const auto data = store.data(QString::fromLatin1(kStoreKey))) {
         if (auto decoded = decode(*data)) {
@@ -60,7 +60,7 @@ HotKeyBindings load(const DefaultsStore& store) {
     return bindings;
 }
 
-void save(DefaultsStore& store, const HotKeyBindings& bindings) {
+void save(SettingsStore& store, const HotKeyBindings& bindings) {
     store.set(QString::fromLatin1(kStoreKey), encode(bindings));
 }
 

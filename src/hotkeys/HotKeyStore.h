@@ -6,7 +6,7 @@
 
 #include "hotkeys/HotKeyAction.h"
 #include "hotkeys/HotKeyBinding.h"
-#include "platform/DefaultsStore.h"
+#include "platform/store/SettingsStore.h"
 
 // The shortcuts by action; an action without an entry has no shortcut.
 using HotKeyBindings = std::map<HotKeyAction, HotKeyBinding>;
@@ -24,8 +24,8 @@ std::optional<HotKeyBindings> decode(const QByteArray& data);
 
 // The stored shortcuts, each action without one taking its default. Unreadable data gives the
 // defaults and stays where it is.
-HotKeyBindings load(const DefaultsStore& store);
-void save(DefaultsStore& store, const HotKeyBindings& bindings);
+HotKeyBindings load(const SettingsStore& store);
+void save(SettingsStore& store, const HotKeyBindings& bindings);
 
 HotKeyBindings defaults();
 

@@ -71,7 +71,7 @@ void assignNumber(AppSettings* self, double& field, double value, Signal signal)
 
 }  // namespace
 
-AppSettings::AppSettings(DefaultsStore& store, ThemeStore* catalogue, QObject* parent)
+AppSettings::AppSettings(SettingsStore& store, ThemeStore* catalogue, QObject* parent)
     : QObject(parent), m_store(store), m_catalogue(catalogue) {
     load();
 }

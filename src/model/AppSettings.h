@@ -2,11 +2,11 @@
 
 #include <QObject>
 
-#include "animation/AnimationStyle.h"
+#include "model/AnimationStyle.h"
 #include "model/BarPosition.h"
+#include "model/SoundStyle.h"
 #include "model/Theme.h"
-#include "platform/DefaultsStore.h"
-#include "sound/SoundStyle.h"
+#include "platform/store/SettingsStore.h"
 
 class ThemeStore;
 
@@ -42,7 +42,7 @@ class AppSettings : public QObject {
 
   public:
     // `catalogue` is where stored catalogue theme ids are looked up; null means the shared one.
-    explicit AppSettings(DefaultsStore& store = DefaultsStore::standard(),
+    explicit AppSettings(SettingsStore& store = SettingsStore::standard(),
                          ThemeStore* catalogue = nullptr, QObject* parent = nullptr);
 
     // Writes all fourteen settings, changed or not.
@@ -50,7 +50,7 @@ class AppSettings : public QObject {
 
     // Where these settings load from and save to, and where theme ids are looked up; a
     // temporary copy (the share poster's) is made over the same pair.
-    DefaultsStore& defaultsStore() const { return m_store; }
+    SettingsStore& settingsStore() const { return m_store; }
     ThemeStore* themeCatalogue() const { return m_catalogue; }
 
     const Theme& theme() const { return m_theme; }
@@ -133,7 +133,7 @@ class AppSettings : public QObject {
   private:
     void load();
 
-    DefaultsStore& m_store;
+    SettingsStore& m_store;
     ThemeStore* m_catalogue = nullptr;
     Theme m_theme = Theme::builtIn().front();
     AnimationStyle m_animationStyle = AnimationStyle::equalizer;

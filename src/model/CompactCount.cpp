@@ -2,7 +2,7 @@
 
 #include <QLocale>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 
 QString compactCount(qint64 count) {
     if (count < 10'000) {

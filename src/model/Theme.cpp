@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/ThemeStore.h"
 
 namespace {

@@ -131,7 +131,7 @@ void forEachTaken(const QJsonArray& entries, int maxCount, Take take) {
 
 }  // namespace
 
-ThemeStore::ThemeStore(DefaultsStore& store, QObject* parent)
+ThemeStore::ThemeStore(SettingsStore& store, QObject* parent)
     : QObject(parent),
       m_store(store),
       m_cache(store.cacheDirectory(), QString::fromLatin1(cacheFileName), maxCacheBytes,
@@ -145,7 +145,7 @@ ThemeStore::~ThemeStore() = default;
 ThemeStore& ThemeStore::shared() {
     // Owned by the application object, so that its network manager goes before Qt shuts down.
     static ThemeStore* const store = [] {
-        auto* made = new ThemeStore(DefaultsStore::standard(), QCoreApplication::instance());
+        auto* made = new ThemeStore(SettingsStore::standard(), QCoreApplication::instance());
         return made;
     }();
     return *store;

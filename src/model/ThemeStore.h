@@ -12,8 +12,8 @@
 #include <optional>
 
 #include "model/Theme.h"
-#include "platform/CacheFile.h"
-#include "platform/DefaultsStore.h"
+#include "platform/store/CacheFile.h"
+#include "platform/store/SettingsStore.h"
 
 class QNetworkAccessManager;
 
@@ -51,7 +51,7 @@ class ThemeStore : public QObject {
     static constexpr auto cacheKey = "clackwave.themes.cache";
 
     // Loads the cached catalogue at once.
-    explicit ThemeStore(DefaultsStore& store = DefaultsStore::standard(),
+    explicit ThemeStore(SettingsStore& store = SettingsStore::standard(),
                         QObject* parent = nullptr);
     ~ThemeStore() override;
 
@@ -101,7 +101,7 @@ class ThemeStore : public QObject {
     void setRemote(const QList<Theme>& themes);
     QNetworkAccessManager& sharedSession();
 
-    DefaultsStore& m_store;
+    SettingsStore& m_store;
     CacheFile m_cache;
     QList<Theme> m_remote;
     QTimer* m_timer = nullptr;                   // owned through the QObject parent

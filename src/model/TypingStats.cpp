@@ -38,7 +38,7 @@ QString TypingStats::dayKey(const QDateTime& date) {
     return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
 }
 
-TypingStats::TypingStats(DefaultsStore& store, const Clock& clock, QObject* parent)
+TypingStats::TypingStats(SettingsStore& store, const Clock& clock, QObject* parent)
     : QObject(parent), m_store(store), m_clock(clock), m_saveTimer(this), m_dayTimer(this) {
     m_saveTimer.setObjectName(kSaveTimerName);
     m_saveTimer.setSingleShot(true);

@@ -7,8 +7,8 @@
 #include <QString>
 #include <QTimer>
 
-#include "platform/Clock.h"
-#include "platform/DefaultsStore.h"
+#include "base/Clock.h"
+#include "platform/store/SettingsStore.h"
 
 // One row of the week history: the start of a local day and the presses counted on it.
 struct DayCount {
@@ -39,7 +39,7 @@ class TypingStats : public QObject {
     static constexpr auto kDayTimerName = "typingStatsDayTimer";
     static constexpr auto kSaveTimerName = "typingStatsSaveTimer";
 
-    explicit TypingStats(DefaultsStore& store = DefaultsStore::standard(),
+    explicit TypingStats(SettingsStore& store = SettingsStore::standard(),
                          const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
 
     qint64 today() const { return m_today; }
@@ -82,7 +82,7 @@ class TypingStats : public QObject {
     void setStreak(qint64 value);
     void setKeysPerMinute(qint64 value);
 
-    DefaultsStore& m_store;
+    SettingsStore& m_store;
     const Clock& m_clock;
 
     qint64 m_today = 0;

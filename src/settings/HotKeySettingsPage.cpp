@@ -10,9 +10,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "hotkeys/HotKeyManager.h"
-#include "platform/VirtualKeyCodes.h"
+#include "platform/input/VirtualKeyCodes.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
 

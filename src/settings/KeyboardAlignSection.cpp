@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "settings/PanelStyle.h"

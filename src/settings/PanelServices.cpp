@@ -10,7 +10,7 @@
 #include "hotkeys/HotKeyManager.h"
 #include "settings/HotKeySettingsPage.h"
 
-#include "platform/LaunchAtLogin.h"
+#include "platform/desktop/LaunchAtLogin.h"
 #include "platform/evdev/AccessHelpPage.h"
 #include "sound/SoundEngine.h"
 #include "update/BundleInfo.h"

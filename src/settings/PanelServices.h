@@ -5,8 +5,8 @@
 #include <QUrl>
 #include <functional>
 
+#include "model/SoundStyle.h"
 #include "settings/SelectionCards.h"
-#include "sound/SoundStyle.h"
 
 class QWidget;
 

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <cmath>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 
-#include "platform/Symbols.h"
-#include "platform/UiFonts.h"
+#include "platform/shell/Symbols.h"
+#include "platform/shell/UiFonts.h"
 
 namespace PanelStyle {
 

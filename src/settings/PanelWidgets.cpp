@@ -4,8 +4,8 @@
 
 #include "settings/PanelStyle.h"
 
-#include "platform/Symbols.h"
-#include "platform/UiFonts.h"
+#include "platform/shell/Symbols.h"
+#include "platform/shell/UiFonts.h"
 
 PanelButton::PanelButton(const QString& text, Look look, QWidget* parent)
     : QAbstractButton(parent), m_look(std::move(look)) {

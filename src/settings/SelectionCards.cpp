@@ -4,7 +4,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "settings/PanelStyle.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <QWidget>
 #include <functional>
 
-#include "animation/AnimationStyle.h"
+#include "model/AnimationStyle.h"
 #include "model/BarPosition.h"
 #include "model/Theme.h"
 

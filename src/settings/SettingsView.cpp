@@ -14,10 +14,10 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
-#include "platform/ToolTipLook.h"
+#include "platform/shell/ToolTipLook.h"
 #include "settings/LookPage.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
@@ -167,13 +167,7 @@ int SettingsView::maxScrollHeight(std::optional<double> visibleHeight) {
 }
 
 QList<SettingsView::Preset> SettingsView::defaultPresets() {
-    const bool zh = AppLanguage::isChinese();
-    return {
-        {QStringLiteral("14\""), zh ? QStringLiteral("宽85%") : QStringLiteral("85%"), 0.85, 0},
-        {QStringLiteral("16\""), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
-        {QStringLiteral("15\""), zh ? QStringLiteral("宽82%") : QStringLiteral("82%"), 0.82, 0},
-        {QStringLiteral("13\""), zh ? QStringLiteral("宽81%") : QStringLiteral("81%"), 0.81, 0},
-    };
+    return KeyboardPreset::defaults();
 }
 
 SettingsView::SettingsView(Inputs inputs, QWidget* parent)

@@ -9,6 +9,7 @@
 #include <functional>
 #include <optional>
 
+#include "model/KeyboardPreset.h"
 #include "settings/PanelServices.h"
 
 class AppSettings;
@@ -31,13 +32,7 @@ class SettingsView : public QWidget {
     static constexpr std::array<Tab, 4> allTabs = {Tab::look, Tab::sound, Tab::hotkeys,
                                                    Tab::settings};
 
-    // One keyboard-mapping preset of the alignment section.
-    struct Preset {
-        QString label;
-        QString sub;
-        double width = 0.85;
-        double offset = 0;
-    };
+    using Preset = KeyboardPreset;
 
     struct Inputs {
         AppSettings& settings;

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/TypingStats.h"
 #include "settings/PanelStyle.h"
 #include "settings/SettingsView.h"

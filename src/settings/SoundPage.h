@@ -3,7 +3,7 @@
 #include <QList>
 #include <QWidget>
 
-#include "sound/SoundStyle.h"
+#include "model/SoundStyle.h"
 
 class SettingsView;
 class SliderRow;

@@ -7,7 +7,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/CompactCount.h"
 #include "model/TypingStats.h"
 #include "settings/PanelStyle.h"

@@ -7,7 +7,7 @@
 #include <QVBoxLayout>
 #include <cmath>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
 #include "update/UpdateChecker.h"

@@ -6,7 +6,7 @@
 #include <QPainter>
 #include <QToolTip>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "settings/PanelStyle.h"
 
 namespace {

@@ -48,7 +48,7 @@ std::optional<QImage> render(const TypingStats& stats, AppSettings& settings,
     clock.set(frameTime);
 
     // Loaded like the application's own and never saved.
-    AppSettings poster(settings.defaultsStore(), settings.themeCatalogue());
+    AppSettings poster(settings.settingsStore(), settings.themeCatalogue());
     poster.setAnimationStyle(resolvedStyle);
     poster.setTheme(resolvedTheme);
     poster.setBarPosition(BarPosition::bottom);

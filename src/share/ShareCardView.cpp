@@ -13,10 +13,10 @@
 
 #include "BuildConfig.h"
 #include "animation/ResonanceCanvas.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/CompactCount.h"
-#include "platform/UiFonts.h"
+#include "platform/shell/UiFonts.h"
 #include "share/PosterShadow.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "animation/AnimationStyle.h"
+#include "model/AnimationStyle.h"
 #include "model/Theme.h"
 #include "model/TypingStats.h"
 

@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
-#include "animation/AnimationStyle.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
+#include "model/AnimationStyle.h"
 #include "model/AppSettings.h"
-#include "platform/ToolTipLook.h"
+#include "platform/shell/ToolTipLook.h"
 #include "share/SharePreview.h"
 
 QPointer<ShareCardWindowController> ShareCardWindowController::s_current;

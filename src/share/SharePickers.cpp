@@ -10,9 +10,9 @@
 #include <QWheelEvent>
 #include <cmath>
 
-#include "animation/AnimationStyle.h"
-#include "platform/Symbols.h"
-#include "platform/UiFonts.h"
+#include "model/AnimationStyle.h"
+#include "platform/shell/Symbols.h"
+#include "platform/shell/UiFonts.h"
 
 namespace {
 

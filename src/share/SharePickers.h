@@ -7,7 +7,7 @@
 #include <QVariantAnimation>
 #include <QWidget>
 
-#include "animation/AnimationStyle.h"
+#include "model/AnimationStyle.h"
 #include "model/Theme.h"
 
 class QHBoxLayout;

@@ -18,7 +18,7 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "share/PosterShadow.h"

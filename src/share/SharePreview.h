@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "animation/AnimationStyle.h"
+#include "model/AnimationStyle.h"
 #include "model/Theme.h"
 
 class AppSettings;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 // The short recommendation a user pastes into a chat: a ready-made sentence with today's count,
 // a blank line and the site link. Which sentence changes from minute to minute.

@@ -9,9 +9,9 @@
 #include <thread>
 #include <vector>
 
-#include "platform/UniformRandom.h"
+#include "base/UniformRandom.h"
+#include "model/SoundStyle.h"
 #include "platform/audio/AudioOutput.h"
-#include "sound/SoundStyle.h"
 
 // Plays the typing sounds. A sound's buffers are synthesized once, when it is chosen (prepare)
 // or else at its first play, and kept for the life of the process; after that a key press costs

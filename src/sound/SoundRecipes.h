@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "sound/SoundStyle.h"
+#include "model/SoundStyle.h"
 
 // The typing sounds are formulas, not recordings: each recipe evaluates one mono buffer at
 // 44100 Hz, sample by sample in double precision, stored as 32-bit floats. Recipes are pure; the

@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <system_error>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "update/BundleInfo.h"
 
 namespace fs = std::filesystem;

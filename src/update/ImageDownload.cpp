@@ -4,7 +4,7 @@
 #include <QNetworkRequest>
 #include <algorithm>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "update/ReplyOutcome.h"
 #include "update/UpdateError.h"
 

@@ -3,7 +3,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 
 ReplyOutcome ReplyOutcome::of(QNetworkReply& reply) {
     const QVariant statusAttribute = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute);

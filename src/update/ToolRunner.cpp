@@ -2,7 +2,7 @@
 
 #include <QProcess>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 
 std::optional<UpdateError> ToolRunner::run(const QString& toolPath, const QStringList& arguments,
                                            QByteArray* standardOutput) const {

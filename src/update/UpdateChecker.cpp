@@ -10,7 +10,7 @@
 #include <QUrlQuery>
 
 #include "BuildConfig.h"
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "update/BundleInfo.h"
 #include "update/ReplyOutcome.h"
 #include "update/UpdateManifest.h"
@@ -37,7 +37,7 @@ UpdateChecker::Options UpdateChecker::Options::standard() {
     return options;
 }
 
-UpdateChecker::UpdateChecker(Options options, DefaultsStore& defaults, const Clock& clock,
+UpdateChecker::UpdateChecker(Options options, SettingsStore& defaults, const Clock& clock,
                              QObject* parent)
     : QObject(parent), m_options(std::move(options)), m_defaults(defaults), m_clock(clock) {
     qRegisterMetaType<UpdateState>();

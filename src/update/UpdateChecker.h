@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "platform/Clock.h"
-#include "platform/DefaultsStore.h"
+#include "base/Clock.h"
+#include "platform/store/SettingsStore.h"
 #include "update/BundleInstaller.h"
 #include "update/ImageDownload.h"
 #include "update/UpdateError.h"
@@ -60,7 +60,7 @@ class UpdateChecker : public QObject {
         static Options standard();
     };
 
-    explicit UpdateChecker(Options options, DefaultsStore& defaults = DefaultsStore::standard(),
+    explicit UpdateChecker(Options options, SettingsStore& defaults = SettingsStore::standard(),
                            const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
     ~UpdateChecker() override;
 
@@ -68,7 +68,7 @@ class UpdateChecker : public QObject {
 
     const State& state() const { return m_state; }
     // The store holding the time of the last check.
-    DefaultsStore& defaults() const { return m_defaults; }
+    SettingsStore& defaults() const { return m_defaults; }
     QString currentVersion() const { return m_currentVersion; }
     // The endpoint asked for updates.
     QUrl api() const;
@@ -98,7 +98,7 @@ class UpdateChecker : public QObject {
     void fail(const QString& message, const QString& downloadFolder);
 
     Options m_options;
-    DefaultsStore& m_defaults;
+    SettingsStore& m_defaults;
     const Clock& m_clock;
     QString m_currentVersion;
     State m_state;

@@ -1,6 +1,6 @@
 #include "update/UpdateError.h"
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 
 QString UpdateError::errorDescription() const {
     if (m_kind == Kind::needAdmin) {

@@ -10,7 +10,7 @@
 #include <limits>
 #include <vector>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 #include "update/HexData.h"
 
 namespace UpdateManifest {

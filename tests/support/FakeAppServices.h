@@ -9,13 +9,13 @@
 
 #include "app/AppServices.h"
 #include "app/KeyboardMonitor.h"
-#include "platform/FrontWindowWatcher.h"
-#include "platform/KeySource.h"
-#include "platform/OverlayHost.h"
-#include "platform/PopoverHost.h"
-#include "platform/Scheduler.h"
-#include "platform/ScreenEnvironment.h"
-#include "platform/StatusItemHost.h"
+#include "base/Scheduler.h"
+#include "platform/desktop/FrontWindowWatcher.h"
+#include "platform/desktop/ScreenEnvironment.h"
+#include "platform/input/KeySource.h"
+#include "platform/shell/OverlayHost.h"
+#include "platform/shell/PanelHost.h"
+#include "platform/shell/StatusItemHost.h"
 
 // A key source that never hears anything.
 class SilentKeySource final : public KeySource {
@@ -150,7 +150,7 @@ class FakeStatusItem final : public StatusItemHost {
     QList<StatusMenuEntry> menu;
 };
 
-class FakePopover final : public PopoverHost {
+class FakePopover final : public PanelHost {
   public:
     FakePopover(const PanelContents& contents, QSize size)
         : contents(contents), size(size), m_content(std::make_unique<QWidget>()) {
@@ -206,8 +206,8 @@ class FakeAppServices final : public AppServices {
         statusFake = item.get();
         return item;
     }
-    std::unique_ptr<PopoverHost> makePopover(const PanelContents& contents,
-                                             const QSize& size) override {
+    std::unique_ptr<PanelHost> makePopover(const PanelContents& contents,
+                                           const QSize& size) override {
         log << "makePopover";
         if (realPopover) {
             return realPopover(contents, size);
@@ -259,7 +259,7 @@ class FakeAppServices final : public AppServices {
     void showShareWindow(TypingStats&, AppSettings&) override { log << "showShareWindow"; }
 
     // When set, panels are built by it instead of as fakes: a real popup with a real view.
-    std::function<std::unique_ptr<PopoverHost>(const PanelContents&, QSize)> realPopover;
+    std::function<std::unique_ptr<PanelHost>(const PanelContents&, QSize)> realPopover;
 
     void offerUpdate(std::optional<QString> version) {
         updateVersion = std::move(version);

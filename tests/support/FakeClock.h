@@ -3,7 +3,7 @@
 #include <QDateTime>
 #include <QTimeZone>
 
-#include "platform/Clock.h"
+#include "base/Clock.h"
 
 // A clock the test moves by hand.
 class FakeClock final : public Clock {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/KeySource.h"
+#include "platform/input/KeySource.h"
 
 // A key source the test drives by hand: it grants access when told to and emits the presses
 // the test makes.

@@ -4,7 +4,7 @@
 #include <cerrno>
 #include <initializer_list>
 
-#include "platform/AtomicFileWriter.h"
+#include "platform/store/AtomicFileWriter.h"
 
 // The real writer, except that the chosen system calls fail with the chosen error, as a full
 // disk or a read-only folder would make them. Counts the files it commits.

@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "platform/UniformRandom.h"
+#include "base/UniformRandom.h"
 
 // A random source the test scripts: each draw takes the next queued unit value u (0...1) and
 // maps it to lo + (hi - lo) * u; with nothing queued it gives `fallback` the same way. Every

@@ -2,10 +2,10 @@
 
 #include <QFile>
 
-TempConfig::TempConfig() : m_store(std::make_unique<DefaultsStore>(m_dir.path())) {}
+TempConfig::TempConfig() : m_store(std::make_unique<SettingsStore>(m_dir.path())) {}
 
-std::unique_ptr<DefaultsStore> TempConfig::reopen() const {
-    return std::make_unique<DefaultsStore>(m_dir.path());
+std::unique_ptr<SettingsStore> TempConfig::reopen() const {
+    return std::make_unique<SettingsStore>(m_dir.path());
 }
 
 void TempConfig::writeRaw(const QByteArray& bytes) {

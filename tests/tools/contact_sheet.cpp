@@ -10,8 +10,8 @@
 #include "animation/EqualizerModel.h"
 #include "animation/ResonanceCanvas.h"
 #include "animation/StyleSwatch.h"
+#include "base/UniformRandom.h"
 #include "model/Theme.h"
-#include "platform/UniformRandom.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
-#include "app/Localization.h"
+#include "base/Localization.h"
 
 namespace AccessHelpPage {
 

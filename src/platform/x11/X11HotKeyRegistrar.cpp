@@ -12,7 +12,7 @@
 #include <array>
 #include <cstdlib>
 
-#include "platform/VirtualKeyCodes.h"
+#include "platform/input/VirtualKeyCodes.h"
 
 namespace {
 constexpr quint32 kCommand = 0x100;

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-#include "platform/HotKeyRegistrar.h"
+#include "platform/input/HotKeyRegistrar.h"
 
 class QSocketNotifier;
 struct xcb_connection_t;

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QWidget>
+#include <memory>
+
+#include "platform/shell/OverlayHost.h"
+
+class X11OverlayStacking;
+
+// The transparent, click-through strip along one screen edge that hosts the animation view. The
+// window manager never frames it; it stays above the managed windows (below menus and screen
+// lockers), on every desktop, out of the task bar and pager, and never takes focus or a click.
+class OverlayWindow final : public QWidget, public OverlayHost {
+    Q_OBJECT
+  public:
+    // Takes ownership of `content`, which fills the window.
+    explicit OverlayWindow(std::unique_ptr<QWidget> content, const QRect& frame);
+    ~OverlayWindow() override;
+
+    void setFrame(const QRect& frame) override;
+    QRect frame() const override { return geometry(); }
+    void orderFront() override;
+    void orderOut() override;
+    bool isShown() const override { return isVisible(); }
+
+    QWidget* content() const { return m_content; }
+
+  protected:
+    void showEvent(QShowEvent* event) override;
+
+  private:
+    void keepAboveManagedWindows();
+
+    QWidget* m_content = nullptr;
+    std::unique_ptr<X11OverlayStacking> m_stacking;
+};
