@@ -15,6 +15,7 @@
 #include "platform/audio/AudioSinkOutput.h"
 #include "sound/SoundEngine.h"
 #include "sound/SoundRecipes.h"
+#include "support/LogCapture.h"
 #include "support/PrivatePulseServer.h"
 
 namespace {
@@ -142,6 +143,25 @@ TEST(AudioSinkOutput, WithoutAServerTheSoundIsSkippedAndTheNextPlayTriesAgain) {
         EXPECT_EQ(output.state(), AudioSinkOutput::State::stopped) << "attempt " << attempt;
         EXPECT_FALSE(output.isRunning());
         EXPECT_FALSE(output.isVoicePlaying(0)) << "the sound is skipped, not kept for later";
+    }
+}
+
+TEST(AudioSinkOutput, AMissingServerIsReportedOnceUnderTheAudioCategory) {
+    QTemporaryDir dir;
+    const ScopedEnvironment server("PULSE_SERVER",
+                                   ("unix:" + dir.filePath("missing")).toLocal8Bit());
+    const LogCapture log("clackwave.audio");
+    AudioSinkOutput output;
+    // Every press tries again; a day of typing without a server must not be a day of warnings.
+    for (int press = 0; press < 5; ++press) {
+        output.start();
+        output.schedule(0, clickBuffer());
+        output.waitForAudioThread();
+    }
+    ASSERT_EQ(output.state(), AudioSinkOutput::State::stopped);
+    EXPECT_EQ(log.count(QtWarningMsg), 1);
+    for (const LogCapture::Line& line : log.lines()) {
+        EXPECT_FALSE(line.text.contains(QLatin1Char('\n'))) << line.text.toStdString();
     }
 }
 

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "BuildConfig.h"
+#include "base/Logging.h"
 
 namespace {
 
@@ -286,6 +287,20 @@ void ThemeStore::refresh(const QUrl& url, QNetworkAccessManager& session,
                 if (!*tooLarge && reply->error() == QNetworkReply::NoError && status.isValid() &&
                     status.toInt() == 200) {
                     result = self->apply(reply->readAll());
+                }
+                if (*tooLarge) {
+                    qCWarning(logThemes)
+                        << "theme catalogue refresh failed: the answer is too large";
+                } else if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
+                    qCWarning(logThemes).noquote()
+                        << "theme catalogue refresh failed:" << reply->errorString();
+                } else if (status.toInt() != 200) {
+                    qCWarning(logThemes)
+                        << "theme catalogue refresh failed: HTTP status" << status.toInt();
+                } else if (result == RefreshResult::failed) {
+                    qCWarning(logThemes) << "theme catalogue refresh failed: not a catalogue";
+                } else {
+                    qCDebug(logThemes) << "theme catalogue refreshed, result" << int(result);
                 }
                 if (done) {
                     done(result);

@@ -11,6 +11,7 @@
 
 #include "BuildConfig.h"
 #include "base/Localization.h"
+#include "base/Logging.h"
 #include "update/BundleInfo.h"
 #include "update/ReplyOutcome.h"
 #include "update/UpdateManifest.h"
@@ -76,6 +77,15 @@ QUrl UpdateChecker::api() const {
 }
 
 void UpdateChecker::setState(State state) {
+    if (state.kind == State::Kind::failed) {
+        // What failed is told by what was running: the check, the download or the install.
+        const char* step = m_state.kind == State::Kind::downloading  ? "download"
+                           : m_state.kind == State::Kind::installing ? "install"
+                                                                     : "check";
+        qCWarning(logUpdate).noquote() << "update" << step << "failed:" << state.text;
+    } else if (state.kind != m_state.kind) {
+        qCDebug(logUpdate) << "state" << int(state.kind);
+    }
     m_state = std::move(state);
     emit stateChanged(m_state);
 }

@@ -1,6 +1,7 @@
 #include "platform/audio/AudioSinkOutput.h"
 
 #include <pulse/context.h>
+#include <pulse/error.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
 
@@ -70,10 +71,12 @@ bool AudioSinkOutput::ensureLoop() {
     }
     m_loop = pa_threaded_mainloop_new();
     if (m_loop == nullptr) {
+        qCWarning(logAudio) << "cannot create the sound thread; sounds are off";
         return false;
     }
     pa_threaded_mainloop_set_name(m_loop, "clackwave-audio");
     if (pa_threaded_mainloop_start(m_loop) < 0) {
+        qCWarning(logAudio) << "cannot start the sound thread; sounds are off";
         pa_threaded_mainloop_free(m_loop);
         m_loop = nullptr;
         return false;
@@ -184,9 +187,15 @@ void AudioSinkOutput::open(std::uint64_t generation) {
     }
     if (std::chrono::steady_clock::now() < m_nextAttempt ||
         !SoundServerProbe::isServerReachable()) {
+        // A pause after a refusal was already reported by connectionFailed().
+        if (m_serverAway.report()) {
+            qCWarning(logAudio) << "no sound server accepts a connection; sounds are skipped until"
+                                   " one does";
+        }
         setStoppedAfterFailure();
         return;
     }
+    qCDebug(logAudio) << "connecting to the sound server";
     m_context = pa_context_new(pa_threaded_mainloop_get_api(m_loop), "Clackwave");
     if (m_context == nullptr) {
         connectionFailed();
@@ -213,6 +222,8 @@ void AudioSinkOutput::onContextState() {
     }
     m_contextWasReady = true;
     m_failedAttempts = 0;
+    m_serverAway.cleared();
+    qCDebug(logAudio) << "connected to the sound server";
     bool opening = false;
     {
         const std::lock_guard lock(m_mutex);
@@ -225,6 +236,14 @@ void AudioSinkOutput::onContextState() {
 
 void AudioSinkOutput::connectionFailed() {
     const bool wasConnected = m_contextWasReady;
+    if (m_serverAway.report()) {
+        const char* reason = m_context != nullptr ? pa_strerror(pa_context_errno(m_context)) : "";
+        if (wasConnected) {
+            qCWarning(logAudio) << "the sound server went away:" << reason;
+        } else {
+            qCWarning(logAudio) << "the sound server refused the connection:" << reason;
+        }
+    }
     closeStream();
     dropContext();
     // A server that went away after serving us is simply tried again by the next sound; one
@@ -243,6 +262,8 @@ void AudioSinkOutput::connectStream() {
     m_stream = pa_stream_new(m_context, "typing sounds", &kSpec, nullptr);
     m_leadFrames = kLeadFrames;
     if (m_stream == nullptr) {
+        qCWarning(logAudio) << "the sound server refused a playback stream:"
+                            << pa_strerror(pa_context_errno(m_context));
         setStoppedAfterFailure();
         return;
     }
@@ -276,6 +297,7 @@ void AudioSinkOutput::connectStream() {
 void AudioSinkOutput::onStreamState() {
     switch (pa_stream_get_state(m_stream)) {
         case PA_STREAM_READY: {
+            m_serverAway.cleared();
             const std::lock_guard lock(m_mutex);
             if (m_state == State::opening && m_streamGeneration == m_generation) {
                 m_state = State::running;
@@ -284,6 +306,11 @@ void AudioSinkOutput::onStreamState() {
         }
         case PA_STREAM_FAILED:
         case PA_STREAM_TERMINATED:
+            // A server going away fails the stream first; its context says the same next.
+            if (m_serverAway.report()) {
+                qCWarning(logAudio) << "the sound server closed the playback stream:"
+                                    << pa_strerror(pa_context_errno(m_context));
+            }
             closeStream();
             setStoppedAfterFailure();
             return;
@@ -329,6 +356,7 @@ void AudioSinkOutput::render(std::size_t bytes) {
         }
     }
     if (idle) {
+        qCDebug(logAudio) << "idle: playback stream closed until the next sound";
         // Closed rather than corked: a stream that starts moving again makes the server rewind
         // just as a new one does, and a new one gets the lead-in that keeps the attack whole.
         closeStream();

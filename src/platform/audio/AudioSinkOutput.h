@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "base/Logging.h"
 #include "platform/audio/AudioOutput.h"
 #include "platform/audio/VoiceMixer.h"
 
@@ -84,5 +85,7 @@ class AudioSinkOutput final : public AudioOutput {
     std::size_t m_leadFrames = 0;
     bool m_contextWasReady = false;
     int m_failedAttempts = 0;
+    // Every sound retries a server that is away; that is said once, until it answers again.
+    RepeatedFailure m_serverAway;
     std::chrono::steady_clock::time_point m_nextAttempt{};
 };

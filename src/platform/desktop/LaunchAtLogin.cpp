@@ -7,6 +7,8 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include "base/Logging.h"
+
 namespace LaunchAtLogin {
 namespace {
 
@@ -103,6 +105,8 @@ void setEnabled(bool enabled, const QString& executable) {
         ok = QFile::remove(path);
     }
     if (!ok) {
+        qCWarning(logDesktop).noquote()
+            << "cannot change the autostart entry" << path << "; opening its folder instead";
         openAutostartFolder();
     }
 }

@@ -6,6 +6,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include "base/Logging.h"
+
 namespace {
 const QString kService = QStringLiteral("net.hadess.PowerProfiles");
 const QString kPath = QStringLiteral("/net/hadess/PowerProfiles");
@@ -16,6 +18,7 @@ const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 PowerSaverMonitor::PowerSaverMonitor(QObject* parent) : QObject(parent) {
     QDBusConnection bus = QDBusConnection::systemBus();
     if (!bus.isConnected()) {
+        qCDebug(logDesktop) << "no system bus; the power profile is not followed";
         return;
     }
     bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
@@ -35,6 +38,9 @@ void PowerSaverMonitor::query() {
                 const QDBusPendingReply<QDBusVariant> reply = *finished;
                 if (!reply.isError()) {
                     setProfile(reply.value().variant().toString());
+                } else {
+                    qCDebug(logDesktop).noquote()
+                        << "power profile not known:" << reply.error().message();
                 }
                 finished->deleteLater();
             });

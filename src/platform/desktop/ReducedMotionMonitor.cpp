@@ -7,6 +7,8 @@
 #include <QDBusPendingReply>
 #include <QDBusVariant>
 
+#include "base/Logging.h"
+
 namespace {
 const QString kService = QStringLiteral("org.freedesktop.portal.Desktop");
 const QString kPath = QStringLiteral("/org/freedesktop/portal/desktop");
@@ -34,6 +36,7 @@ QVariant unwrap(QVariant value) {
 ReducedMotionMonitor::ReducedMotionMonitor(QObject* parent) : QObject(parent) {
     QDBusConnection bus = QDBusConnection::sessionBus();
     if (!bus.isConnected()) {
+        qCDebug(logDesktop) << "no session bus; the reduced-motion setting is not followed";
         return;
     }
     bus.connect(kService, kPath, kInterface, QStringLiteral("SettingChanged"), this,
@@ -52,6 +55,9 @@ void ReducedMotionMonitor::query() {
                 const QDBusMessage reply = finished->reply();
                 if (reply.type() == QDBusMessage::ReplyMessage && !reply.arguments().isEmpty()) {
                     setAnimationsEnabled(unwrap(reply.arguments().first()));
+                } else {
+                    qCDebug(logDesktop).noquote()
+                        << "reduced-motion setting not known:" << reply.errorMessage();
                 }
                 finished->deleteLater();
             });

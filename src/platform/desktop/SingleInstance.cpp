@@ -11,6 +11,8 @@
 #include <QLocalSocket>
 #include <QPointer>
 #include <QStandardPaths>
+
+#include "base/Logging.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -106,6 +108,8 @@ bool SingleInstance::listen() {
         // Nobody answered above, so a left-over socket file belongs to a copy that died.
         QLocalServer::removeServer(m_socketPath);
         if (!m_server->listen(m_socketPath)) {
+            qCWarning(logDesktop).noquote()
+                << "cannot listen on" << m_socketPath << ":" << m_server->errorString();
             m_server.reset();
             return false;
         }

@@ -1,5 +1,6 @@
 #include "platform/input/KeySession.h"
 
+#include "base/Logging.h"
 #include "platform/evdev/EvdevKeySource.h"
 #include "platform/input/PassiveHotKeyRegistrar.h"
 #include "platform/x11/X11HotKeyRegistrar.h"
@@ -25,6 +26,7 @@ KeyBackend backend() {
 }
 
 std::unique_ptr<KeySource> makeKeySource(KeyBackend backend) {
+    qCDebug(logInput) << "key presses from" << (backend == KeyBackend::evdev ? "/dev/input" : "X");
     if (backend == KeyBackend::evdev) {
         return std::make_unique<EvdevKeySource>();
     }

@@ -8,6 +8,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include "base/Logging.h"
+
 class TrayPanelWidget final : public QWidget {
   public:
     TrayPanelWidget(std::function<void()> onHide, std::function<void()> onStatusItemRightClick)
@@ -84,7 +86,14 @@ TrayPanelWindow::TrayPanelWindow(std::unique_ptr<QWidget> content, const QSize& 
         });
     m_inputRetry.setInterval(kInputRetryMs);
     connect(&m_inputRetry, &QTimer::timeout, this, [this] {
-        if (holdInput() || ++m_inputTries >= kInputTries) {
+        if (holdInput()) {
+            if (isShown()) {
+                qCDebug(logTray) << "the panel holds the keyboard and the pointer";
+            }
+            m_inputRetry.stop();
+        } else if (++m_inputTries >= kInputTries) {
+            qCWarning(logTray) << "the panel could not take the keyboard and the pointer; it"
+                                  " hears no Escape and no click outside";
             m_inputRetry.stop();
         }
     });

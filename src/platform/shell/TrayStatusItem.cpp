@@ -5,6 +5,7 @@
 #include <QMenu>
 #include <QPixmap>
 
+#include "base/Logging.h"
 #include "platform/x11/TrayColors.h"
 
 namespace {
@@ -32,6 +33,9 @@ TrayStatusItem::TrayStatusItem(QObject* parent)
     });
     redraw();
     m_tray->show();
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        qCWarning(logTray) << "no system tray on this desktop; the status icon cannot be shown";
+    }
     // The tray gives the icon its slot a moment after it is shown; draw again for that size.
     QTimer::singleShot(1000, this, &TrayStatusItem::scheduleRedraw);
 }

@@ -4,16 +4,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
-#include <QLoggingCategory>
 #include <QUuid>
 #include <cmath>
 #include <limits>
 
+#include "base/Logging.h"
 #include "platform/store/SettingsFileFormat.h"
 
 namespace {
-
-Q_LOGGING_CATEGORY(lcDefaults, "clackwave.defaults")
 
 QString directoryFromEnvironment(const char* override, const char* xdg, const char* fallback) {
     const QString overridden = qEnvironmentVariable(override);
@@ -108,7 +106,7 @@ void SettingsStore::loadLocked() {
     }
     if (file.error() != QFileDevice::NoError) {
         // A file we cannot read is not ours to replace.
-        qCWarning(lcDefaults) << "cannot read" << m_filePath << file.errorString();
+        qCWarning(logStore) << "cannot read" << m_filePath << file.errorString();
         m_damagedFileInPlace = true;
         return;
     }
@@ -122,7 +120,7 @@ void SettingsStore::loadLocked() {
         case SettingsFileFormat::Document::Form::notJson:
             // Keep what the user had: the file goes aside for inspection, never deleted, and
             // the store starts empty.
-            qCWarning(lcDefaults) << m_filePath << "is not a JSON document; starting afresh";
+            qCWarning(logStore) << m_filePath << "is not a JSON document; starting afresh";
             m_damagedFileInPlace = true;
             keepDamagedFileLocked();
             return;
@@ -156,8 +154,8 @@ bool SettingsStore::keepDamagedFileLocked() {
 void SettingsStore::writeLocked() {
     if (m_damagedFileInPlace && !keepDamagedFileLocked()) {
         if (!m_failureLogged) {
-            qCWarning(lcDefaults) << "not saving: the unreadable" << m_filePath
-                                  << "cannot be kept aside yet";
+            qCWarning(logStore) << "not saving: the unreadable" << m_filePath
+                                << "cannot be kept aside yet";
             m_failureLogged = true;
         }
         m_unsaved = true;
@@ -167,7 +165,7 @@ void SettingsStore::writeLocked() {
     QString error;
     if (!m_writer->replace(m_filePath, SettingsFileFormat::write(m_values), &error)) {
         if (!m_failureLogged) {
-            qCWarning(lcDefaults).noquote() << "settings not saved, will retry:" << error;
+            qCWarning(logStore).noquote() << "settings not saved, will retry:" << error;
             m_failureLogged = true;
         }
         m_unsaved = true;

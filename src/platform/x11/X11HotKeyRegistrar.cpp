@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 
+#include "base/Logging.h"
 #include "platform/input/VirtualKeyCodes.h"
 
 namespace {
@@ -68,11 +69,14 @@ bool X11HotKeyRegistrar::connectToServer() {
     }
     const QByteArray name = m_displayName.isEmpty() ? qgetenv("DISPLAY") : m_displayName;
     if (name.isEmpty()) {
+        qCWarning(logHotKeys) << "no X display for global shortcuts (DISPLAY is empty)";
         return false;
     }
     int screenNumber = 0;
     xcb_connection_t* connection = xcb_connect(name.constData(), &screenNumber);
     if (xcb_connection_has_error(connection)) {
+        qCWarning(logHotKeys) << "cannot connect to the X display" << name
+                              << "for global shortcuts";
         xcb_disconnect(connection);
         return false;
     }
@@ -165,11 +169,13 @@ bool X11HotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode, quint32 mod
         }
     }
     if (refused) {
+        qCWarning(logHotKeys) << "shortcut" << id << "is taken by another program; not registered";
         // Ungrabbing only ever releases our own grabs, never the other client's.
         ungrab(grab);
         return false;
     }
     m_grabs.insert(id, grab);
+    qCDebug(logHotKeys) << "shortcut" << id << "registered";
     return true;
 }
 
@@ -249,6 +255,7 @@ void X11HotKeyRegistrar::readEvents() {
     }
     if (xcb_connection_has_error(m_connection)) {
         // The server went away; nothing more will come on this descriptor.
+        qCWarning(logHotKeys) << "lost the X connection of the global shortcuts";
         m_notifier.reset();
     }
 }
