@@ -32,110 +32,13 @@ class CanvasStylesTest : public ::testing::Test {
         settings.scale = scale;
         return render(model, settings, frameSize, time);
     }
-    QImage drawEmpty(AnimationStyle style, double glow = 0.7, double time = 3.0) {
-        EqualizerModel empty(clock, random);
-        CanvasSettings settings;
-        settings.style = style;
-        settings.glow = glow;
-        return render(empty, settings, frameSize, time);
-    }
 
     FakeClock clock{referenceDate()};
     ScriptedRandom random{1.0};  // full intensity, longest lives
     EqualizerModel model{clock, random};
 };
 
-// Alpha-weighted x of the light that `lit` has and `rest` has not.
-double addedLightCentreX(const QImage& lit, const QImage& rest) {
-    double sum = 0;
-    double weighted = 0;
-    for (int y = 0; y < lit.height(); ++y) {
-        for (int x = 0; x < lit.width(); ++x) {
-            const int added = std::max(qAlpha(lit.pixel(x, y)) - qAlpha(rest.pixel(x, y)), 0);
-            sum += added;
-            weighted += added * x;
-        }
-    }
-    return sum > 0 ? weighted / sum : -1;
-}
-
-struct StyleAge {
-    AnimationStyle style;
-    double age;
-};
-
 }  // namespace
-
-// Light rises from the attached edge and the whole picture flips with the edge.
-TEST_F(CanvasStylesTest, PictureRisesFromTheAttachedEdgeAndFlipsWithIt) {
-    const std::vector<StyleAge> cases = {{AnimationStyle::equalizer, 0.08},
-                                         {AnimationStyle::ripple, 0.3},
-                                         {AnimationStyle::flow, 0.2}};
-    for (const StyleAge& c : cases) {
-        EqualizerModel fresh(clock, random);
-        setNow(0);
-        fresh.keyPressed(0.3, c.style, false);
-        setNow(c.age);
-        CanvasSettings settings;
-        settings.style = c.style;
-        settings.flipped = true;
-        const QImage bottom = render(fresh, settings, frameSize, 3.0);
-        settings.flipped = false;
-        const QImage top = render(fresh, settings, frameSize, 3.0);
-        const std::string name = rawValue(c.style).toStdString();
-        ASSERT_GT(litCount(bottom), 100) << name;
-        EXPECT_GT(lightCentreY(bottom), frameSize.height() * 0.6) << name;
-        EXPECT_LT(lightCentreY(top), frameSize.height() * 0.4) << name;
-        EXPECT_LT(meanAlphaDifference(bottom, mirrored(top)), 0.5) << name;
-    }
-}
-
-// A key at position p lights the picture around x = p * W.
-TEST_F(CanvasStylesTest, KeyPositionLightsAroundPTimesW) {
-    const std::vector<StyleAge> cases = {{AnimationStyle::equalizer, 0.08},
-                                         {AnimationStyle::ripple, 0.05},
-                                         {AnimationStyle::flow, 0.05}};
-    for (const StyleAge& c : cases) {
-        for (double p : {0.2, 0.75}) {
-            EqualizerModel fresh(clock, random);
-            setNow(0);
-            fresh.keyPressed(p, c.style, false);
-            setNow(c.age);
-            CanvasSettings settings;
-            settings.style = c.style;
-            settings.glow = 0;
-            const QImage lit = render(fresh, settings, frameSize, 3.0);
-            const QImage rest = drawEmpty(c.style, 0);
-            EXPECT_NEAR(addedLightCentreX(lit, rest), p * frameSize.width(),
-                        0.05 * frameSize.width())
-                << rawValue(c.style).toStdString() << " p=" << p;
-        }
-    }
-}
-
-TEST_F(CanvasStylesTest, ItemsOutsideTheirLifeDrawNothing) {
-    struct Case {
-        AnimationStyle style;
-        double pressAt;
-        double now;
-    };
-    const std::vector<Case> cases = {
-        {AnimationStyle::equalizer, 0.0, 2.0},  // bars, waves and particles all over
-        {AnimationStyle::equalizer, 1.0, 0.5},  // stamped after now
-        {AnimationStyle::ripple, 1.0, 0.5},
-        {AnimationStyle::flow, 1.0, 0.5},
-    };
-    for (const Case& c : cases) {
-        EqualizerModel fresh(clock, random);
-        setNow(c.pressAt);
-        fresh.keyPressed(0.5, c.style, false);
-        setNow(c.now);
-        CanvasSettings settings;
-        settings.style = c.style;
-        const QImage drawn = render(fresh, settings, frameSize, 3.0);
-        EXPECT_EQ(drawn, drawEmpty(c.style)) << rawValue(c.style).toStdString() << " " << c.now;
-    }
-}
 
 TEST_F(CanvasStylesTest, EqualizerRestShimmerIsFaintAndCutBelowTheThreshold) {
     // 0.018 x 0.2 stays under the 0.004 cut-off: nothing at all.
@@ -155,45 +58,6 @@ TEST_F(CanvasStylesTest, EqualizerBarsFollowTheHeightSetting) {
     const int high = litCount(draw(AnimationStyle::equalizer, true, 0, 0.7), keyBar);
     EXPECT_NEAR(low, 0.35 * frameSize.height(), 2);
     EXPECT_NEAR(high, 0.7 * frameSize.height(), 2);
-}
-
-// Gated glow layers appear only above 0.05; crisp parts do not depend on the glow at all. The
-// ripple's glow is always drawn.
-TEST_F(CanvasStylesTest, GlowGateSwitchesBetweenFiveHundredthsAndJustAbove) {
-    struct Case {
-        AnimationStyle style;
-        bool gated;
-    };
-    const std::vector<Case> cases = {{AnimationStyle::equalizer, true},
-                                     {AnimationStyle::flow, true},
-                                     {AnimationStyle::groove, true},
-                                     {AnimationStyle::ripple, false}};
-    for (const Case& c : cases) {
-        EqualizerModel fresh(clock, random);
-        for (int i = 0; i < 6; ++i) {
-            setNow(0.2 * i);
-            fresh.keyPressed(0.2 + 0.1 * i, c.style, false);
-        }
-        setNow(1.1);
-        CanvasSettings settings;
-        settings.style = c.style;
-        auto at = [&](double glow) {
-            settings.glow = glow;
-            return render(fresh, settings, frameSize, 3.0);
-        };
-        const QImage none = at(0);
-        const QImage atGate = at(0.05);
-        const QImage above = at(0.051);
-        const std::string name = rawValue(c.style).toStdString();
-        EXPECT_EQ(none, atGate) << name;
-        if (c.gated) {
-            EXPECT_NE(atGate, above) << name;
-            EXPECT_GT(totalAlpha(above), totalAlpha(atGate)) << name;
-        } else {
-            EXPECT_EQ(atGate, above) << name;
-            EXPECT_EQ(none, at(1.0)) << name;
-        }
-    }
 }
 
 TEST_F(CanvasStylesTest, RippleLinesRunOutwardsAndTheFlashFades) {

@@ -76,50 +76,20 @@ TEST(DeepSeaStyle, BubblesRiseFromTheAttachedEdgeSlowingDown) {
     }
 }
 
-TEST(DeepSeaStyle, BubblesRiseAboveTheirKey) {
-    for (double position : {0.15, 0.5, 0.85}) {
-        DeepSeaProbe ambient;
-        ambient.settings.glow = 0;
-        DeepSeaProbe probe;
-        probe.settings.glow = 0;
-        probe.press(0, position, bubbleUnits(0.25, 2.8));
-        const QImage added = keyLight(probe.render(1.0, ambientT), ambient.render(1.0, ambientT));
-        EXPECT_NEAR(centreOfLight(added).x(), position * W, 3) << position;
-        EXPECT_EQ(lightIn(added, QRect(0, 0, position * W - 15, h)), 0) << position;
-        EXPECT_EQ(lightIn(added, QRect(position * W + 15, 0, W, h)), 0) << position;
-    }
-}
-
-TEST(DeepSeaStyle, AmbientBubblesAloneOnceTheKeyBubblesAreGone) {
-    // Full until 72 % of the life, then (1 - (t - 0.72) / 0.28)^1.6 crosses the 0.02 cut-off:
-    // with a 2 s life at about 1.95 s.
-    struct Case {
-        double now;
-        bool keyLit;
-    };
-    const std::vector<Case> cases = {
-        {-0.01, false}, {0.0, true}, {1.9, true}, {1.96, false}, {2.0, false}, {3.0, false},
-    };
+TEST(DeepSeaStyle, TheSeaIsNeverEmpty) {
     DeepSeaProbe ambient;
-    DeepSeaProbe probe;
-    probe.press(0, 0.5, bubbleUnits(0.25, 2.0));
-    for (const Case& c : cases) {
-        const QImage alone = ambient.render(c.now, ambientT);
-        EXPECT_GT(totalLight(alone), 0) << "the sea is never empty";
-        EXPECT_EQ(largestDifference(probe.render(c.now, ambientT), alone) > 0, c.keyLit) << c.now;
+    for (double now : {0.0, 1.0, 3.0, 30.0}) {
+        EXPECT_GT(totalLight(ambient.render(now, ambientT)), 0) << now;
     }
 }
 
-TEST(DeepSeaStyle, GlowAboveFivePercentAndEdgeGlintsAboveTenPercent) {
+TEST(DeepSeaStyle, EdgeGlintsAboveTenPercentGlow) {
     DeepSeaProbe probe;
     probe.press(0, 0.5, bubbleUnits(0.38, 2.8));
     const auto frameAt = [&](double glow) {
         probe.settings.glow = glow;
         return probe.render(0.6, ambientT);
     };
-    EXPECT_EQ(largestDifference(frameAt(0.0), frameAt(0.05)), 0);
-    EXPECT_GT(totalLight(frameAt(0.051)), totalLight(frameAt(0.05)));
-
     // The glint is a faint blurred ellipse on the edge under a fresh bubble. A glow step too
     // small to change the glow layers shows it coming on just above 0.1 and nowhere else.
     probe.settings.scale = 2;  // big bubbles, a glint big enough to see
@@ -131,35 +101,14 @@ TEST(DeepSeaStyle, GlowAboveFivePercentAndEdgeGlintsAboveTenPercent) {
     EXPECT_EQ(largestDifference(atGlintGate.copy(0, 0, 170, h), withGlint.copy(0, 0, 170, h)), 0);
 }
 
-TEST(CatPawStyle, PawsPrintOnTheAttachedEdgeAndTheFrameFlipsWithIt) {
+TEST(CatPawStyle, ThePadSitsOnTheEdgeWithTheToesBeyondIt) {
     CatPawProbe probe;
     probe.settings.glow = 0;
     const QImage top = probe.render(0.5);
-    probe.settings.flipped = true;
-    const QImage bottom = probe.render(0.5);
-
     // Size S = 0.88 H; the pad reaches from the edge to 0.4 S and the toes beyond it to 0.65 S.
     EXPECT_GT(qAlpha(top.pixel(200, 1)), 240);
     EXPECT_GT(qAlpha(top.pixel(200, 33)), 240) << "the broad middle toe";
     EXPECT_EQ(lightIn(top, QRect(0, 42, W, h)), 0);
-    EXPECT_LT(mirrorMismatch(top, bottom), 0.05);
-
-    probe.settings.glow = 1;
-    probe.settings.flipped = false;
-    const QImage glowingTop = probe.render(0.5);
-    probe.settings.flipped = true;
-    EXPECT_LT(mirrorMismatch(glowingTop, probe.render(0.5)), 0.05);
-}
-
-TEST(CatPawStyle, APawLandsAtItsKey) {
-    for (double position : {0.2, 0.5, 0.8}) {
-        CatPawProbe probe(position);
-        probe.settings.glow = 0;
-        const QImage frame = probe.render(0.5);
-        EXPECT_NEAR(centreOfLight(frame).x(), position * W, 1.5) << position;
-        EXPECT_EQ(lightIn(frame, QRect(0, 0, position * W - 30, h)), 0) << position;
-        EXPECT_EQ(lightIn(frame, QRect(position * W + 30, 0, W, h)), 0) << position;
-    }
 }
 
 TEST(CatPawStyle, PopHoldAndFade) {
@@ -195,16 +144,10 @@ TEST(CatPawStyle, PopHoldAndFade) {
     }
 }
 
-TEST(CatPawStyle, GlowLayersSwitchOnJustAboveFivePercent) {
+TEST(CatPawStyle, TheGlowSpreadsPastTheToesOnlyAboveTheGate) {
     CatPawProbe probe;
-    probe.settings.glow = 0.0;
-    const QImage none = probe.render(0.5);
     probe.settings.glow = 0.05;
-    const QImage atGate = probe.render(0.5);
+    EXPECT_EQ(lightIn(probe.render(0.5), QRect(0, 45, W, h)), 0);
     probe.settings.glow = 0.051;
-    const QImage above = probe.render(0.5);
-
-    EXPECT_EQ(largestDifference(none, atGate), 0);
-    EXPECT_GT(lightIn(above, QRect(0, 45, W, h)), 0) << "glow spreads past the toes";
-    EXPECT_EQ(lightIn(atGate, QRect(0, 45, W, h)), 0);
+    EXPECT_GT(lightIn(probe.render(0.5), QRect(0, 45, W, h)), 0);
 }

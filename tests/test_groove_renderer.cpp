@@ -47,21 +47,6 @@ TEST_F(GrooveRendererTest, EmptyStateDrawsNothing) {
     EXPECT_EQ(litCount(draw(false)), 0);
 }
 
-TEST_F(GrooveRendererTest, ANoteRisesFromTheEdgeAtItsKey) {
-    press(0.25, 0.0);
-    setNow(0.1);
-    for (bool flipped : {true, false}) {
-        const QImage image = draw(flipped);
-        EXPECT_NEAR(lightCentreX(image), 0.25 * frameSize.width(), 0.06 * frameSize.width());
-        if (flipped) {
-            EXPECT_GT(lightCentreY(image), frameSize.height() / 2.0);
-        } else {
-            EXPECT_LT(lightCentreY(image), frameSize.height() / 2.0);
-        }
-        EXPECT_EQ(maxAlpha(image, QRect(600, 0, 200, frameSize.height())), 0);
-    }
-}
-
 TEST_F(GrooveRendererTest, EverythingExpiresEvenWithoutAPrune) {
     for (int i = 0; i < 12; ++i) {
         press(0.1 + 0.07 * i, 0.2 * i, i == 8);

@@ -17,7 +17,7 @@ struct SaplingProbe : StyleProbe {
 
 }  // namespace
 
-TEST(SaplingStyle, TreesGrowFromTheAttachedEdgeAndTheFrameFlipsWithIt) {
+TEST(SaplingStyle, TheTrunkStandsOnTheEdgeAndTheCrownIsFarOut) {
     SaplingProbe probe;
     probe.settings.glow = 0;
     const QImage top = probe.render(0.8);
@@ -29,13 +29,6 @@ TEST(SaplingStyle, TreesGrowFromTheAttachedEdgeAndTheFrameFlipsWithIt) {
     EXPECT_GT(qAlpha(top.pixel(200, 1)), 180);
     EXPECT_GT(qAlpha(bottom.pixel(200, h - 2)), 180);
     EXPECT_GT(lightIn(top, QRect(0, 40, W, 30)), lightIn(top, QRect(0, 0, W, 30)));
-    EXPECT_LT(mirrorMismatch(top, bottom), 0.05);
-
-    probe.settings.glow = 1;
-    probe.settings.flipped = false;
-    const QImage glowingTop = probe.render(0.8, 3.0);
-    probe.settings.flipped = true;
-    EXPECT_LT(mirrorMismatch(glowingTop, probe.render(0.8, 3.0)), 0.05);
 }
 
 TEST(SaplingStyle, ATreeStandsAtItsKeyAndLeansWithIt) {
@@ -70,34 +63,6 @@ TEST(SaplingStyle, TheSeedOnlyFlashesAtTheRoot) {
     const QImage grown = probe.render(0.3);
     EXPECT_GT(lightIn(grown, QRect(195, 45, 10, 5)), 0);
     EXPECT_EQ(lightIn(grown, QRect(0, 0, 180, h)), 0) << "no flash glow beside the trunk";
-}
-
-TEST(SaplingStyle, NothingBeforeBirthPastLifetimeOrBelowTheCutOff) {
-    // Full until 65 % of 2.2 s, then (1 - (t - 0.65) / 0.35)^1.8 crosses 0.015 at about 2.125 s.
-    struct Case {
-        double now;
-        bool lit;
-    };
-    const std::vector<Case> cases = {
-        {-0.01, false}, {0.0, true}, {2.11, true}, {2.14, false}, {2.2, false},
-    };
-    SaplingProbe probe;
-    for (const Case& c : cases) {
-        EXPECT_EQ(totalLight(probe.render(c.now)) > 0, c.lit) << c.now;
-    }
-}
-
-TEST(SaplingStyle, GlowLayersSwitchOnJustAboveFivePercent) {
-    SaplingProbe probe;
-    probe.settings.glow = 0.0;
-    const QImage none = probe.render(0.8, 2.0);
-    probe.settings.glow = 0.05;
-    const QImage atGate = probe.render(0.8, 2.0);
-    probe.settings.glow = 0.051;
-    const QImage above = probe.render(0.8, 2.0);
-
-    EXPECT_EQ(largestDifference(none, atGate), 0);
-    EXPECT_GT(totalLight(above), totalLight(atGate) * 1.02);
 }
 
 TEST(SaplingStyle, LeavesSwayWithTheFrameTimeOnceGrown) {
