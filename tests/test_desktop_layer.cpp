@@ -206,10 +206,11 @@ TEST_F(SingleInstanceTest, StrangersAreNotTakenForAReopen) {
         ASSERT_TRUE(client.waitForConnected(1000));
         client.write(message);
         client.flush();
-        QTest::qWait(50);
-        client.abort();
+        // The copy hangs up once it has read and refused the message.
+        EXPECT_TRUE(
+            QTest::qWaitFor([&] { return client.state() == QLocalSocket::UnconnectedState; }, 5000))
+            << message.left(20).toStdString();
     }
-    QTest::qWait(50);
     EXPECT_EQ(reopened.count(), 0);
 }
 

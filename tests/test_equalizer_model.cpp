@@ -2,6 +2,7 @@
 
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <cmath>
 
 #include "animation/AnimClock.h"
@@ -343,28 +344,43 @@ TEST_F(EqualizerModelTest, PosterOverrideSeesAllTwelvePresses) {
     }
 }
 
-// Real timers: the cleanup timer prunes while active, and the model goes idle 3.2 s after the
-// last press of a burst, not after the first.
+// The cleanup timer prunes while active, and the model goes idle 3.2 s after the last press of
+// a burst, not after the first. The timers are fired by hand: their intervals are what is real.
 TEST_F(EqualizerModelTest, CleanupWhileActiveAndIdleAfterTheLastPress) {
+    auto* cleanup =
+        model.findChild<QTimer*>(QString::fromLatin1(EqualizerModel::kCleanupTimerName));
+    auto* idle = model.findChild<QTimer*>(QString::fromLatin1(EqualizerModel::kIdleTimerName));
+    ASSERT_NE(cleanup, nullptr);
+    ASSERT_NE(idle, nullptr);
+    EXPECT_EQ(cleanup->interval(), 1500);
+    EXPECT_EQ(idle->interval(), 3200);
+    EXPECT_TRUE(idle->isSingleShot());
+    const auto fire = [](QTimer* timer) { QMetaObject::invokeMethod(timer, "timeout"); };
+
     QSignalSpy activeSpy(&model, &EqualizerModel::isActiveChanged);
     EXPECT_FALSE(model.isActive());
+    fire(cleanup);  // idle: nothing to prune, nothing changes
     model.keyPressed(0.5, AnimationStyle::equalizer, false);
     EXPECT_TRUE(model.isActive());
+    EXPECT_TRUE(idle->isActive());
     ASSERT_EQ(activeSpy.count(), 1);
     ASSERT_FALSE(model.particles().empty());
 
     clock.set(referenceDate().addSecs(10));  // everything has expired
-    QTest::qWait(1700);                      // one cleanup tick
+    fire(cleanup);
     EXPECT_TRUE(model.particles().empty());
     EXPECT_TRUE(model.events().empty());
     EXPECT_TRUE(model.isActive());
 
+    // A later press restarts the idle countdown from its full length.
+    idle->stop();
     model.keyPressed(0.5, AnimationStyle::ripple, false);
     EXPECT_EQ(activeSpy.count(), 1);  // already active: no second notification
-    QTest::qWait(2000);
-    EXPECT_TRUE(model.isActive());  // 3.7 s after the first press, 2 s after the last
+    EXPECT_TRUE(idle->isActive());
+    EXPECT_GT(idle->remainingTime(), 3000);
     clock.set(referenceDate().addSecs(20));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isActive(); }, 2500));
+    fire(idle);
+    EXPECT_FALSE(model.isActive());
     EXPECT_EQ(activeSpy.count(), 2);
     EXPECT_TRUE(model.events().empty());  // the idle work pruned before going quiet
 }

@@ -2,6 +2,7 @@
 
 #include <QPaintEvent>
 #include <QTest>
+#include <QTimer>
 
 #include "animation/EqualizerModel.h"
 #include "animation/EqualizerView.h"
@@ -20,62 +21,97 @@ class FakePowerSaver final : public PowerSaver {
 
 }  // namespace
 
-// Frames come only while the model is active, at the power-saver rate when asked, and not at
-// all once the model has gone idle.
+namespace {
+
+// What the timer's time running out does; a single-shot timer stops first, as it would.
+void fire(QTimer* timer) {
+    if (timer->isSingleShot()) {
+        timer->stop();
+    }
+    QMetaObject::invokeMethod(timer, "timeout");
+}
+
+QTimer* frameTimer(const EqualizerView& view) {
+    return view.findChild<QTimer*>(QString::fromLatin1(EqualizerView::kFrameTimerName));
+}
+
+// No timer of the view or the model runs: an idle overlay costs nothing.
+bool nothingTicks(const EqualizerView& view, const EqualizerModel& model) {
+    for (const QObject* owner :
+         {static_cast<const QObject*>(&view), static_cast<const QObject*>(&model)}) {
+        for (const QTimer* timer : owner->findChildren<QTimer*>()) {
+            // The model's cleanup timer ticks always but does nothing while idle.
+            if (timer->isActive() &&
+                timer->objectName() != QLatin1String(EqualizerModel::kCleanupTimerName)) {
+                ADD_FAILURE() << "running: " << timer->objectName().toStdString() << " every "
+                              << timer->interval() << " ms";
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+// Frames come only while the model is active, one per tick of a timer at the frame rate (the
+// power-saver rate when asked), and not at all once the model has gone idle.
 TEST(EqualizerViewTest, TimelineRunsOnlyWhileTheModelIsActive) {
     TempConfig config;
     AppSettings settings(config.store());
+    FakeClock clock;
     ScriptedRandom random;
-    EqualizerModel model(SystemClock::instance(), random);
+    EqualizerModel model(clock, random);
     FakePowerSaver powerSaver;
-    EqualizerView view(model, settings, powerSaver);
+    EqualizerView view(model, settings, powerSaver, clock);
     view.resize(400, 70);
     view.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    ASSERT_NE(frameTimer(view), nullptr);
     EXPECT_FALSE(view.isAnimating());
-
-    const int idleFrames = view.paintedFrames();
-    QTest::qWait(300);
-    EXPECT_EQ(view.paintedFrames(), idleFrames);
+    EXPECT_TRUE(nothingTicks(view, model));
 
     model.keyPressed(0.5, AnimationStyle::equalizer, false);
     EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.frameInterval(), EqualizerView::frameIntervalMs);
+    EXPECT_EQ(frameTimer(view)->timerType(), Qt::PreciseTimer);
+    QCoreApplication::processEvents();  // the press itself shows
     const int before = view.paintedFrames();
-    QTest::qWait(500);
+    for (int tick = 0; tick < 10; ++tick) {
+        clock.advance(0.017);
+        fire(frameTimer(view));
+    }
     const int frames = view.paintedFrames() - before;
-    EXPECT_GE(frames, 1);  // a loaded sanitizer build may paint slowly; the cap is what matters
-    EXPECT_LE(frames, 500 / 16 + 2);
+    EXPECT_GE(frames, 1);
+    EXPECT_LE(frames, 10) << "at most one frame a tick";
 
-    // Idle 3.2 s after the press: the timer stops and no frame follows.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !model.isActive(); }, 4000));
+    // Idle 3.2 s after the press: the timer stops, one last frame stands still.
+    clock.advance(3.2);
+    fire(model.findChild<QTimer*>(QString::fromLatin1(EqualizerModel::kIdleTimerName)));
+    ASSERT_FALSE(model.isActive());
     EXPECT_FALSE(view.isAnimating());
-    QTest::qWait(50);
-    const int stopped = view.paintedFrames();
-    QTest::qWait(300);
-    EXPECT_EQ(view.paintedFrames(), stopped);
+    EXPECT_TRUE(nothingTicks(view, model));
 
     // The power-saver switch is picked up when the timeline starts again.
     powerSaver.enabled = true;
     model.keyPressed(0.5, AnimationStyle::ripple, false);
+    EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.frameInterval(), EqualizerView::powerSaverFrameIntervalMs);
-    const int slowBefore = view.paintedFrames();
-    QTest::qWait(500);
-    EXPECT_LE(view.paintedFrames() - slowBefore, 500 / 33 + 2);
 }
 
 TEST(EqualizerViewTest, SettingsChangeRedrawsWhileIdle) {
     TempConfig config;
     AppSettings settings(config.store());
+    FakeClock clock;
     ScriptedRandom random;
-    EqualizerModel model(SystemClock::instance(), random);
-    EqualizerView view(model, settings);
+    EqualizerModel model(clock, random);
+    EqualizerView view(model, settings, NoPowerSaver::instance(), clock);
     view.resize(400, 70);
     view.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    QCoreApplication::processEvents();
     const int before = view.paintedFrames();
     settings.setBarPosition(BarPosition::top);
-    QTest::qWait(50);
     EXPECT_GT(view.paintedFrames(), before);
     EXPECT_FALSE(view.isAnimating());
 }
@@ -108,13 +144,14 @@ TEST(EqualizerViewTest, FramesCoverWhatChangesAndStopWhenNothingDoes) {
     EqualizerView view(model, settings, NoPowerSaver::instance(), clock);
     view.resize(1920, 70);
     view.show();
-    QTest::qWait(50);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     PaintLog log;
     view.installEventFilter(&log);
 
     model.keyPressed(0.1, AnimationStyle::ripple, false);
+    QCoreApplication::processEvents();
     clock.advance(0.3);
-    QTest::qWait(100);
+    fire(frameTimer(view));
     ASSERT_FALSE(log.regions.empty());
     const QRect ripple = view.canvas().frameBounds(QSizeF(view.size()), 0).toAlignedRect();
     EXPECT_TRUE((QRegion(ripple & view.rect()) - log.regions.back()).isEmpty())
@@ -124,11 +161,16 @@ TEST(EqualizerViewTest, FramesCoverWhatChangesAndStopWhenNothingDoes) {
 
     clock.advance(2.5);  // the ripple has expired and gone; one frame clears it
     model.prune();
-    QTest::qWait(100);
+    fire(frameTimer(view));
     const int cleared = view.paintedFrames();
-    QTest::qWait(200);
+    for (int tick = 0; tick < 5; ++tick) {
+        clock.advance(0.017);
+        fire(frameTimer(view));
+    }
     EXPECT_TRUE(view.isAnimating());
     EXPECT_EQ(view.paintedFrames(), cleared) << "nothing to draw and nothing to clear";
+    // A still overlay is one that has not drawn for a frame interval.
+    QTest::qWait(2 * EqualizerView::frameIntervalMs);
 
     model.keyPressed(0.9, AnimationStyle::ripple, false);
     QCoreApplication::processEvents();

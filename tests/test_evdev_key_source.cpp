@@ -233,6 +233,7 @@ TEST_F(EvdevSourceTest, ReadsEveryKeyboardAndFollowsPlugging) {
 }
 
 TEST_F(EvdevSourceTest, AVanishedDeviceIsClosedAndNeverPolledAgain) {
+    addNode(QStringLiteral("event1"));  // stays: its keys show the source has read since
     addNode(QStringLiteral("event2"));
     ASSERT_TRUE(source->start());
     opener->write(QStringLiteral("event2"), keyEvent(KEY_LEFTMETA, 1));
@@ -240,16 +241,19 @@ TEST_F(EvdevSourceTest, AVanishedDeviceIsClosedAndNeverPolledAgain) {
 
     // The device fails while its node is still listed (it goes before udev removes the node).
     opener->unplug(QStringLiteral("event2"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->openDevices().isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->openDevices().size() == 1; }, 5000));
     EXPECT_EQ(ups, std::vector<int>{55});
     const int reads = opener->nodes[QStringLiteral("event2")].reads;
-    QTest::qWait(200);
+    // A key on the other keyboard comes through the same loop that would poll the vanished one.
+    opener->write(QStringLiteral("event1"), keyEvent(KEY_A, 1));
+    opener->write(QStringLiteral("event1"), keyEvent(KEY_A, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ups.size() == 2u; }, 5000));
     EXPECT_EQ(opener->nodes[QStringLiteral("event2")].reads, reads);
     EXPECT_TRUE(source->isStarted());
 
     // The next change in the folder looks again and opens it afresh.
     addNode(QStringLiteral("event3"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return source->openDevices().size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return source->openDevices().size() == 3; }, 5000));
 }
 
 TEST_F(EvdevSourceTest, StopClosesEverything) {
@@ -258,8 +262,15 @@ TEST_F(EvdevSourceTest, StopClosesEverything) {
     source->stop();
     EXPECT_FALSE(source->isStarted());
     EXPECT_TRUE(source->openDevices().isEmpty());
+    // A second source still watching the folder shows when the change has been seen.
+    auto witnessOpener = std::make_unique<PipeOpener>();
+    witnessOpener->nodes[QStringLiteral("event0")];
+    witnessOpener->nodes[QStringLiteral("event1")];
+    EvdevKeySource witness(dir.path(), std::move(witnessOpener));
+    ASSERT_TRUE(witness.start());
     addNode(QStringLiteral("event1"));
-    QTest::qWait(100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return witness.openDevices().size() == 2; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_TRUE(source->openDevices().isEmpty());
 }
 

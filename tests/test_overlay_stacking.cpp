@@ -100,7 +100,19 @@ TEST_F(X11OverlayStackingTest, GoesBackAboveARaisedWindowButStaysUnderAScreenLoc
         << "a window mapped over the overlay stayed over it";
 
     const xcb_window_t locker = mapWindow(true);
-    QTest::qWait(300);
+    // Then a window that appears right under the locker: once the overlay has gone over it, the
+    // locker's map (an earlier event) has been dealt with too.
+    const xcb_window_t later = xcb_generate_id(connection);
+    const uint32_t unmanaged[] = {0u};
+    xcb_create_window(connection, XCB_COPY_FROM_PARENT, later, root, 0, 0, 200, 100, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, XCB_CW_OVERRIDE_REDIRECT,
+                      unmanaged);
+    const uint32_t underLocker[] = {locker, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(connection, later,
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, underLocker);
+    xcb_map_window(connection, later);
+    xcb_flush(connection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isAbove(overlay, later); }, 5000));
     EXPECT_TRUE(isAbove(locker, overlay));
     EXPECT_TRUE(isAbove(overlay, application));
 

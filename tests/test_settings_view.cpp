@@ -887,32 +887,4 @@ TEST(WeekChartTest, BarHeightsTooltipsAndLabels) {
     EXPECT_EQ(chart.columnAt(QPoint(90, 10)), 1);
 }
 
-// Not a check: with CLACKWAVE_PANEL_SHOTS set to a folder, writes every page in both languages
-// as PNG for a person to look at.
-TEST_F(PanelTest, Screenshots) {
-    const QString folder = qEnvironmentVariable("CLACKWAVE_PANEL_SHOTS");
-    if (folder.isEmpty()) {
-        GTEST_SKIP() << "set CLACKWAVE_PANEL_SHOTS to write screenshots";
-    }
-    QDir().mkpath(folder);
-    for (int i = 0; i < 3210; ++i) {
-        stats->recordKeystroke();
-    }
-    settings->setSoundStyle(SoundStyle::marble);
-    for (bool chinese : {false, true}) {
-        AppLanguage::overrideForTesting(chinese);
-        for (SettingsView::Tab tab : SettingsView::allTabs) {
-            auto view = makeView(tab != SettingsView::Tab::sound);
-            view->setTab(tab);
-            auto* scroll = view->findChild<QScrollArea*>("pageScroll");
-            scroll->setMaximumHeight(QWIDGETSIZE_MAX);
-            view->resize(480, view->sizeHint().height() + scroll->widget()->sizeHint().height());
-            QApplication::processEvents();
-            view->grab().save(QDir(folder).filePath(
-                QStringLiteral("%1-%2.png")
-                    .arg(SettingsView::rawValue(tab), chinese ? "zh" : "en")));
-        }
-    }
-}
-
 }  // namespace

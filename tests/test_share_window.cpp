@@ -21,6 +21,7 @@
 #include "share/ShareCardWindowController.h"
 #include "share/SharePickers.h"
 #include "share/SharePreview.h"
+#include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempConfig.h"
@@ -188,25 +189,29 @@ TEST_F(ShareWindowTest, StyleStripScrollsByWheelAndKeyboardAndShowsThatItScrolls
 }
 
 TEST_F(ShareWindowTest, CopyPutsThePosterOnTheClipboardAndConfirmsFor1600Ms) {
+    FakeScheduler scheduler;
+    Scheduler* const standard = SharePreview::copiedResetScheduler();
+    SharePreview::copiedResetScheduler() = &scheduler;
     SharePreview& preview = open();
     QGuiApplication::clipboard()->clear();
     EXPECT_EQ(preview.copyButtonText(), "Copy Image");
 
-    QElapsedTimer clock;
-    clock.start();
     preview.copy();
     EXPECT_EQ(QGuiApplication::clipboard()->image().size(), QSize(1080, 1440));
     EXPECT_TRUE(preview.copied());
     EXPECT_EQ(preview.copyButtonText(), "Copied");
+    EXPECT_EQ(scheduler.pendingDelays(), std::vector<double>{1.6});
 
     // A second copy 1 s later does not extend the first one's confirmation.
-    QTest::qWait(1000);
+    scheduler.advance(1.0);
+    EXPECT_TRUE(preview.copied());
     preview.copy();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !preview.copied(); }, 3000));
-    const qint64 elapsed = clock.elapsed();
-    EXPECT_GE(elapsed, 1550);
-    EXPECT_LT(elapsed, 2400);
+    scheduler.advance(0.59);
+    EXPECT_TRUE(preview.copied());
+    scheduler.advance(0.02);
+    EXPECT_FALSE(preview.copied());
     EXPECT_EQ(preview.copyButtonText(), "Copy Image");
+    SharePreview::copiedResetScheduler() = standard;
 }
 
 TEST_F(ShareWindowTest, SaveWritesAPngUnderTheChosenName) {
@@ -262,15 +267,4 @@ TEST_F(ShareWindowTest, CatalogueUpdateRedrawsTheColourRow) {
     EXPECT_EQ(swatches[8]->theme().id, "a");
     EXPECT_EQ(swatches[9]->theme().id, "b");
     EXPECT_TRUE(swatches[0]->isSelected());
-}
-
-// Writes the window for a look by eye: CLACKWAVE_POSTER_SHOTS=<dir> ctest -R test_share_window
-TEST_F(ShareWindowTest, ShotForTheEye) {
-    const QString dir = qEnvironmentVariable("CLACKWAVE_POSTER_SHOTS");
-    if (dir.isEmpty()) {
-        GTEST_SKIP() << "set CLACKWAVE_POSTER_SHOTS to a folder to write a window picture";
-    }
-    SharePreview& preview = open();
-    QTest::qWait(400);  // let the fade-in finish
-    ASSERT_TRUE(preview.window()->grab().save(dir + "/share-window-en.png"));
 }

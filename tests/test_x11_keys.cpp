@@ -100,9 +100,15 @@ TEST_F(X11KeysTest, RawPressesArriveWithVirtualCodesAndHeldKeysRepeat) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return seen.pressesOf(83) == 2; }, 5000));
     EXPECT_EQ(seen.pressesOf(59), 2);
 
+    // Stopped: a second listener hears the next key, this one does not.
     source.stop();
+    X11KeySource witness(display);
+    Recorder heard;
+    heard.attach(witness);
+    ASSERT_TRUE(witness.start());
     xdotool({QStringLiteral("key"), QStringLiteral("b")});
-    QTest::qWait(200);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return heard.pressesOf(11) == 1; }, 5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(seen.pressesOf(11), 0);
 }
 
@@ -158,7 +164,18 @@ TEST_F(AnotherClientTest, WhileAnotherClientGrabsTheKeyboardNothingIsHeard) {
 
     xdotool({QStringLiteral("keyup"), QStringLiteral("a")});
     xdotool({QStringLiteral("key"), QStringLiteral("b"), QStringLiteral("b")});
-    QTest::qWait(500);
+    // The grabbing client gets both presses; any raw event for them went out at the same time.
+    int grabbedPresses = 0;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(other)) {
+                grabbedPresses += (event->response_type & 0x7f) == XCB_KEY_PRESS ? 1 : 0;
+                free(event);
+            }
+            return grabbedPresses == 2;
+        },
+        5000));
+    QCoreApplication::processEvents();
     EXPECT_EQ(seen.pressesOf(11), 0) << "presses typed during another client's grab were heard";
 
     free(xcb_request_check(other, xcb_ungrab_keyboard_checked(other, XCB_CURRENT_TIME)));
@@ -233,15 +250,19 @@ TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
     xdotool({QStringLiteral("keyup"), QStringLiteral("alt+super+h")});
     xdotool({QStringLiteral("key"), QStringLiteral("ctrl+alt+super+h")});
     xdotool({QStringLiteral("key"), QStringLiteral("h")});
-    QTest::qWait(300);
-    EXPECT_EQ(fired.size(), 4u);
+    // A shortcut that does fire, typed after them: nothing came in between.
+    xdotool({QStringLiteral("key"), QStringLiteral("alt+super+k")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() >= 5u; }, 5000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(fired.size(), 5u);
+    EXPECT_EQ(fired[4], HotKeyAction::nextSound);
 
     // Once the other client lets go, re-registering picks the combination up.
     otherClient.unregisterHotKey(7);
     manager.reregisterAll();
     EXPECT_TRUE(manager.conflicts().empty());
     xdotool({QStringLiteral("key"), QStringLiteral("alt+super+j")});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 5u; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() == 6u; }, 5000));
     EXPECT_EQ(fired.back(), HotKeyAction::nextStyle);
 }
 
@@ -264,8 +285,8 @@ TEST_F(X11KeysTest, ShortcutsTypedIntoOurOwnGrabbingWindowFireOnce) {
     EXPECT_TRUE(send(QEvent::KeyPress, altSuper, true));  // held: swallowed, not fired again
     EXPECT_FALSE(send(QEvent::KeyRelease, altSuper));
     EXPECT_FALSE(send(QEvent::KeyPress, 0x08));  // alt+H alone belongs to the panel
-    ASSERT_TRUE(QTest::qWaitFor([&] { return fired.size() >= 1; }, 2000));
-    QTest::qWait(50);
+    // The presses were handed on queued; every one of them is posted by now.
+    QCoreApplication::sendPostedEvents();
     EXPECT_EQ(fired.size(), 1);
     EXPECT_EQ(fired[0][0].toUInt(), 1u);
 
@@ -309,9 +330,13 @@ TEST_F(X11KeysTest, KeyPressesReachTheMonitorCountedOncePerPress) {
     xdotool({QStringLiteral("keyup"), QStringLiteral("a")});
     xdotool({QStringLiteral("key"), QStringLiteral("KP_Add")});
     ASSERT_TRUE(QTest::qWaitFor([&] { return stats.today() == 3; }, 5000));
-    QTest::qWait(200);
-    EXPECT_EQ(stats.today(), 3);
     EXPECT_EQ(model.events().size(), 2u);
+    // One more key shows that nothing else was still on its way.
+    xdotool({QStringLiteral("key"), QStringLiteral("b")});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return stats.today() >= 4; }, 5000));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stats.today(), 4);
+    EXPECT_EQ(model.events().size(), 3u);
 }
 
 TEST(X11KeysNoServer, NoDisplayMeansNoAccessAndEveryShortcutRefused) {

@@ -32,6 +32,10 @@ EqualizerModel::EqualizerModel(const Clock& clock, UniformRandom& random, QObjec
     m_saplings.reserve(maxSaplings);
 
     // Both timers are children of the model, so they die with it and never fire into nothing.
+    m_idleWork.setParent(this);
+    m_idleWork.setObjectName(QString::fromLatin1(kIdleTimerName));
+    m_cleanupTimer.setParent(this);
+    m_cleanupTimer.setObjectName(QString::fromLatin1(kCleanupTimerName));
     m_idleWork.setSingleShot(true);
     m_idleWork.setInterval(static_cast<int>(idleDelay * 1000.0));
     connect(&m_idleWork, &QTimer::timeout, this, [this] {

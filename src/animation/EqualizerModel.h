@@ -94,6 +94,9 @@ class EqualizerModel : public QObject {
     static constexpr double catpawLifetime = 1.6;
     static constexpr double idleDelay = 3.2;
     static constexpr double cleanupInterval = 1.5;
+    // The timers' names, so tests can find and fire them instead of waiting.
+    static constexpr auto kIdleTimerName = "equalizerIdleTimer";
+    static constexpr auto kCleanupTimerName = "equalizerCleanupTimer";
     // Events stay a little longer than their drawn life so the last frame of a fade has them.
     static constexpr double eventKeep = 2.1;
 

@@ -21,6 +21,8 @@ EqualizerView::EqualizerView(EqualizerModel& model, AppSettings& settings,
     setAttribute(Qt::WA_NoSystemBackground);
     setAutoFillBackground(false);
 
+    m_frameTimer.setParent(this);
+    m_frameTimer.setObjectName(QString::fromLatin1(kFrameTimerName));
     m_frameTimer.setTimerType(Qt::PreciseTimer);
     connect(&m_frameTimer, &QTimer::timeout, this, &EqualizerView::drawFrame);
     // Going idle draws the last frame, which stands still until the next press; going active

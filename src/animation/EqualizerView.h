@@ -28,6 +28,8 @@ class EqualizerView : public QWidget {
 
     static constexpr int frameIntervalMs = 17;            // at most 60 frames a second
     static constexpr int powerSaverFrameIntervalMs = 34;  // at most 30
+    // The frame timer's name, so tests can find and fire it instead of waiting.
+    static constexpr auto kFrameTimerName = "equalizerFrameTimer";
 
     bool isAnimating() const { return m_frameTimer.isActive(); }
     int frameInterval() const { return m_frameTimer.interval(); }

@@ -14,7 +14,6 @@
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStandardPaths>
-#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -199,7 +198,7 @@ void SharePreview::copy() {
     QGuiApplication::clipboard()->setImage(*m_image);
     setCopied(true);
     // Each copy schedules its own reset; none is cancelled.
-    QTimer::singleShot(copiedMs, this, [this] { setCopied(false); });
+    copiedResetScheduler()->after(copiedMs / 1000.0, this, [this] { setCopied(false); });
 }
 
 void SharePreview::save() {
@@ -233,6 +232,12 @@ void SharePreview::save() {
 QString SharePreview::proposedFileName() {
     return QStringLiteral("Clackwave-") +
            QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".png");
+}
+
+Scheduler*& SharePreview::copiedResetScheduler() {
+    static QtScheduler standard;
+    static Scheduler* scheduler = &standard;
+    return scheduler;
 }
 
 SharePreview::SaveLocationChooser& SharePreview::saveLocationChooser() {

@@ -7,6 +7,7 @@
 #include <functional>
 #include <optional>
 
+#include "base/Scheduler.h"
 #include "model/AnimationStyle.h"
 #include "model/Theme.h"
 
@@ -51,6 +52,8 @@ class SharePreview : public QWidget {
     // Asks where to save, given the proposed path; empty means cancelled. Tests replace it.
     using SaveLocationChooser = std::function<QString(QWidget* parent, const QString& proposed)>;
     static SaveLocationChooser& saveLocationChooser();
+    // Runs the confirmation's reset; tests put a scheduler of their own in its place.
+    static Scheduler*& copiedResetScheduler();
     // "Clackwave-yyyyMMdd.png" for today.
     static QString proposedFileName();
 

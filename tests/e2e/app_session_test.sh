@@ -28,7 +28,21 @@ changed_pixels() {
 
 open_tray_menu() {
     click_tray_icon 3
-    sleep 0.6
+    wait_for 5 status_menu_shown || fail "no status menu"
+}
+
+# The overlay at the key lit up (more than 40 changed pixels); the shot is kept in lit.png.
+lit_near_key() {
+    session_screenshot "$SESSION_DIR/lit.png"
+    near=$(changed_pixels "$SESSION_DIR/lit.png" "$KEY_X")
+    [ "${near:-0}" -gt 40 ]
+}
+
+# The overlay at the key is as it was in the baseline (at most 5 changed pixels).
+dark_at_key() {
+    session_screenshot "$SESSION_DIR/dark.png"
+    after=$(changed_pixels "$SESSION_DIR/dark.png" "$KEY_X")
+    [ "${after:-1}" -le 5 ]
 }
 
 # --- session and launch ---------------------------------------------------------------------
@@ -45,20 +59,17 @@ KEY_X=$(awk -v w=$WIDTH 'BEGIN { printf "%d", 0.1685 * w }')
 FAR_X=$(awk -v w=$WIDTH 'BEGIN { printf "%d", 0.85 * w }')
 
 # --- a key press lights the overlay at the key's place, then it goes dark -------------------
+near=0
 xdotool key q
-sleep 0.25
-session_screenshot "$SESSION_DIR/lit.png"
-near=$(changed_pixels "$SESSION_DIR/lit.png" "$KEY_X")
+wait_for 2 lit_near_key
 far=$(changed_pixels "$SESSION_DIR/lit.png" "$FAR_X")
 if [ "${near:-0}" -gt 40 ] && [ "${far:-0}" -lt "${near:-0}" ]; then
     pass "q lit the overlay near x=$KEY_X ($near changed pixels, $far far away)"
 else
     fail "q did not light the overlay near x=$KEY_X (near=$near far=$far)"
 fi
-sleep 4.5
-session_screenshot "$SESSION_DIR/dark.png"
-after=$(changed_pixels "$SESSION_DIR/dark.png" "$KEY_X")
-if [ "${after:-1}" -le 5 ]; then pass "overlay dark again"; else fail "overlay still lit ($after pixels)"; fi
+after=""
+if wait_for 8 dark_at_key; then pass "overlay dark again"; else fail "overlay still lit ($after pixels)"; fi
 
 # --- the day's count reaches the defaults file within about 3 s -----------------------------
 count_at_least_one() { [ "$(today_count)" -ge 1 ]; }
@@ -68,8 +79,7 @@ if wait_for 3 count_at_least_one; then pass "today's count stored: $(today_count
 open_tray_menu
 # Test Animation, then the disabled permission line is skipped, then Pause Animation.
 xdotool key Down Down Return
-sleep 0.6
-if [ "$(stored_value clackwave.isPaused)" = "true" ]; then pass "paused from the menu"; else fail "menu did not pause"; fi
+if wait_for 3 stored_is clackwave.isPaused true; then pass "paused from the menu"; else fail "menu did not pause"; fi
 # Keys typed into the menu count like any others, so the count is read once they are stored.
 sleep 2.5
 COUNT_BEFORE_PAUSE=$(today_count)
@@ -85,8 +95,7 @@ if [ "$(today_count)" = "$COUNT_BEFORE_PAUSE" ]; then pass "no counting while pa
 
 open_tray_menu
 xdotool key Down Down Return   # Resume Animation
-sleep 0.6
-if [ "$(stored_value clackwave.isPaused)" = "false" ]; then pass "resumed"; else fail "menu did not resume"; fi
+if wait_for 3 stored_is clackwave.isPaused false; then pass "resumed"; else fail "menu did not resume"; fi
 
 # --- the next-style shortcut switches and saves ----------------------------------------------
 xdotool key alt+super+j
@@ -108,9 +117,9 @@ else
     fail "second launch: status $status after ${elapsed} ms"
 fi
 app_running || fail "the first copy died"
-sleep 0.5
-xdotool key Escape   # the reopened panel
-sleep 0.3
+wait_for 5 panel_shown || fail "the second launch did not reopen the panel"
+xdotool key Escape
+wait_for 3 panel_hidden || fail "Escape did not close the reopened panel"
 
 # --- quitting from the menu writes what was counted at once ----------------------------------
 sleep 2.5
@@ -118,9 +127,7 @@ COUNT_BEFORE_QUIT=$(today_count)
 xdotool type --delay 60 "abcde"
 sleep 0.3
 open_tray_menu
-xdotool key Up   # Quit, the last line
-sleep 0.3
-xdotool key Return
+xdotool key Up Return   # Quit, the last line
 if wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null"; then pass "quit from the menu"; else fail "did not quit"; fi
 # Five letters and the Up in the menu; the Return that quits may be counted or not.
 low=$((COUNT_BEFORE_QUIT + 6))

@@ -27,22 +27,40 @@ click_in_panel() {
     xdotool mousemove $((x + px)) $((y + py)) click 1
 }
 
+# The open panel holds the keyboard and the pointer once the keys of the shortcut that opened
+# it are up; only then does it hear Escape, a click outside and the status item's right click.
+# The application says so on a trace line.
+export QT_LOGGING_RULES="clackwave.tray.debug=true"
+holds_said() { grep -c "the panel holds the keyboard and the pointer" "$SESSION_DIR/app.log"; }
+HOLDS_BEFORE=0
+# Remembers how often the panel has said so; panel_holds_input waits for the next time.
+# A panel reopened within a few hundredths of a second of the last one closing can lose the
+# focus to the window manager's own after that close, and Qt then closes it (a race of the
+# application, not of this script); a person's hand is never that quick, so neither is ours.
+before_opening() {
+    sleep 0.3
+    HOLDS_BEFORE=$(holds_said)
+}
+panel_holds_input() { [ "$(holds_said)" -gt "$HOLDS_BEFORE" ]; }
+
 # Opens the panel by its shortcut and lets go of the keys only once it is up, the way a person
 # holding the combination a moment too long does.
 open_by_held_shortcut() {
+    before_opening
     xdotool keydown alt keydown super keydown h
     wait_for 5 panel_shown || { fail "alt+super+h opened nothing"; xdotool keyup h keyup super keyup alt; return 1; }
-    sleep 0.4
+    sleep 0.4  # held a moment too long: part of what is tested
     xdotool keyup h
     sleep 0.1
     xdotool keyup super keyup alt
-    sleep 0.4
+    wait_for 5 panel_holds_input || fail "the panel did not take the keyboard and the pointer"
 }
 
 share_window_shown() { xwininfo -root -tree 2>/dev/null | grep -q "\"Share Today's Typing\""; }
 
 session_start_with_app "$APP" $WIDTH $HEIGHT || exit 1
 wait_for 15 tray_icon_present || { fail "no tray icon"; exit 1; }
+# The tray gives the icon its place a moment after it appears; the icon is clicked there.
 sleep 1.5
 
 # --- Escape and a click outside close a panel opened with the keys held -----------------------
@@ -65,14 +83,17 @@ xdotool key Return
 sleep 0.5
 xdotool key Escape
 wait_for 3 panel_hidden || fail "Escape did not close the panel after recording"
+before_opening
 xdotool key ctrl+shift+F5
 if wait_for 5 panel_shown; then pass "the recorder heard ctrl+shift+F5 and it opens the panel"; else fail "ctrl+shift+F5 was not recorded for the panel"; fi
 
 # --- a right click on the status item over the open panel shows the menu; Share works --------
+# Opened by a shortcut, the panel has the pointer only once that shortcut's keys are up: a
+# click before then goes past it to the status item and closes it.
 wait_for 3 panel_shown || click_tray_icon
-sleep 0.5
+wait_for 5 panel_holds_input || fail "the panel opened by ctrl+shift+F5 did not take the input"
 click_tray_icon 3
-sleep 0.8
+wait_for 5 status_menu_shown || fail "no status menu from the right click over the panel"
 if panel_shown; then pass "the right click left the panel open"; else fail "the right click closed the panel"; fi
 # The last item is Quit; the one above it, past the separator, is Share.
 xdotool key Up Up Return

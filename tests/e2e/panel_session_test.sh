@@ -126,7 +126,7 @@ wait_for 5 panel_shown || fail "tray click opened no panel the second time"
 sleep 2.5
 before=$(today_count)
 xdotool type --delay 60 "abcde"
-sleep 2.5
+wait_for 5 count_at_least $((before + 5))
 after=$(today_count)
 if [ "$after" -ge $((before + 5)) ]; then pass "keys typed into the open panel counted ($before -> $after)"; else fail "typing into the panel counted $before -> $after"; fi
 xdotool key alt+super+h

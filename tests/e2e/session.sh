@@ -185,6 +185,26 @@ panel_geometry() {
 panel_shown() { [ -n "$(panel_geometry)" ]; }
 panel_hidden() { [ -z "$(panel_geometry)" ]; }
 
+# Today's count has reached at least $1.
+count_at_least() { [ "$(today_count)" -ge "$1" ]; }
+
+# The stored value of key $1 is $2.
+stored_is() { [ "$(stored_value "$1")" = "$2" ]; }
+
+# The status menu is open: a mapped top-level Clackwave window that is neither the tray icon
+# nor the 480-wide panel.
+status_menu_shown() {
+    local id
+    for id in $(xwininfo -root -tree 2>/dev/null | awk '
+        /"Clackwave": \("clackwave" "Clackwave"\)/ {
+            split($(NF-1), size, /[x+]/);
+            if (size[1] > 64 && size[1] != 480 && size[2] > 64) print $1
+        }'); do
+        xwininfo -id "$id" 2>/dev/null | grep -q IsViewable && return 0
+    done
+    return 1
+}
+
 click_tray_icon() {
     local x y w h
     read -r x y w h <<<"$(tray_icon_geometry)"
