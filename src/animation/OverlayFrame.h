@@ -19,14 +19,10 @@ class OverlayFrame {
     // and returns the region (in points) whose pixels may have changed. A new size or ratio
     // redraws everything.
     QRegion advance(QSizeF size, double ratio, double time);
-    // Forgets the picture: the next frame redraws the whole view.
-    void invalidate() { m_image = QImage(); }
 
     const QImage& image() const { return m_image; }
     // Whether the picture is one for a view of this size and ratio.
     bool fits(QSizeF size, double ratio) const;
-    // Where the picture has anything, in points.
-    QRect litBounds() const { return m_lastBounds; }
 
   private:
     void draw(const QRegion& dirty, QSizeF size, double time);

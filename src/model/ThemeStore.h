@@ -80,7 +80,6 @@ class ThemeStore : public QObject {
     // Seams for tests: where start() and the timer fetch from, the total time one request may
     // take and the interval of the timer.
     void setFeedURL(const QUrl& url) { m_feedURL = url; }
-    QUrl currentFeedURL() const { return m_feedURL; }
     void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
     void setRefreshInterval(std::chrono::milliseconds interval) { m_refreshInterval = interval; }
     bool isTimerActive() const { return m_timer != nullptr && m_timer->isActive(); }

@@ -19,7 +19,6 @@ class PanelSlider : public QWidget {
     double minimum() const { return m_minimum; }
     double maximum() const { return m_maximum; }
     double step() const { return m_step; }
-    bool isDragging() const { return m_dragging; }
 
     // The tint of the filled part, asked again whenever the value moves.
     void setTint(std::function<QColor(double)> tint);

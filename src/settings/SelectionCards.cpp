@@ -46,13 +46,6 @@ void SelectionCard::setSelected(bool selected) {
     }
 }
 
-void SelectionCard::setCaption(const QString& caption) {
-    if (m_caption != caption) {
-        m_caption = caption;
-        update();
-    }
-}
-
 QSize SelectionCard::sizeHint() const {
     return {80, static_cast<int>(
                     std::ceil(kGlowMargin + m_previewHeight + m_spacing + kCaptionHeight))};

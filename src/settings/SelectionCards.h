@@ -27,7 +27,6 @@ class SelectionCard : public QWidget {
     bool isSelected() const { return m_selected; }
     void setSelected(bool selected);
     QString caption() const { return m_caption; }
-    void setCaption(const QString& caption);
     QRectF previewRect() const;
 
     std::function<void()> onTap;

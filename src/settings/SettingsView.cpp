@@ -285,10 +285,6 @@ void SettingsView::fitPageMargins() {
     }
 }
 
-bool SettingsView::isBannerShown() const {
-    return !m_keyCaptureRunning;
-}
-
 void SettingsView::setKeyCaptureRunning(bool running) {
     if (m_keyCaptureRunning == running) {
         return;

@@ -62,7 +62,6 @@ class SettingsView : public QWidget {
 
     Tab tab() const { return m_tab; }
     void setTab(Tab tab);
-    bool isBannerShown() const;
     void setKeyCaptureRunning(bool running);
 
     AppSettings& settings() const { return m_settings; }

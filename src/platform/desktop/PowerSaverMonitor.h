@@ -8,10 +8,8 @@
 // "power-saver"). False while unknown: no system bus, no daemon, or no answer yet.
 class PowerSaverMonitor final : public QObject, public PowerSaver {
     Q_OBJECT
-    Q_PROPERTY(bool isPowerSaver READ isPowerSaver NOTIFY isPowerSaverChanged)
   public:
     explicit PowerSaverMonitor(QObject* parent = nullptr);
-    bool isPowerSaver() const { return m_powerSaver; }
     bool isPowerSaverEnabled() const override { return m_powerSaver; }
 
   signals:
