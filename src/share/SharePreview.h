@@ -53,6 +53,8 @@ class SharePreview : public QWidget {
     static SaveLocationChooser& saveLocationChooser();
     // "Clackwave-yyyyMMdd.png" for today.
     static QString proposedFileName();
+    // Where the save dialog starts: the Pictures folder of the XDG user dirs, else home.
+    static QString saveFolder();
 
   signals:
     void rendered();
