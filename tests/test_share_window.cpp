@@ -314,3 +314,22 @@ TEST(ShareSaveFolderTest, PicturesWhereItExistsElseHome) {
     qputenv("HOME", home);
     qputenv("XDG_CONFIG_HOME", config);
 }
+
+// Titled and closable, nothing more: no minimise, maximise or full-screen button, and a size the
+// window manager cannot change.
+TEST_F(ShareWindowTest, TheWindowOffersOnlyATitleAndAClose) {
+    open();
+    QWidget* window = ShareCardWindowController::current()->window();
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    // Without it Qt adds the minimise and maximise buttons back.
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    for (const Qt::WindowType unwanted :
+         {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+          Qt::WindowFullscreenButtonHint}) {
+        EXPECT_FALSE(flags.testFlag(unwanted)) << unwanted;
+    }
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->size(), window->minimumSize());
+}
