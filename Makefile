@@ -3,15 +3,19 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 BUILD_TYPE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test bench fuzz format setup app build-test build-bench build-fuzz install uninstall
+.PHONY: run test bench fuzz format setup setup-run app build-test build-bench build-fuzz install uninstall
+
+# What building and running need; `setup` adds what tests, benchmarks and fuzzing need.
+setup-run:
+	@./scripts/setup run
 
 setup:
-	@./scripts/setup
+	@./scripts/setup test
 
 build/release/CMakeCache.txt:
 	$(CMAKE) -S . -B build/release $(BUILD_TYPE_FLAGS) -DCLACKWAVE_BUILD_TESTS=OFF
 
-app: setup build/release/CMakeCache.txt
+app: setup-run build/release/CMakeCache.txt
 	$(CMAKE) --build build/release --target clackwave -j $(JOBS)
 
 run: app

@@ -13,6 +13,11 @@
 
 namespace {
 
+// An application that names its process on its windows; each has its own display client.
+WindowOwner process(qint64 pid) {
+    return WindowOwner{pid, static_cast<quint64>(pid) << 21};
+}
+
 // Observations run on the next turn of the event loop, as they do in the application.
 void settle() {
     QCoreApplication::processEvents();
@@ -165,8 +170,8 @@ TEST_F(DelegateTest, ChoosingSilenceStopsTheEngineWithoutPausing) {
 TEST_F(DelegateTest, OverlayStaysHiddenOverFullScreenUntilTheTestSaysOtherwise) {
     store(AppSettings::hideInFullScreenKey, true);
     launchQuietly();
-    services.frontFake.frontPid = 77;
-    services.frontFake.windows = QList<DesktopWindow>{{77, 0, QRect(0, 0, 1440, 900)}};
+    services.frontFake.front = process(77);
+    services.frontFake.windows = QList<DesktopWindow>{{process(77), 0, QRect(0, 0, 1440, 900)}};
     services.frontFake.activate();
     scheduler().advance(0.39);
     EXPECT_TRUE(overlay().isShown());
@@ -180,7 +185,7 @@ TEST_F(DelegateTest, OverlayStaysHiddenOverFullScreenUntilTheTestSaysOtherwise) 
     settle();
     EXPECT_FALSE(overlay().isShown());
 
-    services.frontFake.frontPid = 78;
+    services.frontFake.front = process(78);
     services.frontFake.activate();
     scheduler().advance(0.5);
     EXPECT_TRUE(overlay().isShown());
@@ -189,14 +194,14 @@ TEST_F(DelegateTest, OverlayStaysHiddenOverFullScreenUntilTheTestSaysOtherwise) 
 TEST_F(DelegateTest, OverlayComesBackWhenTheFrontWindowLeavesFullScreenWithoutAFocusChange) {
     store(AppSettings::hideInFullScreenKey, true);
     launchQuietly();
-    services.frontFake.frontPid = 77;
-    services.frontFake.windows = QList<DesktopWindow>{{77, 0, QRect(0, 0, 1440, 900)}};
+    services.frontFake.front = process(77);
+    services.frontFake.windows = QList<DesktopWindow>{{process(77), 0, QRect(0, 0, 1440, 900)}};
     services.frontFake.activate();
     scheduler().advance(0.5);
     ASSERT_FALSE(overlay().isShown());
 
     // Same front application, its window now smaller; no other window took the focus.
-    services.frontFake.windows = QList<DesktopWindow>{{77, 0, QRect(100, 100, 800, 600)}};
+    services.frontFake.windows = QList<DesktopWindow>{{process(77), 0, QRect(100, 100, 800, 600)}};
     services.frontFake.changeFrontWindow();
     scheduler().advance(0.39);
     EXPECT_FALSE(overlay().isShown());
@@ -210,26 +215,36 @@ TEST_F(DelegateTest, FullScreenNeedsANormalWindowOfTheFrontAppCoveringTheScreen)
     const QRect covering(0, 0, 1440, 900);
     struct Case {
         const char* name;
-        std::optional<qint64> front;
+        std::optional<WindowOwner> front;
         std::optional<Windows> windows;
         bool fullScreen;
     };
+    // Our own windows come from client 0x200000 of process 4242.
+    services.frontFake.client = 0x200000;
+    const WindowOwner game{std::nullopt, 0x600000};
     const std::vector<Case> cases = {
-        {"covering normal window", 77, Windows{{77, 0, covering}}, true},
-        {"larger than the screen", 77, Windows{{77, 0, QRect(-5, -5, 1500, 950)}}, true},
-        {"no front app", std::nullopt, Windows{{77, 0, covering}}, false},
-        {"front app is ourselves", 4242, Windows{{4242, 0, covering}}, false},
-        {"window of another app", 77, Windows{{12, 0, covering}}, false},
-        {"only on another layer", 77, Windows{{77, 1, covering}}, false},
-        {"too narrow", 77, Windows{{77, 0, QRect(0, 0, 1439, 900)}}, false},
-        {"layer missing", 77, Windows{{77, std::nullopt, covering}}, false},
-        {"bounds missing", 77, Windows{{77, 0, std::nullopt}}, false},
-        {"list unreadable", 77, std::nullopt, false},
-        {"second window counts", 77, Windows{{77, 0, QRect(0, 0, 10, 10)}, {77, 0, covering}},
+        {"covering normal window", process(77), Windows{{process(77), 0, covering}}, true},
+        {"larger than the screen", process(77), Windows{{process(77), 0, QRect(-5, -5, 1500, 950)}},
          true},
+        {"no front app", std::nullopt, Windows{{process(77), 0, covering}}, false},
+        {"front app is ourselves", process(4242), Windows{{process(4242), 0, covering}}, false},
+        {"window of another app", process(77), Windows{{process(12), 0, covering}}, false},
+        {"only on another layer", process(77), Windows{{process(77), 1, covering}}, false},
+        {"too narrow", process(77), Windows{{process(77), 0, QRect(0, 0, 1439, 900)}}, false},
+        {"layer missing", process(77), Windows{{process(77), std::nullopt, covering}}, false},
+        {"bounds missing", process(77), Windows{{process(77), 0, std::nullopt}}, false},
+        {"list unreadable", process(77), std::nullopt, false},
+        // Windows that name no process are told apart by the client that made them.
+        {"covering window naming no process", game, Windows{{game, 0, covering}}, true},
+        {"another client's window naming no process", game,
+         Windows{{WindowOwner{std::nullopt, 0x800000}, 0, covering}}, false},
+        {"our own window naming no process", WindowOwner{std::nullopt, 0x200000},
+         Windows{{WindowOwner{std::nullopt, 0x200000}, 0, covering}}, false},
+        {"second window counts", process(77),
+         Windows{{process(77), 0, QRect(0, 0, 10, 10)}, {process(77), 0, covering}}, true},
     };
     for (const Case& c : cases) {
-        services.frontFake.frontPid = c.front;
+        services.frontFake.front = c.front;
         services.frontFake.windows = c.windows;
         EXPECT_EQ(delegate->detectFrontFullScreen(), c.fullScreen) << c.name;
     }

@@ -26,6 +26,7 @@
 #include "settings/GeneralSection.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/KeyboardAlignSection.h"
+#include "settings/KeyboardFocusRing.h"
 #include "settings/LookPage.h"
 #include "settings/PanelStyle.h"
 #include "settings/SelectionCards.h"
@@ -885,6 +886,48 @@ TEST(WeekChartTest, BarHeightsTooltipsAndLabels) {
     EXPECT_NEAR(chart.barRect(1).height(), 46 - WeekChart::kLabelHeight - WeekChart::kLabelSpacing,
                 1e-9);
     EXPECT_EQ(chart.columnAt(QPoint(90, 10)), 1);
+}
+
+}  // namespace
+
+namespace {
+
+// Tab shows where the keyboard focus went; a click does not, and ends a ring Tab showed.
+TEST_F(PanelTest, TabShowsAFocusRingAndAClickDoesNot) {
+    auto view = makeView();
+    view->show();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    KeyboardFocusRing* ring = view->focusRing();
+    ASSERT_NE(ring, nullptr);
+    const QImage before = view->grab().toImage();
+
+    QList<QWidget*> buttons;
+    for (QWidget* button : view->findChildren<QWidget*>()) {
+        if (button->isVisible() && button->focusPolicy() & Qt::TabFocus) {
+            buttons.append(button);
+        }
+    }
+    ASSERT_GE(buttons.size(), 2) << "nothing in the panel takes the keyboard focus";
+
+    buttons.last()->setFocus(Qt::MouseFocusReason);
+    buttons[0]->setFocus(Qt::TabFocusReason);
+    ASSERT_EQ(QApplication::focusWidget(), buttons[0]);
+    EXPECT_EQ(ring->target(), buttons[0]);
+    ASSERT_NE(ring->ring(), nullptr);
+    EXPECT_TRUE(ring->ring()->isVisible());
+    const QRect around(ring->ring()->mapTo(view.get(), QPoint(0, 0)), ring->ring()->size());
+    const QRect button(buttons[0]->mapTo(view.get(), QPoint(0, 0)), buttons[0]->size());
+    EXPECT_TRUE(around.contains(button)) << "the ring does not surround its control";
+    EXPECT_NE(view->grab().toImage(), before) << "the focus moved and no pixel changed";
+
+    buttons[1]->setFocus(Qt::BacktabFocusReason);
+    EXPECT_EQ(ring->target(), buttons[1]);
+    EXPECT_TRUE(ring->ring()->isVisible());
+
+    buttons[0]->setFocus(Qt::MouseFocusReason);
+    EXPECT_EQ(ring->target(), nullptr);
+    EXPECT_FALSE(ring->ring()->isVisible());
 }
 
 }  // namespace

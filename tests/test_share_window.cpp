@@ -268,3 +268,62 @@ TEST_F(ShareWindowTest, CatalogueUpdateRedrawsTheColourRow) {
     EXPECT_EQ(swatches[9]->theme().id, "b");
     EXPECT_TRUE(swatches[0]->isSelected());
 }
+
+// The save dialog starts in the Pictures folder the user dirs name, else home: never in the
+// working directory, where Qt's dialog lands when it is handed a folder that does not exist.
+TEST(ShareSaveFolderTest, PicturesWhereItExistsElseHome) {
+    struct Case {
+        const char* name;
+        const char* userDirsLine;  // written to user-dirs.dirs; null for no file
+        const char* existing;      // made under home; null for none
+        const char* expected;      // under home; "" for home itself
+    };
+    const std::vector<Case> cases = {
+        {"named and present", "XDG_PICTURES_DIR=\"$HOME/Bilder\"", "Bilder", "Bilder"},
+        {"named but never made", "XDG_PICTURES_DIR=\"$HOME/Bilder\"", nullptr, ""},
+        {"not named, the usual folder present", nullptr, "Pictures", "Pictures"},
+        {"not named and absent", nullptr, nullptr, ""},
+    };
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    for (const Case& c : cases) {
+        QTemporaryDir root;
+        const QString homeDir = root.filePath("home");
+        const QString configDir = root.filePath("config");
+        QDir().mkpath(homeDir);
+        QDir().mkpath(configDir);
+        qputenv("HOME", homeDir.toLocal8Bit());
+        qputenv("XDG_CONFIG_HOME", configDir.toLocal8Bit());
+        if (c.userDirsLine != nullptr) {
+            QFile dirs(QDir(configDir).filePath("user-dirs.dirs"));
+            ASSERT_TRUE(dirs.open(QIODevice::WriteOnly));
+            dirs.write(QByteArray(c.userDirsLine) + "\n");
+        }
+        if (c.existing != nullptr) {
+            QDir(homeDir).mkpath(c.existing);
+        }
+        const QString expected = *c.expected ? QDir(homeDir).filePath(c.expected) : homeDir;
+        EXPECT_EQ(QDir::cleanPath(SharePreview::saveFolder()), QDir::cleanPath(expected)) << c.name;
+    }
+    qputenv("HOME", home);
+    qputenv("XDG_CONFIG_HOME", config);
+}
+
+// Titled and closable, nothing more: no minimise, maximise or full-screen button, and a size the
+// window manager cannot change.
+TEST_F(ShareWindowTest, TheWindowOffersOnlyATitleAndAClose) {
+    open();
+    QWidget* window = ShareCardWindowController::current()->window();
+    const Qt::WindowFlags flags = window->windowFlags();
+    EXPECT_TRUE(flags.testFlag(Qt::WindowTitleHint));
+    EXPECT_TRUE(flags.testFlag(Qt::WindowCloseButtonHint));
+    // Without it Qt adds the minimise and maximise buttons back.
+    EXPECT_TRUE(flags.testFlag(Qt::CustomizeWindowHint));
+    for (const Qt::WindowType unwanted :
+         {Qt::WindowMinimizeButtonHint, Qt::WindowMaximizeButtonHint,
+          Qt::WindowFullscreenButtonHint}) {
+        EXPECT_FALSE(flags.testFlag(unwanted)) << unwanted;
+    }
+    EXPECT_EQ(window->minimumSize(), window->maximumSize());
+    EXPECT_EQ(window->size(), window->minimumSize());
+}

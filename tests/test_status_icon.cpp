@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QImage>
+#include <QMenu>
 #include <QPalette>
 #include <QTest>
+#include <cmath>
 
 #include "platform/shell/StatusIconPainter.h"
 #include "platform/shell/TrayStatusItem.h"
@@ -147,6 +150,57 @@ TEST(TrayStatusItem, KeysInABurstMakeOnePicture) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return item.pictureCount() - before == 2; }, 2000));
     QTest::qWait(2 * TrayStatusItem::kMinRedrawMs);
     EXPECT_EQ(item.pictureCount() - before, 2);
+}
+
+}  // namespace
+
+namespace {
+
+double luminance(const QColor& color) {
+    const auto channel = [](double c) {
+        return c <= 0.03928 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * channel(color.redF()) + 0.7152 * channel(color.greenF()) +
+           0.0722 * channel(color.blueF());
+}
+
+double contrast(const QColor& a, const QColor& b) {
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The status menu is dark like the panel it opens over, and every line of it stays readable,
+// the disabled one (the allowed keyboard access) too.
+TEST(TrayStatusItem, TheMenuIsDarkAndReadable) {
+    TrayStatusItem item;
+    item.popUpMenu({StatusMenuEntry::item(QStringLiteral("Test Animation"), [] {}),
+                    StatusMenuEntry::item(QStringLiteral("Keyboard access: Allowed"), nullptr),
+                    StatusMenuEntry::makeSeparator(),
+                    StatusMenuEntry::item(QStringLiteral("Quit Clackwave"), [] {})});
+    QMenu* menu = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (widget->objectName() == "statusMenu" && widget->isVisible()) {
+                    menu = qobject_cast<QMenu*>(widget);
+                }
+            }
+            return menu != nullptr;
+        },
+        2000));
+    const QPalette palette = menu->palette();
+    EXPECT_LT(palette.color(QPalette::Active, QPalette::Window).lightness(), 60);
+    EXPECT_GE(contrast(palette.color(QPalette::Active, QPalette::Window),
+                       palette.color(QPalette::Active, QPalette::Text)),
+              7.0);
+    EXPECT_GE(contrast(palette.color(QPalette::Disabled, QPalette::Window),
+                       palette.color(QPalette::Disabled, QPalette::Text)),
+              4.5);
+    // What is drawn, not only what is set: the middle of the menu is dark.
+    const QImage shot = menu->grab().toImage();
+    EXPECT_LT(QColor(shot.pixel(shot.width() / 2, shot.height() - 3)).lightness(), 80);
+    menu->close();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "support/LocalHttpsServer.h"
 #include "support/TempConfig.h"
 #include "support/UpdateSigner.h"
+#include "update/ReplyOutcome.h"
 #include "update/UpdateChecker.h"
 
 namespace {
@@ -121,18 +122,26 @@ TEST_F(UpdateCheckerTest, ServiceFailuresBecomeMessages) {
     }
 }
 
-TEST_F(UpdateCheckerTest, TransportErrorShowsTheSystemDescription) {
-    UpdateChecker::Options options;
-    options.serviceHost = QString("https://127.0.0.1:%1").arg(closedPort());
-    options.publicKeyHex = signer.publicKeyHex();
-    options.currentVersion = "1.0.0";
-    UpdateChecker checker(options, config.store(), clock);
-    checker.check();
-    const UpdateState state = settle(checker);
-    ASSERT_EQ(state.kind, UpdateState::Kind::failed);
-    EXPECT_TRUE(state.text.contains("refused", Qt::CaseInsensitive)) << state.text.toStdString();
-    // A failed check still counts for the launch rule.
-    EXPECT_TRUE(config.store().date(UpdateChecker::kLastCheckKey).has_value());
+TEST_F(UpdateCheckerTest, TransportErrorsAreShortTextsInTheUsersLanguage) {
+    struct Case {
+        bool chinese;
+        const char* refused;
+    };
+    for (const Case& c : {Case{false, "The update server refused the connection."},
+                          Case{true, "更新服务器拒绝了连接。"}}) {
+        AppLanguage::overrideForTesting(c.chinese);
+        UpdateChecker::Options options;
+        options.serviceHost = QString("https://127.0.0.1:%1").arg(closedPort());
+        options.publicKeyHex = signer.publicKeyHex();
+        options.currentVersion = "1.0.0";
+        UpdateChecker checker(options, config.store(), clock);
+        checker.check();
+        const UpdateState state = settle(checker);
+        EXPECT_EQ(state, UpdateState::failed(QString::fromUtf8(c.refused)));
+        // A failed check still counts for the launch rule.
+        EXPECT_TRUE(config.store().date(UpdateChecker::kLastCheckKey).has_value());
+    }
+    AppLanguage::overrideForTesting(false);
 }
 
 TEST_F(UpdateCheckerTest, UntrustedCertificateIsATransportError) {
@@ -143,8 +152,41 @@ TEST_F(UpdateCheckerTest, UntrustedCertificateIsATransportError) {
     options.currentVersion = "1.0.0";
     UpdateChecker checker(options, config.store(), clock);
     checker.check();
-    EXPECT_EQ(settle(checker).kind, UpdateState::Kind::failed);
+    EXPECT_EQ(settle(checker), UpdateState::failed("A secure connection could not be made."));
     EXPECT_TRUE(server.requests().isEmpty());
+}
+
+// Every failure below HTTP reads as one of a few short texts, in both languages; none is Qt's
+// English description.
+TEST(TransportErrorTextTest, EachKindOfFailureHasItsTextInBothLanguages) {
+    struct Case {
+        QNetworkReply::NetworkError error;
+        const char* english;
+        const char* chinese;
+    };
+    const std::vector<Case> cases = {
+        {QNetworkReply::UnknownNetworkError, "No network connection.", "没有网络连接。"},
+        {QNetworkReply::TemporaryNetworkFailureError, "No network connection.", "没有网络连接。"},
+        {QNetworkReply::HostNotFoundError, "The update server could not be found.",
+         "找不到更新服务器。"},
+        {QNetworkReply::TimeoutError, "The request timed out.", "请求超时。"},
+        {QNetworkReply::ProxyTimeoutError, "The request timed out.", "请求超时。"},
+        {QNetworkReply::ConnectionRefusedError, "The update server refused the connection.",
+         "更新服务器拒绝了连接。"},
+        {QNetworkReply::SslHandshakeFailedError, "A secure connection could not be made.",
+         "无法建立安全连接。"},
+        {QNetworkReply::RemoteHostClosedError, "Could not reach the update server.",
+         "无法连接更新服务器。"},
+        {QNetworkReply::ProxyAuthenticationRequiredError, "Could not reach the update server.",
+         "无法连接更新服务器。"},
+    };
+    for (const Case& c : cases) {
+        AppLanguage::overrideForTesting(false);
+        EXPECT_EQ(transportErrorText(c.error), QString::fromUtf8(c.english)) << c.error;
+        AppLanguage::overrideForTesting(true);
+        EXPECT_EQ(transportErrorText(c.error), QString::fromUtf8(c.chinese)) << c.error;
+    }
+    AppLanguage::overrideForTesting(false);
 }
 
 // A hostile or broken service can neither fill the memory nor hold the check open: the answer is

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include "base/Localization.h"
 #include "settings/VersionSection.h"
@@ -110,6 +113,49 @@ TEST_F(VersionSectionTest, CheckButtonForgetsTheLastCheckAndFollowsTheUpdater) {
     EXPECT_EQ(updater->state().kind, UpdateState::Kind::failed);
     EXPECT_EQ(section.statusTexts(), QStringList{updater->state().text});
     EXPECT_TRUE(section.checkButton()->isEnabled());
+}
+
+// The section sits at the bottom of a scrolled page; what the check button brings must not land
+// below the fold.
+TEST_F(VersionSectionTest, TheOutcomeOfACheckIsScrolledIntoView) {
+    auto updater = makeUpdater();
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    auto* page = new QWidget;
+    auto* column = new QVBoxLayout(page);
+    auto* above = new QWidget(page);
+    above->setFixedHeight(600);
+    column->addWidget(above);
+    auto* section = new VersionSection(*updater, page);
+    column->addWidget(section);
+    area.setWidget(page);
+    area.resize(360, 300);
+    area.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&area));
+    // Scrolled just far enough to show the button, as a user would before clicking it.
+    area.ensureWidgetVisible(section->checkButton(), 0, 0);
+    QApplication::processEvents();
+
+    section->checkButton()->click();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return updater->state().kind == UpdateState::Kind::failed; }, 20000));
+    QLabel* message = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            QApplication::processEvents();
+            for (QLabel* label : section->findChildren<QLabel*>()) {
+                if (label->isVisible() && label->text() == updater->state().text) {
+                    message = label;
+                }
+            }
+            if (message == nullptr) {
+                return false;
+            }
+            const QRect shown(message->mapTo(area.viewport(), QPoint(0, 0)), message->size());
+            return area.viewport()->rect().contains(shown);
+        },
+        3000))
+        << "the message is not inside the visible part of the page";
 }
 
 TEST_F(VersionSectionTest, ProgressMovesWithoutRebuildingTheView) {

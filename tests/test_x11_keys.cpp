@@ -266,6 +266,71 @@ TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
     EXPECT_EQ(fired.back(), HotKeyAction::nextStyle);
 }
 
+// A window manager that grabs a modifier key pressed while another is held (icewm takes Super
+// pressed after Alt) swallows the shortcut in that order; such a shortcut counts as taken. A grab
+// of the same key with modifiers the shortcut never holds first does not.
+TEST_F(X11KeysTest, AModifierPressTakenElsewhereMakesTheShortcutAConflict) {
+    xcb_connection_t* other = xcb_connect(display.constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(other)).data->root;
+    xcb_get_modifier_mapping_reply_t* mapping =
+        xcb_get_modifier_mapping_reply(other, xcb_get_modifier_mapping(other), nullptr);
+    ASSERT_NE(mapping, nullptr);
+    const auto firstKeyOf = [&](int modifier) {
+        return xcb_get_modifier_mapping_keycodes(
+            mapping)[modifier * mapping->keycodes_per_modifier];
+    };
+    const xcb_keycode_t alt = firstKeyOf(3);    // Mod1
+    const xcb_keycode_t super = firstKeyOf(6);  // Mod4
+    free(mapping);
+    ASSERT_NE(alt, 0);
+    ASSERT_NE(super, 0);
+
+    struct Case {
+        const char* name;
+        xcb_keycode_t key;
+        uint16_t modifiers;
+        bool conflict;
+    };
+    const std::vector<Case> cases = {
+        {"Super after Alt", super, XCB_MOD_MASK_1, true},
+        {"Alt after Super", alt, XCB_MOD_MASK_4, true},
+        {"Super alone", super, 0, true},
+        {"Super after Control", super, XCB_MOD_MASK_CONTROL, false},
+        {"Alt after Shift and Super", alt, XCB_MOD_MASK_SHIFT | XCB_MOD_MASK_4, false},
+    };
+    const std::set<HotKeyAction> all{HotKeyAction::togglePanel, HotKeyAction::nextStyle,
+                                     HotKeyAction::nextSound};
+    for (const Case& c : cases) {
+        ASSERT_EQ(xcb_request_check(other,
+                                    xcb_grab_key_checked(other, 1, root, c.modifiers, c.key,
+                                                         XCB_GRAB_MODE_ASYNC, XCB_GRAB_MODE_ASYNC)),
+                  nullptr)
+            << c.name;
+        {
+            TempConfig config;
+            HotKeyManager manager(config.store(), std::make_unique<X11HotKeyRegistrar>(display));
+            EXPECT_EQ(manager.conflicts(), c.conflict ? all : std::set<HotKeyAction>{}) << c.name;
+        }
+        free(xcb_request_check(other, xcb_ungrab_key_checked(other, c.key, root, c.modifiers)));
+    }
+
+    // The probes leave nothing of ours behind: every modifier press is free for others again.
+    {
+        TempConfig config;
+        HotKeyManager manager(config.store(), std::make_unique<X11HotKeyRegistrar>(display));
+        EXPECT_TRUE(manager.conflicts().empty());
+        for (const Case& c : cases) {
+            xcb_generic_error_t* error = xcb_request_check(
+                other, xcb_grab_key_checked(other, 1, root, c.modifiers, c.key, XCB_GRAB_MODE_ASYNC,
+                                            XCB_GRAB_MODE_ASYNC));
+            EXPECT_EQ(error, nullptr) << c.name << " is still grabbed by the registrar";
+            free(error);
+        }
+    }
+    xcb_disconnect(other);
+}
+
 TEST_F(X11KeysTest, ShortcutsTypedIntoOurOwnGrabbingWindowFireOnce) {
     // An open panel grabs the keyboard, so the server hands our shortcut to the panel instead
     // of the grab; it must still fire there, once per press, not for the held key's repeats.

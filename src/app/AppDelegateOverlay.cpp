@@ -121,8 +121,8 @@ bool AppDelegate::detectFrontFullScreen() const {
         return false;
     }
     const FrontWindowWatcher& watcher = m_services.frontWindows();
-    const std::optional<qint64> front = watcher.frontApplicationPid();
-    if (!front || *front == m_services.processId()) {
+    const std::optional<WindowOwner> front = watcher.frontApplication();
+    if (!front || front->sameAs(WindowOwner{m_services.processId(), watcher.ownClient()})) {
         return false;
     }
     const std::optional<QList<DesktopWindow>> windows = watcher.onScreenWindows();
@@ -130,7 +130,7 @@ bool AppDelegate::detectFrontFullScreen() const {
         return false;
     }
     for (const DesktopWindow& window : *windows) {
-        if (window.ownerPid == front && window.layer == 0 && window.bounds &&
+        if (window.owner.sameAs(*front) && window.layer == 0 && window.bounds &&
             window.bounds->width() >= screen->frame.width() &&
             window.bounds->height() >= screen->frame.height()) {
             return true;

@@ -4,12 +4,14 @@
 #include <QLocalSocket>
 #include <QPixmapCache>
 #include <QProcessEnvironment>
+#include <QStringList>
 #include <QThread>
 #include <cstdio>
 #include <cstdlib>
 
 #include "BuildConfig.h"
 #include "app/AppDelegate.h"
+#include "app/CommandLine.h"
 #include "app/DesktopServices.h"
 #include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SessionPlatform.h"
@@ -21,45 +23,29 @@ namespace {
 
 constexpr int kPixmapCacheKilobytes = 1024;
 
-// In a Wayland session the windows go through XWayland where it answers.
-void chooseSessionPlatform() {
+// In a Wayland session the windows go through XWayland where it answers; with no X display at
+// all the strip cannot be shown, and Qt would abort with a long message: say it once, plainly.
+bool chooseSessionPlatform() {
     const SessionPlatformChoice choice =
-        SessionPlatform::choose(QProcessEnvironment::systemEnvironment());
-    QString notice = choice.notice;
+        SessionPlatform::choose(QProcessEnvironment::systemEnvironment(),
+                                [] { return DesktopServices::x11DisplayAnswers(); });
+    if (!choice.error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", choice.error.toLocal8Bit().constData());
+        return false;
+    }
     if (!choice.platform.isEmpty()) {
-        if (DesktopServices::x11DisplayAnswers()) {
-            qputenv("QT_QPA_PLATFORM", choice.platform);
-        } else {
-            notice = SessionPlatform::withoutXWaylandNotice(
-                QStringLiteral("DISPLAY %1 does not answer").arg(qEnvironmentVariable("DISPLAY")));
-        }
-    }
-    if (!notice.isEmpty()) {
-        std::fprintf(stderr, "%s\n", notice.toLocal8Bit().constData());
-    }
-}
-
-// Qt aborts with a long message when it cannot reach a display; say it once, plainly, instead.
-bool displayReachable() {
-    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
-    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (platform == "offscreen" || platform == "minimal") {
-        return true;
-    }
-    if (!wayland && !x11) {
-        std::fputs(
-            "clackwave: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set); start it "
-            "from a desktop session\n",
-            stderr);
-        return false;
-    }
-    if (!wayland && !DesktopServices::x11DisplayAnswers()) {
-        std::fprintf(stderr, "clackwave: cannot connect to the X display %s\n",
-                     qgetenv("DISPLAY").constData());
-        return false;
+        qputenv("QT_QPA_PLATFORM", choice.platform);
     }
     return true;
+}
+
+// Answered before any display or running copy is reached.
+QStringList rawArguments(int argc, char** argv) {
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i) {
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    }
+    return arguments;
 }
 
 // The single delegate, for the exit-time flush when the process ends without leaving its event
@@ -90,8 +76,18 @@ static void waitForPreviousInstance() {
 }
 
 int main(int argc, char** argv) {
-    chooseSessionPlatform();
-    if (!displayReachable()) {
+    const CommandLineRequest request =
+        CommandLine::parse(rawArguments(argc, argv), QString::fromLatin1(BuildConfig::version));
+    if (request.kind != CommandLineRequest::Kind::run) {
+        const QByteArray text = request.text.toLocal8Bit();
+        if (request.kind == CommandLineRequest::Kind::error) {
+            std::fprintf(stderr, "%s\n", text.constData());
+        } else {
+            std::fputs(text.constData(), stdout);
+        }
+        return request.exitCode();
+    }
+    if (!chooseSessionPlatform()) {
         return 1;
     }
     QApplication app(argc, argv);
@@ -107,7 +103,7 @@ int main(int argc, char** argv) {
     // typing filled it. What else is cached here (the panel's style pieces) fits in far less.
     QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
 
-    if (QCoreApplication::arguments().contains(QStringLiteral("--wait-for-previous"))) {
+    if (request.waitForPrevious) {
         waitForPreviousInstance();
     }
     SingleInstance instance;

@@ -18,6 +18,7 @@
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "platform/shell/ToolTipLook.h"
+#include "settings/KeyboardFocusRing.h"
 #include "settings/LookPage.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
@@ -226,6 +227,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
 
     column->addWidget(new Hairline(0.25 * 0.2, this));
     column->addWidget(buildFooter());
+    m_focusRing = new KeyboardFocusRing(this);
 
     connect(&m_settings, &AppSettings::isPausedChanged, this, &SettingsView::refreshHeader);
     refreshHeader();

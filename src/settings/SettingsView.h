@@ -24,6 +24,8 @@ class ToggleSwitch;
 // The settings panel: header with the pause switch, four tabs, the permission banner while key
 // capture is not running, the scrolled page of the selected tab and the Quit footer. It is built
 // afresh at every opening, so its view state (tab, copied feedback, ...) starts over each time.
+class KeyboardFocusRing;
+
 class SettingsView : public QWidget {
     Q_OBJECT
 
@@ -82,6 +84,9 @@ class SettingsView : public QWidget {
     bool launchAtLogin() const { return m_launchAtLogin; }
     void setLaunchAtLogin(bool enabled) { m_launchAtLogin = enabled; }
 
+    // Shows which control Tab moved the keyboard focus to.
+    KeyboardFocusRing* focusRing() const { return m_focusRing; }
+
   signals:
     // The banner's Allow button: the owner asks the keyboard monitor for the permission.
     void permissionRequested();
@@ -121,6 +126,7 @@ class SettingsView : public QWidget {
     QList<QWidget*> m_tabButtons;
     QWidget* m_banner = nullptr;
     QScrollArea* m_scroll = nullptr;
+    KeyboardFocusRing* m_focusRing = nullptr;
     QPointer<QWidget> m_page;
     QMargins m_pageMargins;  // the page's own, before the scroll bar takes its share
 };

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cmath>
@@ -183,6 +184,7 @@ VersionSection::VersionSection(UpdateChecker& updater, QWidget* parent)
 }
 
 void VersionSection::startCheck() {
+    m_revealStatus = true;
     m_updater.defaults().remove(QString::fromLatin1(UpdateChecker::kLastCheckKey));
     QTimer::singleShot(0, &m_updater, &UpdateChecker::check);
 }
@@ -205,7 +207,25 @@ void VersionSection::showState(const UpdateState& state) {
     m_status = buildStatus(state);
     if (m_status) {
         m_statusLayout->addWidget(m_status);
+        if (m_revealStatus) {
+            // After the layouts have placed the new status.
+            QTimer::singleShot(0, m_status, [this] { revealStatus(); });
+        }
     }
+}
+
+void VersionSection::revealStatus() {
+    QScrollArea* area = nullptr;
+    for (QWidget* up = parentWidget(); up != nullptr && area == nullptr; up = up->parentWidget()) {
+        area = qobject_cast<QScrollArea*>(up);
+    }
+    if (area == nullptr || m_status == nullptr || area->widget() == nullptr) {
+        return;
+    }
+    if (QLayout* layout = area->widget()->layout()) {
+        layout->activate();
+    }
+    area->ensureWidgetVisible(m_status, 0, 12);
 }
 
 QWidget* VersionSection::buildStatus(const UpdateState& state) {

@@ -31,6 +31,8 @@ class VersionSection : public QWidget {
   private:
     void startCheck();
     QWidget* buildStatus(const UpdateState& state);
+    // Scrolls the page so the status area can be read; it sits below the fold of the panel.
+    void revealStatus();
 
     UpdateChecker& m_updater;
     QLabel* m_versionLabel = nullptr;
@@ -40,4 +42,6 @@ class VersionSection : public QWidget {
     QWidget* m_status = nullptr;
     UpdateState::Kind m_shownKind = UpdateState::Kind::idle;
     class ProgressLine* m_progress = nullptr;
+    // Set by the check button: what the user asked for is brought into view as it changes.
+    bool m_revealStatus = false;
 };

@@ -10,6 +10,7 @@
 #include "model/AnimationStyle.h"
 #include "model/AppSettings.h"
 #include "platform/shell/ToolTipLook.h"
+#include "platform/x11/X11WindowHints.h"
 #include "share/SharePreview.h"
 
 QPointer<ShareCardWindowController> ShareCardWindowController::s_current;
@@ -21,6 +22,10 @@ ShareCardWindowController::ShareCardWindowController(QWidget* window, SharePrevi
 
 ShareCardWindowController* ShareCardWindowController::current() {
     return s_current.data();
+}
+
+Qt::WindowFlags ShareCardWindowController::windowFlags() {
+    return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
 
 void ShareCardWindowController::show(const TypingStats& stats, AppSettings& settings) {
@@ -35,8 +40,7 @@ void ShareCardWindowController::show(const TypingStats& stats, AppSettings& sett
         styles.contains(settings.activeStyle()) ? settings.activeStyle() : styles.front();
 
     // The window deletes itself when closed, and the controller goes with it.
-    auto* window =
-        new QWidget(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    auto* window = new QWidget(nullptr, windowFlags());
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->setObjectName(QStringLiteral("shareWindow"));
     window->setWindowTitle(AppLanguage::text("分享今日打字", "Share Today's Typing"));
@@ -65,6 +69,10 @@ void ShareCardWindowController::show(const TypingStats& stats, AppSettings& sett
         QRect frame = window->frameGeometry();
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
+    }
+    // Read by the window manager when the window is mapped.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        X11WindowHints::allowMoveAndCloseOnly(static_cast<quint32>(window->winId()));
     }
     window->show();
     window->raise();

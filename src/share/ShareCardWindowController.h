@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <Qt>
 
 class AppSettings;
 class SharePreview;
@@ -17,6 +18,11 @@ class ShareCardWindowController : public QObject {
     static void show(const TypingStats& stats, AppSettings& settings);
     // The controller of the open share window, or null.
     static ShareCardWindowController* current();
+
+    // Titled and closable only: no minimise, maximise or full screen, and no resizing. A dialog
+    // to the window manager, which is what keeps its minimise button away (openbox ignores the
+    // Motif hints' minimise bit).
+    static Qt::WindowFlags windowFlags();
 
     QWidget* window() const { return m_window; }
     SharePreview* preview() const { return m_preview; }

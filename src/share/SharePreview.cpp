@@ -209,9 +209,7 @@ void SharePreview::save() {
     if (!png) {
         return;
     }
-    const QString folder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    const QString proposed =
-        QDir(folder.isEmpty() ? QDir::homePath() : folder).filePath(proposedFileName());
+    const QString proposed = QDir(saveFolder()).filePath(proposedFileName());
     QString path = saveLocationChooser()(window(), proposed);
     if (path.isEmpty()) {
         return;
@@ -227,6 +225,16 @@ void SharePreview::save() {
     }
     m_savedPath = QFileInfo(path).fileName();
     refreshControls();
+}
+
+QString SharePreview::saveFolder() {
+    // Qt names ~/Pictures even where the folder was never made, and its file dialog then opens
+    // in the working directory instead.
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir()) {
+        return pictures;
+    }
+    return QDir::homePath();
 }
 
 QString SharePreview::proposedFileName() {

@@ -56,6 +56,8 @@ class SharePreview : public QWidget {
     static Scheduler*& copiedResetScheduler();
     // "Clackwave-yyyyMMdd.png" for today.
     static QString proposedFileName();
+    // Where the save dialog starts: the Pictures folder of the XDG user dirs, else home.
+    static QString saveFolder();
 
   signals:
     void rendered();

@@ -85,12 +85,14 @@ class FakeScreens final : public ScreenEnvironment {
 
 class FakeFrontWindows final : public FrontWindowWatcher {
   public:
-    std::optional<qint64> frontApplicationPid() const override { return frontPid; }
+    std::optional<WindowOwner> frontApplication() const override { return front; }
+    std::optional<quint64> ownClient() const override { return client; }
     std::optional<QList<DesktopWindow>> onScreenWindows() const override { return windows; }
     void activate() { emit activeWindowChanged(); }
     void changeFrontWindow() { emit frontWindowChanged(); }
 
-    std::optional<qint64> frontPid;
+    std::optional<WindowOwner> front;
+    std::optional<quint64> client;
     std::optional<QList<DesktopWindow>> windows;
 };
 

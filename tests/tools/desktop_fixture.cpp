@@ -3,8 +3,9 @@
 //
 //   desktop_fixture grab-keyboard         holds the keyboard (as a screen locker or a password
 //                                         prompt does) until stdin closes; prints "grabbed"
-//   desktop_fixture window X Y W H [fullscreen]
-//                                         a plain window there; prints "mapped" and then
+//   desktop_fixture window X Y W H [fullscreen] [nopid]
+//                                         a plain window there (nopid: without _NET_WM_PID,
+//                                         as some games and players); prints "mapped" and then
 //                                         "press X Y" for each button press it receives; the
 //                                         lines "enter-fullscreen" and "leave-fullscreen" ask
 //                                         the window manager to start or end full screen;
@@ -67,7 +68,7 @@ int grabKeyboard(xcb_connection_t* connection, xcb_window_t root) {
 }
 
 int window(xcb_connection_t* connection, xcb_screen_t* screen, int x, int y, int width, int height,
-           bool fullscreen) {
+           bool fullscreen, bool namesPid) {
     const xcb_window_t window = xcb_generate_id(connection);
     const uint32_t values[] = {screen->white_pixel, XCB_EVENT_MASK_BUTTON_PRESS};
     xcb_create_window(connection, XCB_COPY_FROM_PARENT, window, screen->root,
@@ -93,9 +94,11 @@ int window(xcb_connection_t* connection, xcb_screen_t* screen, int x, int y, int
         xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, state, XCB_ATOM_ATOM, 32, 1,
                             &fullscreenAtom);
     }
-    const uint32_t pid = static_cast<uint32_t>(getpid());
-    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window, atom(connection, "_NET_WM_PID"),
-                        XCB_ATOM_CARDINAL, 32, 1, &pid);
+    if (namesPid) {
+        const uint32_t pid = static_cast<uint32_t>(getpid());
+        xcb_change_property(connection, XCB_PROP_MODE_REPLACE, window,
+                            atom(connection, "_NET_WM_PID"), XCB_ATOM_CARDINAL, 32, 1, &pid);
+    }
     xcb_map_window(connection, window);
     xcb_flush(connection);
     std::puts("mapped");
@@ -146,7 +149,8 @@ int window(xcb_connection_t* connection, xcb_screen_t* screen, int x, int y, int
 
 int main(int argc, char** argv) {
     if (argc < 2) {
-        std::fputs("usage: desktop_fixture grab-keyboard | window X Y W H [fullscreen]\n", stderr);
+        std::fputs("usage: desktop_fixture grab-keyboard | window X Y W H [fullscreen] [nopid]\n",
+                   stderr);
         return 2;
     }
     xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
@@ -159,9 +163,14 @@ int main(int argc, char** argv) {
     if (std::strcmp(argv[1], "grab-keyboard") == 0) {
         status = grabKeyboard(connection, screen->root);
     } else if (std::strcmp(argv[1], "window") == 0 && argc >= 6) {
-        status =
-            window(connection, screen, std::atoi(argv[2]), std::atoi(argv[3]), std::atoi(argv[4]),
-                   std::atoi(argv[5]), argc >= 7 && std::strcmp(argv[6], "fullscreen") == 0);
+        bool fullscreen = false;
+        bool namesPid = true;
+        for (int i = 6; i < argc; ++i) {
+            fullscreen = fullscreen || std::strcmp(argv[i], "fullscreen") == 0;
+            namesPid = namesPid && std::strcmp(argv[i], "nopid") != 0;
+        }
+        status = window(connection, screen, std::atoi(argv[2]), std::atoi(argv[3]),
+                        std::atoi(argv[4]), std::atoi(argv[5]), fullscreen, namesPid);
     }
     xcb_disconnect(connection);
     return status;

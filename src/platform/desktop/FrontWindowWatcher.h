@@ -5,9 +5,24 @@
 #include <QRect>
 #include <optional>
 
+// Who made a window: its process where the window names it (many games and players do not),
+// and the display client, the connection it was made on, which every window has.
+struct WindowOwner {
+    std::optional<qint64> pid;
+    std::optional<quint64> client;
+
+    // The same application: the same process where both name one, else the same client.
+    bool sameAs(const WindowOwner& other) const {
+        if (pid && other.pid) {
+            return *pid == *other.pid;
+        }
+        return client && other.client && *client == *other.client;
+    }
+};
+
 // One on-screen window of the desktop's window list, as far as it could be read.
 struct DesktopWindow {
-    std::optional<qint64> ownerPid;
+    WindowOwner owner;
     // 0 for ordinary application windows, anything else for docks, panels, menus and the like.
     std::optional<int> layer;
     std::optional<QRect> bounds;
@@ -20,7 +35,10 @@ class FrontWindowWatcher : public QObject {
     Q_OBJECT
   public:
     using QObject::QObject;
-    virtual std::optional<qint64> frontApplicationPid() const = 0;
+    // The owner of the active window; none when no window is active.
+    virtual std::optional<WindowOwner> frontApplication() const = 0;
+    // The display client this process draws its windows through, where there is one.
+    virtual std::optional<quint64> ownClient() const = 0;
     // None when the window list cannot be read.
     virtual std::optional<QList<DesktopWindow>> onScreenWindows() const = 0;
 
@@ -35,6 +53,7 @@ class NullFrontWindowWatcher final : public FrontWindowWatcher {
     Q_OBJECT
   public:
     using FrontWindowWatcher::FrontWindowWatcher;
-    std::optional<qint64> frontApplicationPid() const override { return std::nullopt; }
+    std::optional<WindowOwner> frontApplication() const override { return std::nullopt; }
+    std::optional<quint64> ownClient() const override { return std::nullopt; }
     std::optional<QList<DesktopWindow>> onScreenWindows() const override { return std::nullopt; }
 };

@@ -2,37 +2,35 @@
 
 namespace SessionPlatform {
 
-SessionPlatformChoice choose(const QProcessEnvironment& environment) {
-    const auto set = [&environment](const char* name) {
-        return !environment.value(QString::fromLatin1(name)).trimmed().isEmpty();
+SessionPlatformChoice choose(const QProcessEnvironment& environment,
+                             const std::function<bool()>& x11Answers) {
+    const auto value = [&environment](const char* name) {
+        return environment.value(QString::fromLatin1(name)).trimmed();
     };
-    if (set("QT_QPA_PLATFORM")) {
+    if (!value("QT_QPA_PLATFORM").isEmpty()) {
         return {};
     }
-    const bool waylandDisplay = set("WAYLAND_DISPLAY");
+    const bool waylandDisplay = !value("WAYLAND_DISPLAY").isEmpty();
     const bool waylandSession =
-        waylandDisplay ||
-        environment.value(QStringLiteral("XDG_SESSION_TYPE")).trimmed().toLower() ==
-            QLatin1String("wayland");
-    if (!waylandSession) {
-        return {};
+        waylandDisplay || value("XDG_SESSION_TYPE").toLower() == QLatin1String("wayland");
+    const QString display = value("DISPLAY");
+    if (display.isEmpty()) {
+        if (waylandDisplay) {
+            return {{},
+                    QStringLiteral("clackwave: this Wayland session has no XWayland (DISPLAY is "
+                                   "not set); the strip at the screen edge needs an X display")};
+        }
+        return {{},
+                QStringLiteral("clackwave: no display found (neither DISPLAY nor WAYLAND_DISPLAY "
+                               "is set); start it from a desktop session")};
     }
-    if (set("DISPLAY")) {
-        return {QByteArrayLiteral("xcb"), {}};
+    if (!x11Answers()) {
+        return {{},
+                QStringLiteral("clackwave: the X display %1 does not answer; the strip at the "
+                               "screen edge needs an X display")
+                    .arg(display)};
     }
-    if (!waylandDisplay) {
-        return {};  // no display of either kind: start-up says so on its own
-    }
-    return {{}, withoutXWaylandNotice(QStringLiteral("DISPLAY is not set"))};
-}
-
-QString withoutXWaylandNotice(const QString& reason) {
-    return QStringLiteral(
-               "clackwave: no XWayland in this Wayland session (%1): the overlay cannot stay at "
-               "the screen edge above other windows and let clicks through, is never hidden "
-               "over full-screen windows, and shortcuts cannot be reserved; key presses are "
-               "still heard through /dev/input")
-        .arg(reason);
+    return {waylandSession ? QByteArrayLiteral("xcb") : QByteArray(), {}};
 }
 
 }  // namespace SessionPlatform

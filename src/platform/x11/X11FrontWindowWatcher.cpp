@@ -1,10 +1,14 @@
 #include "platform/x11/X11FrontWindowWatcher.h"
 
-#include <X11/Xatom.h>
-#include <X11/Xlib.h>
+// Qt before Xlib, whose macros (None, Status) clash with Qt's names.
+#include <QGuiApplication>
 #include <QSocketNotifier>
 #include <algorithm>
 #include <vector>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <xcb/xcb.h>
 
 namespace {
 
@@ -45,6 +49,15 @@ X11FrontWindowWatcher::X11FrontWindowWatcher(QObject* parent) : FrontWindowWatch
     m_activeWindowAtom = XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False);
     m_currentDesktopAtom = XInternAtom(m_display, "_NET_CURRENT_DESKTOP", False);
     m_wmStateAtom = XInternAtom(m_display, "_NET_WM_STATE", False);
+    // Every window id carries the id base of the client that made it; the mask is the server's,
+    // the same for every client. Ours is the connection Qt draws our windows through.
+    auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
+                                   : nullptr;
+    if (x11 != nullptr && x11->connection() != nullptr) {
+        const xcb_setup_t* setup = xcb_get_setup(x11->connection());
+        m_clientMask = ~static_cast<quint64>(setup->resource_id_mask) & 0xffffffffU;
+        m_ownClient = setup->resource_id_base & m_clientMask;
+    }
     XSelectInput(m_display, DefaultRootWindow(m_display), PropertyChangeMask);
     watchActiveWindow();
     XFlush(m_display);
@@ -149,25 +162,41 @@ void X11FrontWindowWatcher::readEvents() {
     }
 }
 
-std::optional<qint64> X11FrontWindowWatcher::frontApplicationPid() const {
+WindowOwner X11FrontWindowWatcher::ownerOf(unsigned long window) const {
+    WindowOwner owner;
+    const auto pids =
+        readList(m_display, window, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL);
+    if (!pids.empty()) {
+        owner.pid = static_cast<qint64>(pids.front());
+    }
+    if (m_clientMask != 0) {
+        owner.client = static_cast<quint64>(window) & m_clientMask;
+    }
+    return owner;
+}
+
+std::optional<WindowOwner> X11FrontWindowWatcher::frontApplication() const {
     if (m_display == nullptr) {
         return std::nullopt;
     }
     const auto previous = XSetErrorHandler(ignoreErrors);
-    std::optional<qint64> pid;
+    std::optional<WindowOwner> owner;
     const auto active =
         readList(m_display, DefaultRootWindow(m_display), m_activeWindowAtom, XA_WINDOW);
     if (!active.empty() && active.front() != 0) {
-        const auto pids = readList(m_display, active.front(),
-                                   XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL);
-        if (!pids.empty()) {
-            pid = static_cast<qint64>(pids.front());
-        }
+        owner = ownerOf(active.front());
     }
     XSync(m_display, False);
     XSetErrorHandler(previous);
     readQueuedEventsLater();
-    return pid;
+    return owner;
+}
+
+std::optional<quint64> X11FrontWindowWatcher::ownClient() const {
+    if (m_clientMask == 0) {
+        return std::nullopt;
+    }
+    return m_ownClient;
 }
 
 std::optional<QList<DesktopWindow>> X11FrontWindowWatcher::onScreenWindows() const {
@@ -176,7 +205,6 @@ std::optional<QList<DesktopWindow>> X11FrontWindowWatcher::onScreenWindows() con
     }
     const Window root = DefaultRootWindow(m_display);
     const Atom stackingAtom = XInternAtom(m_display, "_NET_CLIENT_LIST_STACKING", False);
-    const Atom pidAtom = XInternAtom(m_display, "_NET_WM_PID", False);
     const Atom typeAtom = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
     const Atom normalAtom = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_NORMAL", False);
     const Atom stateAtom = XInternAtom(m_display, "_NET_WM_STATE", False);
@@ -198,10 +226,7 @@ std::optional<QList<DesktopWindow>> X11FrontWindowWatcher::onScreenWindows() con
             continue;
         }
         DesktopWindow entry;
-        const auto pids = readList(m_display, window, pidAtom, XA_CARDINAL);
-        if (!pids.empty()) {
-            entry.ownerPid = static_cast<qint64>(pids.front());
-        }
+        entry.owner = ownerOf(window);
         const auto types = readList(m_display, window, typeAtom, XA_ATOM);
         entry.layer = (types.empty() || types.front() == normalAtom) ? 0 : 1;
         int x = 0;

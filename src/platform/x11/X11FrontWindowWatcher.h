@@ -9,8 +9,9 @@ struct _XDisplay;
 
 // EWMH over its own X connection: _NET_ACTIVE_WINDOW and _NET_CURRENT_DESKTOP changes on the
 // root window are the notices, and so are the active window's _NET_WM_STATE changes, resizes
-// and its going away; the front application is _NET_WM_PID of the active window; the window
-// list is _NET_CLIENT_LIST_STACKING, normal windows counting as layer 0.
+// and its going away; the front application is the owner of the active window (its _NET_WM_PID,
+// and the X client whose resource ids it carries); the window list is _NET_CLIENT_LIST_STACKING,
+// normal windows counting as layer 0.
 class X11FrontWindowWatcher final : public FrontWindowWatcher {
     Q_OBJECT
   public:
@@ -20,7 +21,8 @@ class X11FrontWindowWatcher final : public FrontWindowWatcher {
     // False when no X server could be reached; the watcher then reports nothing.
     bool isConnected() const { return m_display != nullptr; }
 
-    std::optional<qint64> frontApplicationPid() const override;
+    std::optional<WindowOwner> frontApplication() const override;
+    std::optional<quint64> ownClient() const override;
     std::optional<QList<DesktopWindow>> onScreenWindows() const override;
 
   private:
@@ -28,6 +30,7 @@ class X11FrontWindowWatcher final : public FrontWindowWatcher {
     // Follows the window now active for its state, size and end.
     void watchActiveWindow();
     void readQueuedEventsLater() const;
+    WindowOwner ownerOf(unsigned long window) const;
 
     _XDisplay* m_display = nullptr;
     std::unique_ptr<QSocketNotifier> m_notifier;
@@ -37,4 +40,8 @@ class X11FrontWindowWatcher final : public FrontWindowWatcher {
     unsigned long m_watched = 0;
     int m_watchedWidth = 0;
     int m_watchedHeight = 0;
+    // The bits of a resource id that name its client, and this process's client (Qt's
+    // connection); 0 when unknown.
+    quint64 m_clientMask = 0;
+    quint64 m_ownClient = 0;
 };

@@ -153,6 +153,25 @@ bool X11HotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode, quint32 mod
         return false;
     }
     const Grab grab{static_cast<quint8>(*scanCode), xModifiers(modifierMask)};
+    if (!grabEveryVariant(grab)) {
+        qCWarning(logHotKeys) << "shortcut" << id << "is taken by another program; not registered";
+        return false;
+    }
+    // A combination that is ours but that another client cuts off when its modifiers come in
+    // some order works only sometimes; it is refused like one taken outright.
+    if (modifierPressTaken(grab)) {
+        qCWarning(logHotKeys)
+            << "shortcut" << id
+            << "is cut off by another program's grab of a modifier; not registered";
+        ungrab(grab);
+        return false;
+    }
+    m_grabs.insert(id, grab);
+    qCDebug(logHotKeys) << "shortcut" << id << "registered";
+    return true;
+}
+
+bool X11HotKeyRegistrar::grabEveryVariant(const Grab& grab) {
     const quint16 numLock = numLockMask();
     const std::array<quint16, 4> variants = {0, XCB_MOD_MASK_LOCK, numLock,
                                              static_cast<quint16>(XCB_MOD_MASK_LOCK | numLock)};
@@ -169,14 +188,55 @@ bool X11HotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode, quint32 mod
         }
     }
     if (refused) {
-        qCWarning(logHotKeys) << "shortcut" << id << "is taken by another program; not registered";
         // Ungrabbing only ever releases our own grabs, never the other client's.
         ungrab(grab);
         return false;
     }
-    m_grabs.insert(id, grab);
-    qCDebug(logHotKeys) << "shortcut" << id << "registered";
     return true;
+}
+
+bool X11HotKeyRegistrar::modifierPressTaken(const Grab& grab) {
+    xcb_get_modifier_mapping_reply_t* mapping = xcb_get_modifier_mapping_reply(
+        m_connection, xcb_get_modifier_mapping(m_connection), nullptr);
+    if (mapping == nullptr) {
+        return false;
+    }
+    const xcb_keycode_t* keys = xcb_get_modifier_mapping_keycodes(mapping);
+    const int perModifier = mapping->keycodes_per_modifier;
+    bool taken = false;
+    // Each modifier key of the combination, pressed while any of the others are already down: a
+    // window manager's grab on that press (icewm's on Super with Alt held) takes the keyboard
+    // until the key is released, and the shortcut's own key then goes to it.
+    for (int modifier = 0; modifier < 8 && !taken; ++modifier) {
+        const quint16 bit = static_cast<quint16>(1U << modifier);
+        if ((grab.modifiers & bit) == 0) {
+            continue;
+        }
+        const quint16 others = grab.modifiers & ~bit;
+        for (int j = 0; j < perModifier && !taken; ++j) {
+            const xcb_keycode_t keycode = keys[modifier * perModifier + j];
+            if (keycode == 0) {
+                continue;
+            }
+            // Every subset of the other modifiers, the empty one included.
+            for (quint16 held = others;; held = static_cast<quint16>((held - 1) & others)) {
+                const Grab probe{keycode, held};
+                if (grabFor(probe.keycode, probe.modifiers)) {
+                    // Ours already; releasing the probe would release it.
+                } else if (grabEveryVariant(probe)) {
+                    ungrab(probe);
+                } else {
+                    taken = true;
+                    break;
+                }
+                if (held == 0) {
+                    break;
+                }
+            }
+        }
+    }
+    free(mapping);
+    return taken;
 }
 
 void X11HotKeyRegistrar::ungrab(const Grab& grab) {

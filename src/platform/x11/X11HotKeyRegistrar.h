@@ -15,8 +15,10 @@ struct xcb_connection_t;
 // key listener's raw events must not be swallowed by a grab on the same connection). Each
 // combination is grabbed four times, with and without Caps Lock and Num Lock, since X compares
 // the whole modifier state. The server answers BadAccess when another client holds the
-// combination: that is a refusal. While one of our own windows holds the keyboard (an open popup
-// grabs it), the server hands the shortcuts to that window instead; they are caught there too.
+// combination: that is a refusal. So is a grab of another client on one of the combination's
+// modifier keys pressed while others are held, which would swallow the shortcut in that order.
+// While one of our own windows holds the keyboard (an open popup grabs it), the server hands the
+// shortcuts to that window instead; they are caught there too.
 class X11HotKeyRegistrar final : public HotKeyRegistrar {
     Q_OBJECT
 
@@ -41,6 +43,12 @@ class X11HotKeyRegistrar final : public HotKeyRegistrar {
 
     bool connectToServer();
     quint16 numLockMask();
+    // Grabs the combination with and without the lock modifiers; false (and nothing of ours
+    // left grabbed) when another client holds any of them.
+    bool grabEveryVariant(const Grab& grab);
+    // Whether another client grabs one of the combination's modifier keys pressed after some
+    // of the others, which cuts the shortcut off when its modifiers come in that order.
+    bool modifierPressTaken(const Grab& grab);
     void ungrab(const Grab& grab);
     void readEvents();
     // The registration a key with this X modifier state presses, if any.
