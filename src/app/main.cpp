@@ -74,11 +74,14 @@ void flushAtExit() {
 
 }  // namespace
 
-// After an update the old copy starts this one and then quits; give it up to 10 s to go.
+constexpr int kPreviousInstanceWaitMs = 10'000;
+
+// A copy from before the instance lock holds no lock, only its socket: wait until it stops
+// answering.
 static void waitForPreviousInstance() {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 10'000) {
+    while (waited.elapsed() < kPreviousInstanceWaitMs) {
         QLocalSocket probe;
         probe.connectToServer(SingleInstance::standardSocketPath());
         if (!probe.waitForConnected(200)) {
@@ -107,11 +110,15 @@ int main(int argc, char** argv) {
     // typing filled it. What else is cached here (the panel's style pieces) fits in far less.
     QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
 
-    if (QCoreApplication::arguments().contains(QStringLiteral("--wait-for-previous"))) {
+    // After an update the old copy starts this one and then quits; give it up to 10 s to go.
+    const bool replacing =
+        QCoreApplication::arguments().contains(QStringLiteral("--wait-for-previous"));
+    if (replacing) {
         waitForPreviousInstance();
     }
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::secondary) {
+    if (instance.claim(1000, replacing ? kPreviousInstanceWaitMs : 0) ==
+        SingleInstance::Role::secondary) {
         return 0;
     }
 
