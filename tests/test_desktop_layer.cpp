@@ -228,7 +228,10 @@ TEST_F(SingleInstanceTest, ManyCopiesStartedAtOnceLeaveExactlyOneRunning) {
         std::vector<std::unique_ptr<QProcess>> copies;
         for (int i = 0; i < kCopies; ++i) {
             copies.push_back(std::make_unique<QProcess>());
-            copies.back()->start(QStringLiteral(SINGLE_INSTANCE_PROBE), {socket()});
+            // In every other round the running copy is busy starting up for a while, as the
+            // application is while it builds its windows, and answers nobody meanwhile.
+            const QString startupMs = round % 2 == 0 ? "1500" : "0";
+            copies.back()->start(QStringLiteral(SINGLE_INSTANCE_PROBE), {socket(), startupMs});
         }
         QProcess* running = nullptr;
         int secondaries = 0;
