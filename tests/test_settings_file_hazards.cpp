@@ -299,6 +299,15 @@ TEST_F(SettingsFileHazards, ADeepValueQtAcceptsIsWrittenBackCompactly) {
     EXPECT_EQ(countOf(SettingsStore(dir.path()), "2026-12-15"), 1111);
 }
 
+TEST_F(SettingsFileHazards, AHandEditedFileQtHasAlwaysTakenStillLoads) {
+    // Not quite JSON: a raw tab typed inside a text.
+    writeFile(path(), "{\"clackwave.promptedUpdate\": \"1.2\t\", " + kAround + "}}");
+    SettingsStore store(dir.path());
+    EXPECT_TRUE(store.damagedFileBackup().isEmpty());
+    EXPECT_EQ(store.string("clackwave.promptedUpdate"), QStringLiteral("1.2\t"));
+    EXPECT_EQ(countOf(store, "2026-12-15"), 1111);
+}
+
 // ---- A value a reader cannot take is copied before a save replaces it ----
 
 TEST_F(SettingsFileHazards, AnUnreadableValueIsKeptInACopyBeforeASaveReplacesIt) {

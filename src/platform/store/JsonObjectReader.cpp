@@ -2,6 +2,7 @@
 
 #include <yajl/yajl_parse.h>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonValue>
 #include <QString>
 #include <algorithm>
@@ -177,6 +178,13 @@ std::optional<Result> read(QByteArrayView text) {
     const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
     if (yajl_parse(parser.get(), bytes, static_cast<size_t>(text.size())) != yajl_status_ok ||
         yajl_complete_parse(parser.get()) != yajl_status_ok) {
+        // Not quite JSON, but a file Qt's reader has always taken (a raw tab or other control
+        // character inside a text, typed by hand) still reads as it did.
+        QJsonParseError error{};
+        const QJsonDocument lenient = QJsonDocument::fromJson(text.toByteArray(), &error);
+        if (error.error == QJsonParseError::NoError && lenient.isObject()) {
+            return Result{lenient.object(), 0};
+        }
         return std::nullopt;
     }
     if (!tree.root || !tree.root->isObject()) {

@@ -233,6 +233,9 @@ void SettingsStore::writeLocked(const QStringList& changedKeys) {
         failLocked(QStringLiteral("not saving: %1 is not a regular file").arg(m_filePath));
         return;
     }
+    if (m_damagedFileInPlace && RegularFile::statusOf(m_filePath) == RegularFile::Status::missing) {
+        m_damagedFileInPlace = false;  // someone took it away: nothing left to keep
+    }
     if (m_damagedFileInPlace && !keepDamagedFileLocked()) {
         failLocked(
             QStringLiteral("not saving: the damaged %1 cannot be kept aside yet").arg(m_filePath));
