@@ -13,6 +13,7 @@
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPainter>
+#include <QProcess>
 #include <QPushButton>
 #include <QRawFont>
 #include <QRegularExpression>
@@ -168,6 +169,21 @@ class SingleInstanceTest : public ::testing::Test {
   protected:
     QTemporaryDir dir;
     QString socket() const { return dir.filePath("clackwave.socket"); }
+
+    // A second copy's claim, which blocks while it waits for an answer, on a thread of its own.
+    // With `answering`, this thread runs the event loop meanwhile, as a running copy does.
+    SingleInstance::Role claimFromAnotherCopy(int timeoutMs, bool answering) {
+        std::atomic<int> role{-1};
+        std::thread second([&] {
+            SingleInstance other(socket());
+            role = static_cast<int>(other.claim(timeoutMs));
+        });
+        if (answering) {
+            EXPECT_TRUE(QTest::qWaitFor([&] { return role.load() != -1; }, timeoutMs + 2000));
+        }
+        second.join();
+        return static_cast<SingleInstance::Role>(role.load());
+    }
 };
 
 TEST_F(SingleInstanceTest, SecondClaimAsksTheFirstToReopen) {
@@ -175,15 +191,7 @@ TEST_F(SingleInstanceTest, SecondClaimAsksTheFirstToReopen) {
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
 
-    // The second copy blocks while waiting for the answer, so it runs on its own thread.
-    std::atomic<int> role{-1};
-    std::thread second([&] {
-        SingleInstance other(socket());
-        role = static_cast<int>(other.claim(3000));
-    });
-    QTRY_VERIFY_WITH_TIMEOUT(role.load() != -1, 5000);
-    second.join();
-    EXPECT_EQ(role.load(), static_cast<int>(SingleInstance::Role::secondary));
+    EXPECT_EQ(claimFromAnotherCopy(3000, true), SingleInstance::Role::secondary);
     EXPECT_EQ(reopened.count(), 1);
 }
 
@@ -193,6 +201,62 @@ TEST_F(SingleInstanceTest, LeftOverSocketFileOfADeadCopyIsTakenOver) {
     stale.close();
     SingleInstance instance(socket());
     EXPECT_EQ(instance.claim(200), SingleInstance::Role::primary);
+}
+
+TEST_F(SingleInstanceTest, ACopyStartedWhileTheFirstIsBusyStandsDownAndLeavesItsSocket) {
+    SingleInstance first(socket());
+    ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
+    QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
+
+    // The first copy is still starting up and does not answer.
+    EXPECT_EQ(claimFromAnotherCopy(300, false), SingleInstance::Role::secondary);
+
+    // Its socket is still there and still its own.
+    QLocalSocket client;
+    client.connectToServer(socket());
+    ASSERT_TRUE(client.waitForConnected(1000));
+    client.write("reopen\n");
+    client.flush();
+    QTRY_VERIFY_WITH_TIMEOUT(reopened.count() >= 1, 5000);
+}
+
+TEST_F(SingleInstanceTest, ManyCopiesStartedAtOnceLeaveExactlyOneRunning) {
+    constexpr int kRounds = 4;
+    constexpr int kCopies = 12;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE(round);
+        std::vector<std::unique_ptr<QProcess>> copies;
+        for (int i = 0; i < kCopies; ++i) {
+            copies.push_back(std::make_unique<QProcess>());
+            // In every other round the running copy is busy starting up for a while, as the
+            // application is while it builds its windows, and answers nobody meanwhile.
+            const QString startupMs = round % 2 == 0 ? "1500" : "0";
+            copies.back()->start(QStringLiteral(SINGLE_INSTANCE_PROBE), {socket(), startupMs});
+        }
+        QProcess* running = nullptr;
+        int secondaries = 0;
+        for (auto& copy : copies) {
+            while (!copy->canReadLine() && copy->waitForReadyRead(30'000)) {
+            }
+            const QByteArray role = copy->readLine().trimmed();
+            if (role == "primary") {
+                EXPECT_EQ(running, nullptr) << "two copies run";
+                running = copy.get();
+            } else if (role == "secondary") {
+                ++secondaries;
+            } else {
+                ADD_FAILURE() << "role: " << role.toStdString()
+                              << copy->readAllStandardError().toStdString();
+            }
+        }
+        EXPECT_NE(running, nullptr);
+        EXPECT_EQ(secondaries, kCopies - 1);
+        // Each round begins with the lock and socket files of the one before.
+        for (auto& copy : copies) {
+            copy->closeWriteChannel();
+            EXPECT_TRUE(copy->waitForFinished(30'000));
+        }
+    }
 }
 
 TEST_F(SingleInstanceTest, StrangersAreNotTakenForAReopen) {

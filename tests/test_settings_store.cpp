@@ -294,13 +294,14 @@ TEST(SettingsStore, CountsSurviveTheRoundTripExactly) {
 
     // Written by hand past 64 bits: the count saturates and the file stays readable.
     config.writeRaw(R"({"daily": {"a": 99999999999999999999, "b": -99999999999999999999},
-                        "n": 99999999999999999999, "half": {"a": 2.5}})");
+                        "n": 99999999999999999999, "half": {"a": 2.5, "b": 3}})");
     SettingsStore& store = config.store();
     EXPECT_TRUE(store.damagedFileBackup().isEmpty());
     EXPECT_EQ(store.integerDictionary("daily")->value("a"), top);
     EXPECT_EQ(store.integerDictionary("daily")->value("b"), std::numeric_limits<qint64>::min());
     EXPECT_EQ(store.integer("n"), top);
-    EXPECT_FALSE(store.integerDictionary("half").has_value());
+    // A fraction is no count: it is left out alone.
+    EXPECT_EQ(store.integerDictionary("half"), (QMap<QString, qint64>{{"b", 3}}));
 }
 
 TEST(SettingsStore, FailedWriteLeavesThePreviousFileAndIsRetried) {

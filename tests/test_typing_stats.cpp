@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTimer>
@@ -83,39 +84,70 @@ TEST_F(TypingStatsTest, StoredTableGivesTodayBestAndWeek) {
     EXPECT_EQ(days[6].count, 7);
 }
 
-TEST_F(TypingStatsTest, DamagedTableIsDroppedWholeAndReplacedOnNextWrite) {
+TEST_F(TypingStatsTest, ADayThatCannotBeReadFallsBackAloneAndTheFileIsKept) {
     struct Case {
         const char* name;
         QVariant stored;
+        std::map<int, qint64> kept;  // day offset to count, read back
     };
-    const QVariantMap good{{keyAt(-1), QVariant::fromValue<qint64>(5)}};
+    // Yesterday 5, three days ago 7, and two days ago the bad value.
+    const std::map<int, qint64> good{{-1, 5}, {-3, 7}};
     auto with = [&](const QVariant& bad) {
-        QVariantMap table = good;
+        QVariantMap table;
+        for (const auto& [offset, count] : good) {
+            table.insert(keyAt(offset), QVariant::fromValue<qint64>(count));
+        }
         table.insert(keyAt(-2), bad);
         return QVariant(table);
     };
     const std::vector<Case> cases = {
-        {"text value", with(QStringLiteral("12"))},
-        {"fraction", with(2.5)},
-        {"boolean", with(true)},
-        {"nested table", with(QVariantMap{{"a", QVariant::fromValue<qint64>(1)}})},
-        {"list value", with(QVariantList{QVariant::fromValue<qint64>(1)})},
-        {"not a table: text", QStringLiteral("2026-03-10")},
-        {"not a table: number", QVariant::fromValue<qint64>(4)},
-        {"not a table: list", QVariantList{QVariant::fromValue<qint64>(4)}},
+        {"text value", with(QStringLiteral("12")), good},
+        {"word", with(QStringLiteral("abc")), good},
+        {"fraction", with(2.5), good},
+        {"boolean", with(true), good},
+        {"null", with(QVariant::fromValue(nullptr)), good},
+        {"nested table", with(QVariantMap{{"a", QVariant::fromValue<qint64>(1)}}), good},
+        {"list value", with(QVariantList{QVariant::fromValue<qint64>(1)}), good},
+        {"not a table: text", QStringLiteral("2026-03-10"), {}},
+        {"not a table: number", QVariant::fromValue<qint64>(4), {}},
+        {"not a table: list", QVariantList{QVariant::fromValue<qint64>(4)}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        config.store().set(TypingStats::kDailyKey, c.stored);
-        auto stats = makeStats();
-        EXPECT_EQ(stats->today(), 0);
-        EXPECT_EQ(stats->best(), 0);
-        EXPECT_EQ(stats->streak(), 0);  // yesterday's 5 went with the rest of the table
+        TempConfig fresh;
+        fresh.store().set(TypingStats::kDailyKey, c.stored);
+        const QByteArray before = [&] {
+            QFile file(fresh.store().filePath());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+        auto stats = std::make_unique<TypingStats>(fresh.store(), clock);
+        qint64 best = 0;
+        for (const auto& [offset, count] : c.kept) {
+            EXPECT_EQ(stats->daily().value(keyAt(offset), -1), count) << offset;
+            best = std::max(best, count);
+        }
+        EXPECT_EQ(stats->daily().size(), static_cast<qsizetype>(c.kept.size()));
+        EXPECT_EQ(stats->best(), best);
+        EXPECT_EQ(stats->streak(),
+                  c.kept.empty() ? 0 : 1);  // yesterday only: the bad day breaks it
+        EXPECT_TRUE(fresh.store().damagedFileBackup().isEmpty());
+
         stats->recordKeystroke();
         stats->flush();
-        const QVariantMap stored = storedTableOnDisk();
-        EXPECT_EQ(stored.keys(), QStringList{keyAt(0)});
-        EXPECT_EQ(stored.value(keyAt(0)).toLongLong(), 1);
+        // The file as it was is kept before the write that leaves the bad value out.
+        const QString backup = fresh.store().damagedFileBackup();
+        ASSERT_FALSE(backup.isEmpty());
+        QFile kept(backup);
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before);
+
+        QVariantMap expected;
+        for (const auto& [offset, count] : c.kept) {
+            expected.insert(keyAt(offset), QVariant::fromValue<qint64>(count));
+        }
+        expected.insert(keyAt(0), QVariant::fromValue<qint64>(1));
+        const QVariantMap stored = fresh.reopen()->dictionary(TypingStats::kDailyKey).value();
+        EXPECT_EQ(stored, expected);
     }
 }
 

@@ -60,11 +60,14 @@ void flushAtExit() {
 
 }  // namespace
 
-// After an update the old copy starts this one and then quits; give it up to 10 s to go.
+constexpr int kPreviousInstanceWaitMs = 10'000;
+
+// A copy from before the instance lock holds no lock, only its socket: wait until it stops
+// answering.
 static void waitForPreviousInstance() {
     QElapsedTimer waited;
     waited.start();
-    while (waited.elapsed() < 10'000) {
+    while (waited.elapsed() < kPreviousInstanceWaitMs) {
         QLocalSocket probe;
         probe.connectToServer(SingleInstance::standardSocketPath());
         if (!probe.waitForConnected(200)) {
@@ -103,11 +106,13 @@ int main(int argc, char** argv) {
     // typing filled it. What else is cached here (the panel's style pieces) fits in far less.
     QPixmapCache::setCacheLimit(kPixmapCacheKilobytes);
 
+    // After an update the old copy starts this one and then quits; give it up to 10 s to go.
     if (request.waitForPrevious) {
         waitForPreviousInstance();
     }
     SingleInstance instance;
-    if (instance.claim() == SingleInstance::Role::secondary) {
+    if (instance.claim(1000, request.waitForPrevious ? kPreviousInstanceWaitMs : 0) ==
+        SingleInstance::Role::secondary) {
         return 0;
     }
 

@@ -48,6 +48,9 @@ HotKeyBindings load(const SettingsStore& store) {
     if (const auto data = store.data(QString::fromLatin1(kStoreKey))) {
         if (auto decoded = decode(*data)) {
             bindings = std::move(*decoded);
+        } else {
+            // The defaults serve this run; the next save replaces the data, after a copy.
+            store.markUnreadable(QString::fromLatin1(kStoreKey));
         }
     }
     for (HotKeyAction action : HotKeyActions::allCases) {

@@ -99,13 +99,13 @@ void AppSettings::load() {
     if (const auto height = positiveNumber(m_store.doubleValue(key(heightScaleKey)))) {
         setHeightScale(std::clamp(*height, kHeightRange.low, kHeightRange.high));
     }
-    if (const auto glow = anyNumber(m_store.object(key(glowIntensityKey)))) {
+    if (const auto glow = anyNumber(storedObject(key(glowIntensityKey), isNumber))) {
         setGlowIntensity(std::clamp(*glow, kGlowRange.low, kGlowRange.high));
     }
     if (const auto width = positiveNumber(m_store.doubleValue(key(keyboardWidthKey)))) {
         setKeyboardWidth(std::clamp(*width, kKeyboardWidthRange.low, kKeyboardWidthRange.high));
     }
-    if (const auto offset = anyNumber(m_store.object(key(keyboardOffsetKey)))) {
+    if (const auto offset = anyNumber(storedObject(key(keyboardOffsetKey), isNumber))) {
         setKeyboardOffset(std::clamp(*offset, kKeyboardOffsetRange.low, kKeyboardOffsetRange.high));
     }
     if (const auto raw = m_store.string(key(soundStyleKey))) {
@@ -117,14 +117,24 @@ void AppSettings::load() {
         setSoundVolume(std::clamp(*volume, kVolumeRange.low, kVolumeRange.high));
     }
     setIsPaused(m_store.boolValue(key(isPausedKey)));
-    if (const QVariant show = m_store.object(key(showStatsInMenuBarKey)); isBoolean(show)) {
+    if (const QVariant show = storedObject(key(showStatsInMenuBarKey), isBoolean);
+        isBoolean(show)) {
         setShowStatsInMenuBar(show.toBool());
     }
     setHideInFullScreen(m_store.boolValue(key(hideInFullScreenKey)));
     setDidShowIntro(m_store.boolValue(key(didShowIntroKey)));
-    if (const QVariant show = m_store.object(key(showPanelOnLaunchKey)); isBoolean(show)) {
+    if (const QVariant show = storedObject(key(showPanelOnLaunchKey), isBoolean); isBoolean(show)) {
         setShowPanelOnLaunch(show.toBool());
     }
+}
+
+QVariant AppSettings::storedObject(const QString& name, bool (*isKind)(const QVariant&)) const {
+    QVariant value = m_store.object(name);
+    // A value of another kind is replaced at the next save; the store keeps the file first.
+    if (value.isValid() && !isKind(value)) {
+        m_store.markUnreadable(name);
+    }
+    return value;
 }
 
 void AppSettings::save() {

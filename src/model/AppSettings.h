@@ -132,6 +132,9 @@ class AppSettings : public QObject {
 
   private:
     void load();
+    // The stored value under `name`; one present but not of the kind `isKind` takes is marked
+    // unreadable in the store.
+    QVariant storedObject(const QString& name, bool (*isKind)(const QVariant&)) const;
 
     SettingsStore& m_store;
     ThemeStore* m_catalogue = nullptr;

@@ -60,9 +60,10 @@ TypingStats::TypingStats(SettingsStore& store, const Clock& clock, QObject* pare
 }
 
 void TypingStats::loadTable(const QDateTime& now) {
-    // A value that is not a whole number means the table is not ours to trust: it is dropped
-    // whole. Whole numbers past 64 bits arrive saturated.
-    const auto stored = m_store.integerDictionary(QString::fromLatin1(kDailyKey));
+    // A day whose count cannot be read falls back alone; the store keeps a copy of the file
+    // before the next write leaves it out. Whole numbers past 64 bits arrive saturated.
+    const QString tableKey = QString::fromLatin1(kDailyKey);
+    const auto stored = m_store.integerDictionary(tableKey);
     if (!stored) {
         return;
     }
@@ -70,6 +71,7 @@ void TypingStats::loadTable(const QDateTime& now) {
     for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
         // Only real days up to today count; a day of year 9999 would otherwise stay for ever.
         if (!isDayKey(it.key()) || it.key() > todayKey) {
+            m_store.markUnreadable(tableKey);
             continue;
         }
         m_daily.insert(it.key(), std::max<qint64>(it.value(), 0));

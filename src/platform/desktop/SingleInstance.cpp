@@ -1,16 +1,19 @@
 #include "platform/desktop/SingleInstance.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <cerrno>
-
 #include <QLocalSocket>
 #include <QPointer>
-#include <QStandardPaths>
+#include <QThread>
+#include <cerrno>
+#include <cstring>
 
 #include "base/Logging.h"
 #include "platform/store/SettingsStore.h"
@@ -18,6 +21,8 @@
 namespace {
 
 const QByteArray kReopenMessage = QByteArrayLiteral("reopen\n");
+// How often a copy looks again for a lock or a listener that is about to appear.
+constexpr int kRetryMs = 20;
 
 // A folder only we can enter: ours, a real directory (not a link), no access for anyone else.
 // One left by another user, or one we cannot make private, is refused.
@@ -53,7 +58,12 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
     : QObject(parent),
       m_socketPath(socketPath.isEmpty() ? standardSocketPath() : std::move(socketPath)) {}
 
-SingleInstance::~SingleInstance() = default;
+SingleInstance::~SingleInstance() {
+    m_server.reset();
+    if (m_lockFd >= 0) {
+        ::close(m_lockFd);
+    }
+}
 
 QString SingleInstance::standardSocketPath() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
@@ -73,46 +83,97 @@ QString SingleInstance::standardSocketPath() {
     return QDir(directory).filePath(QStringLiteral("clackwave.socket"));
 }
 
-SingleInstance::Role SingleInstance::claim(int timeoutMs) {
-    if (sendReopen(timeoutMs)) {
+SingleInstance::Role SingleInstance::claim(int timeoutMs, int waitForPreviousMs) {
+    const Lock lock = takeLock(waitForPreviousMs);
+    if (lock == Lock::heldByOther) {
+        // The running copy may have taken the lock a moment ago and not be listening yet.
+        if (!sendReopen(timeoutMs, true)) {
+            qCWarning(logDesktop) << "another copy is running but did not answer; this one quits";
+        }
         return Role::secondary;
     }
-    return listen() ? Role::primary : Role::failed;
+    // A copy from before the lock existed may still be listening; it is never pushed aside.
+    if (sendReopen(timeoutMs, false)) {
+        return Role::secondary;
+    }
+    if (!listen(lock == Lock::taken)) {
+        return Role::failed;
+    }
+    return lock == Lock::taken ? Role::primary : Role::failed;
 }
 
-bool SingleInstance::sendReopen(int timeoutMs) {
-    if (!QFile::exists(m_socketPath)) {
-        return false;
+SingleInstance::Lock SingleInstance::takeLock(int waitMs) {
+    const QByteArray path = QFile::encodeName(lockPath());
+    const int fd = ::open(path.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        qCWarning(logDesktop) << "cannot open the instance lock" << lockPath()
+                              << std::strerror(errno);
+        return Lock::unavailable;
     }
+    const QDeadlineTimer deadline(waitMs);
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        if (errno == EINTR) {
+            continue;
+        }
+        if (errno != EWOULDBLOCK || deadline.hasExpired()) {
+            const bool held = errno == EWOULDBLOCK;
+            ::close(fd);
+            return held ? Lock::heldByOther : Lock::unavailable;
+        }
+        QThread::msleep(kRetryMs);
+    }
+    m_lockFd = fd;
+    return Lock::taken;
+}
+
+bool SingleInstance::sendReopen(int timeoutMs, bool waitForListener) {
+    const QDeadlineTimer deadline(timeoutMs);
     QLocalSocket socket;
-    socket.connectToServer(m_socketPath);
-    if (!socket.waitForConnected(timeoutMs) || !isSameUser(socket.socketDescriptor())) {
+    while (true) {
+        socket.connectToServer(m_socketPath);
+        if (socket.waitForConnected(static_cast<int>(deadline.remainingTime()))) {
+            break;
+        }
+        socket.abort();
+        if (!waitForListener || deadline.hasExpired()) {
+            return false;
+        }
+        QThread::msleep(kRetryMs);
+    }
+    if (!isSameUser(socket.socketDescriptor())) {
         return false;
     }
     socket.write(kReopenMessage);
-    if (!socket.waitForBytesWritten(timeoutMs)) {
+    if (!socket.waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) {
         return false;
     }
     // The running copy answers once it has taken the message, so a copy that is stuck or dying
     // does not swallow the launch.
-    const bool answered = socket.waitForReadyRead(timeoutMs) && socket.readAll().startsWith("ok");
+    const bool answered = socket.waitForReadyRead(static_cast<int>(deadline.remainingTime())) &&
+                          socket.readAll().startsWith("ok");
     socket.disconnectFromServer();
     return answered;
 }
 
-bool SingleInstance::listen() {
+bool SingleInstance::listen(bool ownLock) {
     m_server = std::make_unique<QLocalServer>();
     // Only this user may connect: the socket file is created with mode 0700.
     m_server->setSocketOptions(QLocalServer::UserAccessOption);
-    if (!m_server->listen(m_socketPath)) {
-        // Nobody answered above, so a left-over socket file belongs to a copy that died.
+    // Holding the lock, a socket file left behind belongs to a copy that is gone (a live one
+    // would have answered above). Without a lock, a socket that still accepts is someone's.
+    bool mayRemove = ownLock;
+    if (!ownLock) {
+        QLocalSocket probe;
+        probe.connectToServer(m_socketPath);
+        mayRemove = !probe.waitForConnected(100);
+    }
+    if (mayRemove) {
         QLocalServer::removeServer(m_socketPath);
-        if (!m_server->listen(m_socketPath)) {
-            qCWarning(logDesktop).noquote()
-                << "cannot listen on" << m_socketPath << ":" << m_server->errorString();
-            m_server.reset();
-            return false;
-        }
+    }
+    if (!m_server->listen(m_socketPath)) {
+        qCWarning(logDesktop) << "cannot listen on" << m_socketPath << m_server->errorString();
+        m_server.reset();
+        return false;
     }
     connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
     return true;

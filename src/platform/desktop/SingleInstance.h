@@ -5,8 +5,11 @@
 #include <QString>
 #include <memory>
 
-// One running copy per user. The first copy listens on a private local socket; a later copy
-// finds it, asks it to reopen (which opens the panel) and exits.
+// One running copy per user. The running copy holds a lock on a file beside its socket (flock,
+// which the system lets go of when the process ends, however it ends) and listens on a private
+// local socket; a later copy finds the lock taken, asks the running copy to reopen (which opens
+// the panel) and exits. Taking the lock is the one atomic step, so of copies started at once
+// exactly one runs, and a socket is only ever removed by the holder of the lock.
 class SingleInstance final : public QObject {
     Q_OBJECT
   public:
@@ -22,18 +25,24 @@ class SingleInstance final : public QObject {
 
     enum class Role { primary, secondary, failed };
 
-    // Asks a running copy to reopen; when none answers, becomes the running copy. `secondary`
-    // means the message was delivered and this process should exit.
-    Role claim(int timeoutMs = 1000);
+    // Becomes the running copy when no other one holds the lock; otherwise asks the running copy
+    // to reopen. `secondary` means another copy runs and this process should exit. A copy that
+    // replaces one quitting (after an update) waits up to `waitForPreviousMs` for its lock.
+    // `failed`: no lock could be made at all (the folder is not writable); the caller runs on.
+    Role claim(int timeoutMs = 1000, int waitForPreviousMs = 0);
+    QString lockPath() const { return m_socketPath + QStringLiteral(".lock"); }
 
   signals:
     void reopenRequested();
 
   private:
-    bool sendReopen(int timeoutMs);
-    bool listen();
+    enum class Lock { taken, heldByOther, unavailable };
+    Lock takeLock(int waitMs);
+    bool sendReopen(int timeoutMs, bool waitForListener);
+    bool listen(bool ownLock);
     void acceptConnections();
 
     QString m_socketPath;
     std::unique_ptr<QLocalServer> m_server;
+    int m_lockFd = -1;
 };

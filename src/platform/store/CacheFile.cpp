@@ -3,23 +3,23 @@
 #include <QDir>
 #include <QFile>
 
+#include "platform/store/RegularFile.h"
+
 CacheFile::CacheFile(const QString& directory, const QString& fileName, qint64 maxBytes,
                      AtomicFileWriter& writer)
     : m_directory(directory),
       m_path(QDir(directory).filePath(fileName)),
       m_maxBytes(maxBytes),
-      m_writer(writer) {}
+      m_writer(writer) {
+    AtomicFileWriter::removeStaleTemporaries(m_path);
+}
 
 std::optional<QByteArray> CacheFile::read() const {
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > m_maxBytes) {
+    RegularFile::Contents file = RegularFile::read(m_path, m_maxBytes);
+    if (file.status != RegularFile::Status::ok) {
         return std::nullopt;
     }
-    QByteArray bytes = file.read(m_maxBytes + 1);
-    if (file.error() != QFileDevice::NoError || bytes.size() > m_maxBytes) {
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(file.bytes);
 }
 
 bool CacheFile::write(const QByteArray& bytes) {

@@ -7,7 +7,8 @@
 #include "platform/store/AtomicFileWriter.h"
 
 // One file of downloaded data in the cache folder, kept as received. Losing it costs one
-// download, so every failure simply reads as "no cache". Never larger than `maxBytes`.
+// download, so every failure simply reads as "no cache". Never larger than `maxBytes`; anything
+// but a regular file under the name reads as no cache and is never opened.
 class CacheFile {
   public:
     CacheFile(const QString& directory, const QString& fileName, qint64 maxBytes,

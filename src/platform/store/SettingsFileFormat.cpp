@@ -3,7 +3,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
+#include <iterator>
 #include <limits>
+
+#include "platform/store/JsonObjectReader.h"
 
 namespace SettingsFileFormat {
 
@@ -121,16 +124,15 @@ bool isTaggedForm(const QJsonObject& root) {
 }  // namespace
 
 Document read(const QByteArray& bytes) {
-    QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
-    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+    const auto parsed = JsonObjectReader::read(bytes);
+    if (!parsed) {
         return {Document::Form::notJson, {}, 0};
     }
-    const QJsonObject root = document.object();
+    const QJsonObject& root = parsed->object;
     if (!isTaggedForm(root)) {
-        return {Document::Form::plain, root, 0};
+        return {Document::Form::plain, root, parsed->refusedValues};
     }
-    Document result{Document::Form::tagged, {}, 0};
+    Document result{Document::Form::tagged, {}, parsed->refusedValues};
     const QJsonObject tagged = root.value(kTaggedValuesKey).toObject();
     for (auto it = tagged.begin(); it != tagged.end(); ++it) {
         if (const auto plain = untag(it.value())) {
@@ -142,8 +144,26 @@ Document read(const QByteArray& bytes) {
     return result;
 }
 
+namespace {
+
+QByteArray compact(const QJsonValue& value) {
+    const QByteArray wrapped = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    return wrapped.mid(1, wrapped.size() - 2);
+}
+
+}  // namespace
+
 QByteArray write(const QJsonObject& values) {
-    return QJsonDocument(values).toJson(QJsonDocument::Indented);
+    // One key to a line, its value compact on that line: easy to find and fix by hand, and a
+    // value nested a thousand deep stays the size it was instead of taking megabytes of
+    // indentation.
+    QByteArray text = "{\n";
+    for (auto it = values.begin(); it != values.end(); ++it) {
+        text += "    " + compact(it.key()) + ": " + compact(it.value());
+        text += std::next(it) == values.end() ? "\n" : ",\n";
+    }
+    text += "}\n";
+    return text;
 }
 
 QJsonValue fromVariant(const QVariant& value) {
@@ -308,18 +328,18 @@ std::optional<QByteArray> data(const QJsonValue& value) {
     return *bytes;
 }
 
-std::optional<QMap<QString, qint64>> integerTable(const QJsonValue& value) {
+std::optional<IntegerTable> integerTable(const QJsonValue& value) {
     if (!value.isObject()) {
         return std::nullopt;
     }
-    QMap<QString, qint64> table;
+    IntegerTable table;
     const QJsonObject object = value.toObject();
     for (auto it = object.begin(); it != object.end(); ++it) {
-        const auto number = integer(it.value());
-        if (!number) {
-            return std::nullopt;
+        if (const auto number = integer(it.value())) {
+            table.values.insert(it.key(), *number);
+        } else {
+            ++table.leftOut;
         }
-        table.insert(it.key(), *number);
     }
     return table;
 }

@@ -22,7 +22,9 @@ struct Document {
     };
     Form form = Form::plain;
     QJsonObject values;
-    // Values of the earlier form that could not be read and were left out.
+    // Values that could not be held and became null (a number past a double's range, nesting
+    // deeper than Qt goes), and values of the earlier form that could not be read and were left
+    // out: the file holds more than `values`.
     int droppedValues = 0;
 };
 
@@ -45,7 +47,12 @@ std::optional<qint64> integer(const QJsonValue& value);
 std::optional<QDateTime> date(const QJsonValue& value);
 // Bytes are stored as the JSON text they hold when they are one, else as base64.
 std::optional<QByteArray> data(const QJsonValue& value);
-// A table of whole numbers; nullopt when it is not an object or any member is not one.
-std::optional<QMap<QString, qint64>> integerTable(const QJsonValue& value);
+// The members of an object that are whole numbers, and how many others were left out; nullopt
+// when it is not an object.
+struct IntegerTable {
+    QMap<QString, qint64> values;
+    int leftOut = 0;
+};
+std::optional<IntegerTable> integerTable(const QJsonValue& value);
 
 }  // namespace SettingsFileFormat

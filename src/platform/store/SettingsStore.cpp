@@ -9,9 +9,13 @@
 #include <limits>
 
 #include "base/Logging.h"
+#include "platform/store/RegularFile.h"
 #include "platform/store/SettingsFileFormat.h"
 
 namespace {
+
+// Ours are the keys under this prefix; a file grown past the limit gives up the others first.
+constexpr auto kOwnKeyPrefix = "clackwave.";
 
 QString directoryFromEnvironment(const char* override, const char* xdg, const char* fallback) {
     const QString overridden = qEnvironmentVariable(override);
@@ -51,11 +55,12 @@ qint64 saturatedFromDouble(double number) {
 }  // namespace
 
 SettingsStore::SettingsStore(const QString& directory, std::unique_ptr<AtomicFileWriter> writer,
-                             const QString& cacheDirectory)
+                             const QString& cacheDirectory, qint64 maxFileBytes)
     : m_directory(directory),
       m_filePath(QDir(directory).filePath("defaults.json")),
       m_cacheDirectory(cacheDirectory.isEmpty() ? QDir(directory).filePath("cache")
                                                 : cacheDirectory),
+      m_maxFileBytes(maxFileBytes),
       m_writer(writer ? std::move(writer) : std::make_unique<AtomicFileWriter>()) {
     QMutexLocker lock(&m_mutex);
     loadLocked();
@@ -95,80 +100,180 @@ void SettingsStore::loadLocked() {
     m_values = {};
     m_damagedBackup.clear();
     m_damagedFileInPlace = false;
+    m_damagedReason.clear();
+    m_copyBeforeNextWrite = false;
+    m_unreadableKeys.clear();
     m_unsaved = false;
-    QFile file(m_filePath);
-    if (!file.exists()) {
-        return;
+    m_failureLogged = false;
+    // Left by a save that was killed half-way; no other process writes our file.
+    if (const int stale = AtomicFileWriter::removeStaleTemporaries(m_filePath); stale > 0) {
+        qCDebug(logStore) << "removed" << stale << "unfinished save(s) beside" << m_filePath;
     }
-    QByteArray bytes;
-    if (file.open(QIODevice::ReadOnly)) {
-        bytes = file.readAll();
-    }
-    if (file.error() != QFileDevice::NoError) {
-        // A file we cannot read is not ours to replace.
-        qCWarning(logStore) << "cannot read" << m_filePath << file.errorString();
-        m_damagedFileInPlace = true;
-        return;
-    }
-    file.close();
 
-    const SettingsFileFormat::Document document = SettingsFileFormat::read(bytes);
+    const RegularFile::Contents file = RegularFile::read(m_filePath, m_maxFileBytes);
+    switch (file.status) {
+        case RegularFile::Status::missing:
+            return;
+        case RegularFile::Status::special:
+            // Reading a FIFO would wait for ever and a device may never end; whatever it is, it
+            // is not ours to replace.
+            qCWarning(logStore).noquote()
+                << m_filePath
+                << "is not a regular file (a FIFO, socket or device): it is left alone, and "
+                   "settings and counts are not saved while it is there";
+            m_failureLogged = true;
+            return;
+        case RegularFile::Status::unreadable:
+            // A file we cannot read is not ours to replace before it is kept aside.
+            qCWarning(logStore).noquote() << "cannot read" << m_filePath + ":" << file.error;
+            m_damagedFileInPlace = true;
+            m_damagedReason = QStringLiteral("could not be read");
+            return;
+        case RegularFile::Status::tooLarge:
+            setAsideLocked(
+                QStringLiteral("is larger than a settings file can be (%1 bytes at most)")
+                    .arg(m_maxFileBytes));
+            return;
+        case RegularFile::Status::ok:
+            break;
+    }
+
+    const SettingsFileFormat::Document document = SettingsFileFormat::read(file.bytes);
     switch (document.form) {
         case SettingsFileFormat::Document::Form::plain:
             m_values = document.values;
+            m_copyBeforeNextWrite = document.droppedValues > 0;
             return;
         case SettingsFileFormat::Document::Form::notJson:
-            // Keep what the user had: the file goes aside for inspection, never deleted, and
-            // the store starts empty.
-            qCWarning(logStore) << m_filePath << "is not a JSON document; starting afresh";
-            m_damagedFileInPlace = true;
-            keepDamagedFileLocked();
+            setAsideLocked(QStringLiteral("is not a JSON document"));
             return;
         case SettingsFileFormat::Document::Form::tagged:
             m_values = document.values;
-            if (document.droppedValues > 0) {
-                // The values that could not be read still exist in the copy.
-                const QString backup = backupName(m_filePath, "damaged");
-                if (m_writer->copy(m_filePath, backup)) {
-                    m_damagedBackup = backup;
-                } else {
-                    m_damagedFileInPlace = true;
-                }
-            }
+            m_copyBeforeNextWrite = document.droppedValues > 0;
             // The earlier form is read once; from now on the file holds plain values.
-            writeLocked();
+            writeLocked({});
             return;
     }
 }
 
+QString SettingsStore::backupPathLocked() const {
+    // Beside the file itself, also when our name is a link to it.
+    return backupName(AtomicFileWriter::resolveLinks(m_filePath), "damaged");
+}
+
+// Keeps what the user had: a damaged file goes aside for inspection, never deleted, and the store
+// starts empty.
+void SettingsStore::setAsideLocked(const QString& why) {
+    m_damagedFileInPlace = true;
+    m_damagedReason = why;
+    if (!keepDamagedFileLocked()) {
+        qCWarning(logStore).noquote()
+            << m_filePath
+            << why +
+                   "; it cannot be moved aside yet, and nothing is saved over it "
+                   "until it can";
+    }
+}
+
 bool SettingsStore::keepDamagedFileLocked() {
-    const QString backup = backupName(m_filePath, "damaged");
+    const QString backup = backupPathLocked();
     if (!m_writer->moveAside(m_filePath, backup)) {
         return false;
     }
+    qCWarning(logStore).noquote() << m_filePath << m_damagedReason + "; it was moved aside as"
+                                  << backup << "and the settings start from their defaults";
     m_damagedBackup = backup;
     m_damagedFileInPlace = false;
     return true;
 }
 
-void SettingsStore::writeLocked() {
-    if (m_damagedFileInPlace && !keepDamagedFileLocked()) {
-        if (!m_failureLogged) {
-            qCWarning(logStore) << "not saving: the unreadable" << m_filePath
-                                << "cannot be kept aside yet";
-            m_failureLogged = true;
+bool SettingsStore::keepCopyLocked(const QString& why) {
+    if (!m_damagedBackup.isEmpty() || !QFileInfo::exists(m_filePath)) {
+        return true;  // a copy of the loaded file exists already, or there is nothing to keep
+    }
+    const QString backup = backupPathLocked();
+    if (!m_writer->copy(m_filePath, backup)) {
+        return false;
+    }
+    qCWarning(logStore).noquote() << m_filePath << why + "; a copy of it was kept as" << backup;
+    m_damagedBackup = backup;
+    return true;
+}
+
+void SettingsStore::failLocked(const QString& message) {
+    if (!m_failureLogged) {
+        qCWarning(logStore).noquote() << message;
+        m_failureLogged = true;
+    }
+    m_unsaved = true;
+}
+
+QByteArray SettingsStore::fileBytesLocked() {
+    QByteArray bytes = SettingsFileFormat::write(m_values);
+    if (bytes.size() <= m_maxFileBytes) {
+        return bytes;
+    }
+    // Written any larger, the next start would set the whole file aside: keys that are not ours
+    // give way, with the file kept first.
+    if (!keepCopyLocked(QStringLiteral("grew past its size limit; keys not of Clackwave are "
+                                       "dropped from it"))) {
+        return {};
+    }
+    for (const QString& key : m_values.keys()) {
+        if (!key.startsWith(QLatin1String(kOwnKeyPrefix))) {
+            m_values.remove(key);
         }
-        m_unsaved = true;
+    }
+    bytes = SettingsFileFormat::write(m_values);
+    return bytes.size() <= m_maxFileBytes ? bytes : QByteArray();
+}
+
+void SettingsStore::writeLocked(const QStringList& changedKeys) {
+    if (RegularFile::statusOf(m_filePath) == RegularFile::Status::special) {
+        failLocked(QStringLiteral("not saving: %1 is not a regular file").arg(m_filePath));
+        return;
+    }
+    if (m_damagedFileInPlace && RegularFile::statusOf(m_filePath) == RegularFile::Status::missing) {
+        m_damagedFileInPlace = false;  // someone took it away: nothing left to keep
+    }
+    if (m_damagedFileInPlace && !keepDamagedFileLocked()) {
+        failLocked(
+            QStringLiteral("not saving: the damaged %1 cannot be kept aside yet").arg(m_filePath));
+        return;
+    }
+    QStringList dropped;
+    for (const QString& key : changedKeys) {
+        if (m_unreadableKeys.contains(key)) {
+            dropped.append(key);
+        }
+    }
+    m_copyBeforeNextWrite = m_copyBeforeNextWrite || !dropped.isEmpty();
+    if (m_copyBeforeNextWrite) {
+        const QString why =
+            dropped.isEmpty()
+                ? QStringLiteral("holds values that could not be read, which this save drops")
+                : QStringLiteral(
+                      "holds values that could not be read (%1), which this save "
+                      "replaces")
+                      .arg(dropped.join(QStringLiteral(", ")));
+        if (!keepCopyLocked(why)) {
+            failLocked(QStringLiteral("not saving: no copy of %1 could be kept before replacing "
+                                      "values that could not be read")
+                           .arg(m_filePath));
+            return;
+        }
+        m_copyBeforeNextWrite = false;
+    }
+    const QByteArray bytes = fileBytesLocked();
+    if (bytes.isEmpty()) {
+        failLocked(QStringLiteral("not saving: the settings would not fit in %1 bytes")
+                       .arg(m_maxFileBytes));
         return;
     }
     QDir().mkpath(m_directory);
     QString error;
-    if (!m_writer->replace(m_filePath, SettingsFileFormat::write(m_values), &error)) {
-        if (!m_failureLogged) {
-            qCWarning(logStore).noquote() << "settings not saved, will retry:" << error;
-            m_failureLogged = true;
-        }
-        m_unsaved = true;
+    if (!m_writer->replace(m_filePath, bytes, &error)) {
+        failLocked(QStringLiteral("settings not saved, will retry: ") + error);
         return;
     }
     m_unsaved = false;
@@ -177,6 +282,18 @@ void SettingsStore::writeLocked() {
 
 QJsonValue SettingsStore::valueLocked(const QString& key) const {
     return m_values.value(key);
+}
+
+void SettingsStore::unreadableLocked(const QString& key, const QJsonValue& value) const {
+    // Null is what a value that could not be held became, and counts as missing.
+    if (!value.isUndefined() && !value.isNull()) {
+        m_unreadableKeys.insert(key);
+    }
+}
+
+void SettingsStore::markUnreadable(const QString& key) const {
+    QMutexLocker lock(&m_mutex);
+    m_unreadableKeys.insert(key);
 }
 
 QVariant SettingsStore::object(const QString& key) const {
@@ -188,6 +305,7 @@ std::optional<QString> SettingsStore::string(const QString& key) const {
     QMutexLocker lock(&m_mutex);
     const QJsonValue value = valueLocked(key);
     if (!value.isString()) {
+        unreadableLocked(key, value);
         return std::nullopt;
     }
     return value.toString();
@@ -205,8 +323,11 @@ double SettingsStore::doubleValue(const QString& key) const {
     if (value.isString()) {
         bool ok = false;
         const double parsed = value.toString().trimmed().toDouble(&ok);
-        return ok ? parsed : 0.0;
+        if (ok) {
+            return parsed;
+        }
     }
+    unreadableLocked(key, value);
     return 0.0;
 }
 
@@ -225,8 +346,11 @@ qint64 SettingsStore::integer(const QString& key) const {
     if (value.isString()) {
         bool ok = false;
         const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        return ok ? parsed : 0;
+        if (ok) {
+            return parsed;
+        }
     }
+    unreadableLocked(key, value);
     return 0;
 }
 
@@ -241,25 +365,42 @@ bool SettingsStore::boolValue(const QString& key) const {
     }
     if (value.isString()) {
         const QString text = value.toString().trimmed().toLower();
-        return text == "true" || text == "yes" || text == "1";
+        if (text == "true" || text == "yes" || text == "1") {
+            return true;
+        }
+        if (text == "false" || text == "no" || text == "0") {
+            return false;
+        }
     }
+    unreadableLocked(key, value);
     return false;
 }
 
 std::optional<QByteArray> SettingsStore::data(const QString& key) const {
     QMutexLocker lock(&m_mutex);
-    return SettingsFileFormat::data(valueLocked(key));
+    const QJsonValue value = valueLocked(key);
+    auto bytes = SettingsFileFormat::data(value);
+    if (!bytes) {
+        unreadableLocked(key, value);
+    }
+    return bytes;
 }
 
 std::optional<QDateTime> SettingsStore::date(const QString& key) const {
     QMutexLocker lock(&m_mutex);
-    return SettingsFileFormat::date(valueLocked(key));
+    const QJsonValue value = valueLocked(key);
+    auto date = SettingsFileFormat::date(value);
+    if (!date) {
+        unreadableLocked(key, value);
+    }
+    return date;
 }
 
 std::optional<QVariantList> SettingsStore::array(const QString& key) const {
     QMutexLocker lock(&m_mutex);
     const QJsonValue value = valueLocked(key);
     if (!value.isArray()) {
+        unreadableLocked(key, value);
         return std::nullopt;
     }
     return SettingsFileFormat::toVariant(value).toList();
@@ -269,6 +410,7 @@ std::optional<QVariantMap> SettingsStore::dictionary(const QString& key) const {
     QMutexLocker lock(&m_mutex);
     const QJsonValue value = valueLocked(key);
     if (!value.isObject()) {
+        unreadableLocked(key, value);
         return std::nullopt;
     }
     return SettingsFileFormat::toVariant(value).toMap();
@@ -276,7 +418,15 @@ std::optional<QVariantMap> SettingsStore::dictionary(const QString& key) const {
 
 std::optional<QMap<QString, qint64>> SettingsStore::integerDictionary(const QString& key) const {
     QMutexLocker lock(&m_mutex);
-    return SettingsFileFormat::integerTable(valueLocked(key));
+    const QJsonValue value = valueLocked(key);
+    auto table = SettingsFileFormat::integerTable(value);
+    if (!table || table->leftOut > 0) {
+        unreadableLocked(key, value);
+    }
+    if (!table) {
+        return std::nullopt;
+    }
+    return std::move(table->values);
 }
 
 bool SettingsStore::storeLocked(const QString& key, const QVariant& value) {
@@ -298,18 +448,21 @@ bool SettingsStore::storeLocked(const QString& key, const QVariant& value) {
 void SettingsStore::set(const QString& key, const QVariant& value) {
     QMutexLocker lock(&m_mutex);
     // An unchanged value costs no write, unless an earlier write still has to be retried.
-    if (storeLocked(key, value) || m_unsaved) {
-        writeLocked();
+    const bool changed = storeLocked(key, value);
+    if (changed || m_unsaved) {
+        writeLocked(changed ? QStringList{key} : QStringList{});
     }
 }
 
 void SettingsStore::setValues(const QVariantMap& values) {
     QMutexLocker lock(&m_mutex);
-    bool changed = false;
+    QStringList changed;
     for (auto it = values.cbegin(); it != values.cend(); ++it) {
-        changed = storeLocked(it.key(), it.value()) || changed;
+        if (storeLocked(it.key(), it.value())) {
+            changed.append(it.key());
+        }
     }
-    if (changed || m_unsaved) {
-        writeLocked();
+    if (!changed.isEmpty() || m_unsaved) {
+        writeLocked(changed);
     }
 }
