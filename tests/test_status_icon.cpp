@@ -63,6 +63,40 @@ TEST(TrayColors, WithoutTrayColoursTheDesktopDecides) {
     QGuiApplication::setPalette(saved);
 }
 
+// A tray that advertises no colours: its own pixels decide, its background being most of them.
+TEST(TrayColors, TheTraysPixelsChooseALegibleGlyph) {
+    const QColor light(242, 242, 242);
+    const QColor dark(30, 30, 30);
+    struct Case {
+        const char* what;
+        std::vector<quint32> pixels;
+        QColor background;
+        QColor glyph;
+    };
+    std::vector<quint32> tinted(200 * 32, 0x202020);
+    std::fill(tinted.begin(), tinted.begin() + 300, 0x101010);  // an icon's dark glyph
+    std::fill(tinted.begin() + 300, tinted.begin() + 500, 0xF0F0F0);
+    std::vector<quint32> grey(100, 0xD8D8D8);
+    for (std::size_t i = 0; i < grey.size(); i += 2) {
+        grey[i] = 0xDADADA;  // noise of one shade
+    }
+    const std::vector<Case> cases = {
+        {"dark tinted trayer", tinted, QColor(0x20, 0x20, 0x20), light},
+        {"light panel", grey, QColor(0xD9, 0xD9, 0xD9), dark},
+        {"black bar", std::vector<quint32>(64, 0x000000), QColor(0, 0, 0), light},
+        {"mid grey", std::vector<quint32>(64, 0x808080), QColor(0x80, 0x80, 0x80), dark},
+        {"saturated blue", std::vector<quint32>(64, 0x2040C0), QColor(0x20, 0x40, 0xC0), light},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QColor> background = TrayColors::dominantColor(c.pixels);
+        ASSERT_TRUE(background) << c.what;
+        EXPECT_LE(std::abs(background->red() - c.background.red()), 1) << c.what;
+        EXPECT_LE(std::abs(background->blue() - c.background.blue()), 1) << c.what;
+        EXPECT_EQ(TrayColors::glyphOn(*background), c.glyph) << c.what;
+    }
+    EXPECT_FALSE(TrayColors::dominantColor({}));
+}
+
 // The rows and the columns that hold ink.
 QRect inkBounds(const QImage& image) {
     QRect bounds;

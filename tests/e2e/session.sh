@@ -89,7 +89,7 @@ session_start() {
     # SESSION_TRAY=none leaves the tray to the test (a panel of its own choosing).
     if [ "${SESSION_TRAY:-trayer}" = trayer ]; then
         trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
-            --transparent true --alpha 0 --tint 0x202020 --SetDockType true >"$SESSION_DIR/trayer.log" 2>&1 &
+            --transparent true --alpha 0 --tint "${SESSION_TRAY_TINT:-0x202020}" --SetDockType true >"$SESSION_DIR/trayer.log" 2>&1 &
         session_track $!
     fi
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \

@@ -46,8 +46,14 @@ TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus, QObjec
     } else {
         useEmbeddedIcon();
     }
-    // The tray gives the icon its slot a moment after it is shown; draw again for that size.
-    scheduler.after(1.0, this, [this] { m_pacer.requestRedraw(); });
+    // The tray gives the icon its slot a moment after it is shown, and paints its background
+    // around it after that: draw again for that size, and on what is then behind it.
+    for (const double seconds : {1.0, 3.0}) {
+        scheduler.after(seconds, this, [this] {
+            m_glyphColorAge.invalidate();
+            m_pacer.requestRedraw();
+        });
+    }
 }
 
 TrayStatusItem::~TrayStatusItem() {
@@ -164,12 +170,18 @@ QImage TrayStatusItem::currentPicture() const {
 
 QColor TrayStatusItem::glyphColor() const {
     // Asking the tray takes round trips on the GUI thread, and its colours change only with a
-    // theme: ask again only once the answer is a few seconds old, not for every picture.
+    // theme: ask again only once the answer is a few seconds old, not for every picture. Until
+    // the icon has its place in the tray, what is behind it is unknown: not kept.
     constexpr qint64 kColorLifetimeMs = 5000;
     if (!m_glyphColor.isValid() || !m_glyphColorAge.isValid() ||
         m_glyphColorAge.elapsed() >= kColorLifetimeMs) {
-        m_glyphColor = TrayColors::glyphColor();
-        m_glyphColorAge.restart();
+        const QRect iconArea = m_tray ? m_tray->geometry() : QRect();
+        m_glyphColor = TrayColors::glyphColor(iconArea);
+        if (iconArea.isValid()) {
+            m_glyphColorAge.restart();
+        } else {
+            m_glyphColorAge.invalidate();
+        }
     }
     return m_glyphColor;
 }
