@@ -277,11 +277,26 @@ TEST_F(StatusNotifierTest, IconComesInEverySizeHostsAskForAndAsAThemedName) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return itemProperty("IconName").toString() == "clackwave-waveform-slash-symbolic"; },
         5000));
-    for (const char* name :
-         {"clackwave-waveform-slash-symbolic", "clackwave-waveform-badge-symbolic",
-          "clackwave-waveform-slash-badge-symbolic"}) {
-        EXPECT_TRUE(themedFile(name)) << name;
+    for (const char* symbol :
+         {"waveform", "waveform.slash", "waveform.badge", "waveform.slash.badge"}) {
+        for (const bool lifted : {false, true}) {
+            const QString name =
+                TrayStatusItem::themedIconName(QString::fromLatin1(symbol), lifted);
+            EXPECT_TRUE(themedFile(name)) << name.toStdString();
+        }
     }
+    // A hop shows on hosts that draw the named icon too: up, then down again.
+    app.settings().setIsPaused(false);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemProperty("IconName").toString() == "clackwave-waveform-symbolic"; },
+        5000));
+    tray->hop(0.16);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemProperty("IconName").toString() == "clackwave-waveform-lifted-symbolic"; },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemProperty("IconName").toString() == "clackwave-waveform-symbolic"; },
+        5000));
 }
 
 // The Ayatana label is the title: today's count while the switch is on, nothing when off.

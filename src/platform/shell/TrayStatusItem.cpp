@@ -193,10 +193,11 @@ QString TrayStatusItem::toolTip() const {
                            : QStringLiteral("Clackwave %1").arg(count);
 }
 
-QString TrayStatusItem::themedIconName(const QString& symbolName) {
+QString TrayStatusItem::themedIconName(const QString& symbolName, bool lifted) {
     QString name = symbolName;
     name.replace(u'.', u'-');
-    return QStringLiteral("clackwave-%1-symbolic").arg(name);
+    return QStringLiteral("clackwave-%1%2-symbolic")
+        .arg(name, lifted ? QStringLiteral("-lifted") : QString());
 }
 
 void TrayStatusItem::redraw() {
@@ -238,7 +239,8 @@ void TrayStatusItem::present(const QImage& picture) {
             pixmaps.append(StatusNotifierIcon::fromImage(
                 StatusIconPainter::render(look, size, m_pacer.lifted() ? liftFor(size) : 0)));
         }
-        m_notifier->setIcon(pixmaps, themedIconName(m_symbol));
+        // Hosts that show the named icon see the hop through a lifted twin of it.
+        m_notifier->setIcon(pixmaps, themedIconName(m_symbol, m_pacer.lifted()));
     }
 }
 

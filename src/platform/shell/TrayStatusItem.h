@@ -52,9 +52,9 @@ class TrayStatusItem final : public StatusItemHost {
     static constexpr int kMinRedrawMs = static_cast<int>(StatusIconPacer::kMinRedrawSeconds * 1000);
     // The icon sizes offered to D-Bus hosts: the usual panel sizes and their HiDPI doubles.
     static constexpr int kNotifierIconSizes[] = {16, 22, 32, 44, 48, 64, 96};
-    // The themed icon for a symbol name, e.g. "waveform.slash" ->
-    // clackwave-waveform-slash-symbolic.
-    static QString themedIconName(const QString& symbolName);
+    // The themed icon for a symbol name, e.g. "waveform.slash" gives
+    // clackwave-waveform-slash-symbolic; "-lifted" goes before "-symbolic" at the top of a hop.
+    static QString themedIconName(const QString& symbolName, bool lifted = false);
 
   private:
     void redraw();
