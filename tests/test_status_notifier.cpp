@@ -11,7 +11,10 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <csignal>
 #include <set>
+
+#include <sys/prctl.h>
 
 #include "app/AppDelegate.h"
 #include "platform/shell/StatusNotifierItem.h"
@@ -29,6 +32,8 @@ class PrivateBus {
   public:
     PrivateBus() {
         m_address = QStringLiteral("unix:path=%1/bus").arg(m_dir.path());
+        // The bus goes with the test even when the test dies without cleaning up.
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         m_daemon.start(QStringLiteral("dbus-daemon"),
                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
                         QStringLiteral("--nopidfile"), QStringLiteral("--address=") + m_address});
