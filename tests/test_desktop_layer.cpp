@@ -42,7 +42,7 @@ QStringList symbolNamesInSources() {
         QStringLiteral("\"([a-z][a-z0-9]*(?:\\.[a-z0-9]+)*)\""));
     static const QRegularExpression hint(QStringLiteral("icon|symbol|Symbol"));
     static const QRegularExpression notSymbol(
-        QStringLiteral("^(clackwave|org)\\.|\\.(json|desktop|socket|svg|png|app)$"));
+        QStringLiteral("^(clackwave|org|com)\\.|\\.(json|desktop|socket|svg|png|app)$"));
     QStringList names;
     QDirIterator files(QStringLiteral(CLACKWAVE_SOURCE_DIR "/src"), {"*.cpp", "*.h"}, QDir::Files,
                        QDirIterator::Subdirectories);

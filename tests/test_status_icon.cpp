@@ -8,9 +8,11 @@
 #include <QTest>
 #include <cmath>
 
+#include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
 #include "platform/shell/TrayStatusItem.h"
 #include "platform/x11/TrayColors.h"
+#include "support/FakeAppServices.h"
 
 namespace {
 
@@ -62,6 +64,40 @@ TEST(TrayColors, WithoutTrayColoursTheDesktopDecides) {
     qunsetenv("XDG_CURRENT_DESKTOP");
     EXPECT_EQ(TrayColors::glyphColor(), QColor(40, 50, 60));
     QGuiApplication::setPalette(saved);
+}
+
+// A tray that advertises no colours: its own pixels decide, its background being most of them.
+TEST(TrayColors, TheTraysPixelsChooseALegibleGlyph) {
+    const QColor light(242, 242, 242);
+    const QColor dark(30, 30, 30);
+    struct Case {
+        const char* what;
+        std::vector<quint32> pixels;
+        QColor background;
+        QColor glyph;
+    };
+    std::vector<quint32> tinted(200 * 32, 0x202020);
+    std::fill(tinted.begin(), tinted.begin() + 300, 0x101010);  // an icon's dark glyph
+    std::fill(tinted.begin() + 300, tinted.begin() + 500, 0xF0F0F0);
+    std::vector<quint32> grey(100, 0xD8D8D8);
+    for (std::size_t i = 0; i < grey.size(); i += 2) {
+        grey[i] = 0xDADADA;  // noise of one shade
+    }
+    const std::vector<Case> cases = {
+        {"dark tinted trayer", tinted, QColor(0x20, 0x20, 0x20), light},
+        {"light panel", grey, QColor(0xD9, 0xD9, 0xD9), dark},
+        {"black bar", std::vector<quint32>(64, 0x000000), QColor(0, 0, 0), light},
+        {"mid grey", std::vector<quint32>(64, 0x808080), QColor(0x80, 0x80, 0x80), dark},
+        {"saturated blue", std::vector<quint32>(64, 0x2040C0), QColor(0x20, 0x40, 0xC0), light},
+    };
+    for (const Case& c : cases) {
+        const std::optional<QColor> background = TrayColors::dominantColor(c.pixels);
+        ASSERT_TRUE(background) << c.what;
+        EXPECT_LE(std::abs(background->red() - c.background.red()), 1) << c.what;
+        EXPECT_LE(std::abs(background->blue() - c.background.blue()), 1) << c.what;
+        EXPECT_EQ(TrayColors::glyphOn(*background), c.glyph) << c.what;
+    }
+    EXPECT_FALSE(TrayColors::dominantColor({}));
 }
 
 // The rows and the columns that hold ink.
@@ -137,7 +173,8 @@ TEST(StatusIconPainter, TheGlyphTakesTheGivenColourAndFillsASmallSlot) {
 // Typing changes the count and hops the icon on every key; the tray gets a new picture a few
 // times a second at most.
 TEST(TrayStatusItem, KeysInABurstMakeOnePicture) {
-    TrayStatusItem item;
+    QtScheduler scheduler;
+    TrayStatusItem item(scheduler, QDBusConnection(QString()));
     QTest::qWait(TrayStatusItem::kMinRedrawMs + 50);  // past the picture drawn at start
     const int before = item.pictureCount();
     for (int key = 1; key <= 40; ++key) {
@@ -150,6 +187,81 @@ TEST(TrayStatusItem, KeysInABurstMakeOnePicture) {
     EXPECT_TRUE(QTest::qWaitFor([&] { return item.pictureCount() - before == 2; }, 2000));
     QTest::qWait(2 * TrayStatusItem::kMinRedrawMs);
     EXPECT_EQ(item.pictureCount() - before, 2);
+}
+
+// Typing without a pause: every key changes the count and asks for a hop, 0.16 s long.
+struct Picture {
+    double time;
+    bool lifted;
+};
+
+std::vector<Picture> typeSteadily(int keys, double keysPerSecond, double settleSeconds) {
+    FakeScheduler scheduler;
+    std::vector<Picture> pictures;
+    StatusIconPacer* pacerPointer = nullptr;
+    StatusIconPacer pacer(scheduler, [&] {
+        pictures.push_back({scheduler.now, pacerPointer->lifted()});
+    });
+    pacerPointer = &pacer;
+    for (int key = 0; key < keys; ++key) {
+        pacer.requestRedraw();  // the count changed
+        pacer.hop(0.16);
+        scheduler.advance(1.0 / keysPerSecond);
+    }
+    scheduler.advance(settleSeconds);
+    return pictures;
+}
+
+int hopsIn(const std::vector<Picture>& pictures) {
+    int hops = 0;
+    for (std::size_t i = 1; i < pictures.size(); ++i) {
+        hops += pictures[i - 1].lifted && !pictures[i].lifted ? 1 : 0;
+    }
+    return hops;
+}
+
+// Keys stream in faster than pictures may be drawn: the icon keeps hopping, up then down, at the
+// pace the redraw cap allows, and stands on the ground once typing stops.
+TEST(StatusIconPacer, SteadyTypingHopsAgainAndAgainWithinTheRedrawCap) {
+    struct Case {
+        int keys;
+        double keysPerSecond;
+        int minHops;
+    };
+    const std::vector<Case> cases{{150, 15.0, 15}, {60, 30.0, 3}, {20, 2.0, 19}};
+    for (const Case& c : cases) {
+        const std::vector<Picture> pictures = typeSteadily(c.keys, c.keysPerSecond, 2.0);
+        ASSERT_FALSE(pictures.empty());
+        for (std::size_t i = 1; i < pictures.size(); ++i) {
+            EXPECT_GE(pictures[i].time - pictures[i - 1].time,
+                      StatusIconPacer::kMinRedrawSeconds - 1e-9)
+                << c.keysPerSecond << " keys/s, picture " << i;
+        }
+        EXPECT_GE(hopsIn(pictures), c.minHops) << c.keysPerSecond << " keys/s";
+        EXPECT_FALSE(pictures.back().lifted) << c.keysPerSecond << " keys/s";
+    }
+}
+
+// A hop asked for while one runs changes nothing; a lift always gets its landing.
+TEST(StatusIconPacer, AHopIsUpThenDownAndNotRestartedWhileItRuns) {
+    FakeScheduler scheduler;
+    std::vector<bool> lifts;
+    StatusIconPacer* pacerPointer = nullptr;
+    StatusIconPacer pacer(scheduler, [&] { lifts.push_back(pacerPointer->lifted()); });
+    pacerPointer = &pacer;
+    pacer.hop(0.16);
+    EXPECT_EQ(lifts, std::vector<bool>({true}));
+    scheduler.advance(0.1);
+    pacer.hop(0.16);  // still up: dropped, and the landing keeps its time
+    EXPECT_TRUE(pacer.isHopping());
+    scheduler.advance(0.15);
+    EXPECT_EQ(lifts, std::vector<bool>({true, false}));
+    EXPECT_FALSE(pacer.isHopping());
+    scheduler.advance(1.0);
+    EXPECT_EQ(lifts.size(), 2u);  // no picture without a change
+    pacer.hop(0.16);              // the next change hops again
+    scheduler.advance(1.0);
+    EXPECT_EQ(lifts, std::vector<bool>({true, false, true, false}));
 }
 
 }  // namespace

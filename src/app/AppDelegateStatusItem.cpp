@@ -22,6 +22,8 @@ void AppDelegate::setupStatusBarItem() {
     connect(m_statusItem.get(), &StatusItemHost::leftClicked, this, &AppDelegate::toggleSettings);
     connect(m_statusItem.get(), &StatusItemHost::rightClicked, this,
             &AppDelegate::showDiagnosticMenu);
+    // Hosts that draw the menu themselves ask for it afresh each time they open it.
+    m_statusItem->setMenuSource([this] { return diagnosticMenuEntries(); });
 }
 
 // A right click arrives as its own signal and goes straight to the menu.
@@ -91,6 +93,7 @@ QList<StatusMenuEntry> AppDelegate::diagnosticMenuEntries() {
                                [this] { togglePause(); }));
     Entry login =
         Entry::item(text("登录时启动", "Launch at Login"), [this] { toggleLaunchAtLogin(); });
+    login.checkable = true;
     login.checked = m_services.launchAtLoginEnabled();
     entries.append(login);
     entries.append(Entry::makeSeparator());

@@ -94,7 +94,7 @@ std::unique_ptr<OverlayHost> DesktopServices::makeOverlayWindow(EqualizerModel& 
 }
 
 std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
-    return std::make_unique<TrayStatusItem>();
+    return std::make_unique<TrayStatusItem>(m_scheduler);
 }
 
 std::unique_ptr<PanelHost> DesktopServices::makePopover(const PanelContents& contents,

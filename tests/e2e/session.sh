@@ -86,9 +86,12 @@ session_start() {
             ;;
     esac
     session_track $!
-    trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
-        --transparent true --alpha 0 --tint 0x202020 --SetDockType true >"$SESSION_DIR/trayer.log" 2>&1 &
-    session_track $!
+    # SESSION_TRAY=none leaves the tray to the test (a panel of its own choosing).
+    if [ "${SESSION_TRAY:-trayer}" = trayer ]; then
+        trayer --edge top --align right --widthtype pixel --width 200 --height 32 \
+            --transparent true --alpha 0 --tint "${SESSION_TRAY_TINT:-0x202020}" --SetDockType true >"$SESSION_DIR/trayer.log" 2>&1 &
+        session_track $!
+    fi
     pulseaudio -n --daemonize=no --exit-idle-time=-1 --disallow-exit --use-pid-file=no \
         --system=no \
         --load="module-null-sink sink_name=auto_null" \
@@ -97,10 +100,20 @@ session_start() {
     # The window manager and the tray must be up before the application looks for them.
     for _ in $(seq 1 50); do
         xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q window &&
-            xwininfo -root -tree 2>/dev/null | grep -qi '"panel"' && break
+            { [ "${SESSION_TRAY:-trayer}" != trayer ] ||
+              xwininfo -root -tree 2>/dev/null | grep -qi '"panel"'; } && break
         sleep 0.1
     done
     return 0
+}
+
+# A session bus of the session's own, for desktop panels that host items over D-Bus.
+session_start_bus() {
+    export DBUS_SESSION_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/bus"
+    dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" \
+        >"$SESSION_DIR/dbus.log" 2>&1 &
+    session_track $!
+    wait_for 5 test -S "$XDG_RUNTIME_DIR/bus"
 }
 
 # Brightest channel value (0-255) in a rectangle of a screenshot.

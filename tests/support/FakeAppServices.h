@@ -204,6 +204,9 @@ class FakeAppServices final : public AppServices {
         if (!trayAvailable) {
             return nullptr;
         }
+        if (realStatusItem) {
+            return realStatusItem();
+        }
         auto item = std::make_unique<FakeStatusItem>();
         statusFake = item.get();
         return item;
@@ -260,6 +263,8 @@ class FakeAppServices final : public AppServices {
     }
     void showShareWindow(TypingStats&, AppSettings&) override { log << "showShareWindow"; }
 
+    // When set, the status item is built by it instead of as a fake.
+    std::function<std::unique_ptr<StatusItemHost>()> realStatusItem;
     // When set, panels are built by it instead of as fakes: a real popup with a real view.
     std::function<std::unique_ptr<PanelHost>(const PanelContents&, QSize)> realPopover;
 

@@ -12,6 +12,7 @@ struct StatusMenuEntry {
     QString text;
     std::function<void()> action;  // none: shown disabled
     bool separator = false;
+    bool checkable = false;  // a check-mark line, ticked when `checked`
     bool checked = false;
     QString shortcut;  // e.g. "q"; shown beside the text
 
@@ -46,6 +47,9 @@ class StatusItemHost : public QObject {
     virtual void popUpMenu(const QList<StatusMenuEntry>& entries) = 0;
     // The item's rectangle on screen, when the desktop tells it.
     virtual std::optional<QRect> buttonGeometry() const = 0;
+    // Where the desktop draws the menu itself, it asks for the lines whenever it is about to
+    // show them.
+    virtual void setMenuSource(std::function<QList<StatusMenuEntry>()> source) { Q_UNUSED(source) }
 
   signals:
     void leftClicked();

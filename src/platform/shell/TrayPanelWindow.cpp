@@ -32,12 +32,31 @@ class TrayPanelWidget final : public QWidget {
             m_onStatusItemRightClick();
             return;
         }
+        if (event->button() == Qt::LeftButton && !rect().contains(event->position().toPoint())) {
+            // Closed once the button is up: press and release both stay with the panel. Closed
+            // on the press, the release would reach the tray icon under the pointer, and a tray
+            // host that acts on releases would open the panel again at once.
+            event->accept();
+            m_closeOnRelease = true;
+            return;
+        }
         QWidget::mousePressEvent(event);  // a popup closes on a press outside
+    }
+
+    void mouseReleaseEvent(QMouseEvent* event) override {
+        if (m_closeOnRelease && event->button() == Qt::LeftButton) {
+            m_closeOnRelease = false;
+            event->accept();
+            close();
+            return;
+        }
+        QWidget::mouseReleaseEvent(event);
     }
 
   private:
     std::function<void()> m_onHide;
     std::function<void()> m_onStatusItemRightClick;
+    bool m_closeOnRelease = false;
 };
 
 namespace {

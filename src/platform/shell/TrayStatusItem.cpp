@@ -1,12 +1,14 @@
 #include "platform/shell/TrayStatusItem.h"
-#include "platform/shell/MenuLook.h"
 
 #include <QCursor>
+#include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QPixmap>
 
 #include "base/Logging.h"
+#include "platform/shell/StatusNotifierItem.h"
 #include "platform/x11/TrayColors.h"
 
 namespace {
@@ -14,39 +16,120 @@ namespace {
 constexpr int kDefaultSlotPixels = 22;
 // The hop lifts the icon 1.6 points of a 22-point bar.
 constexpr double kLiftPerSlotPixel = 1.6 / 22.0;
+
+int liftFor(int slotPixels) {
+    return std::max(1, qRound(slotPixels * kLiftPerSlotPixel));
+}
 }  // namespace
 
-TrayStatusItem::TrayStatusItem(QObject* parent)
-    : StatusItemHost(parent), m_tray(std::make_unique<QSystemTrayIcon>()) {
-    connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayStatusItem::activated);
-    m_redrawTimer.setSingleShot(true);
-    connect(&m_redrawTimer, &QTimer::timeout, this, &TrayStatusItem::redraw);
-    m_landTimer.setSingleShot(true);
-    connect(&m_landTimer, &QTimer::timeout, this, [this] {
-        // The lifted picture is still waiting for its turn (timers fire late under load):
-        // land only once it has been shown, or the hop would never be seen.
-        if (m_redrawTimer.isActive()) {
-            m_landTimer.start(m_redrawTimer.remainingTime() + kMinRedrawMs);
-            return;
+TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus, QObject* parent)
+    : StatusItemHost(parent), m_bus(std::move(bus)), m_pacer(scheduler, [this] { redraw(); }) {
+    if (m_bus.isConnected()) {
+        // A panel started after us (at login) or restarted brings its watcher later; the item
+        // joins it then, and falls back to the X11 tray while there is none.
+        m_watcherWatch = std::make_unique<QDBusServiceWatcher>(
+            QString::fromLatin1(StatusNotifierItem::kWatcherService), m_bus,
+            QDBusServiceWatcher::WatchForOwnerChange);
+        connect(m_watcherWatch.get(), &QDBusServiceWatcher::serviceOwnerChanged, this,
+                [this](const QString&, const QString&, const QString& newOwner) {
+                    if (newOwner.isEmpty()) {
+                        qCDebug(logTray) << "the tray's watcher left the bus";
+                        useEmbeddedIcon();
+                    } else {
+                        qCDebug(logTray) << "a tray watcher appeared on the bus";
+                        useStatusNotifier();
+                    }
+                });
+    }
+    if (watcherPresent()) {
+        useStatusNotifier();
+    } else {
+        useEmbeddedIcon();
+    }
+    // The tray gives the icon its slot a moment after it is shown, and paints its background
+    // around it after that: draw again for that size, and on what is then behind it.
+    for (const double seconds : {1.0, 3.0}) {
+        scheduler.after(seconds, this, [this] {
+            m_glyphColorAge.invalidate();
+            m_pacer.requestRedraw();
+        });
+    }
+}
+
+TrayStatusItem::~TrayStatusItem() {
+    if (m_tray) {
+        m_tray->hide();
+    }
+}
+
+bool TrayStatusItem::watcherPresent() const {
+    QDBusConnectionInterface* bus = m_bus.isConnected() ? m_bus.interface() : nullptr;
+    return bus != nullptr &&
+           bus->isServiceRegistered(QString::fromLatin1(StatusNotifierItem::kWatcherService))
+               .value();
+}
+
+void TrayStatusItem::useStatusNotifier() {
+    if (m_tray) {
+        m_tray->hide();
+        m_tray.reset();
+    }
+    if (!m_notifier) {
+        m_notifier = std::make_unique<StatusNotifierItem>(m_bus);
+        connect(m_notifier.get(), &StatusNotifierItem::activated, this, [this](QPoint point) {
+            m_clickPoint = point;
+            emit leftClicked();
+        });
+        connect(m_notifier.get(), &StatusNotifierItem::contextMenuRequested, this,
+                [this](QPoint point) {
+                    m_clickPoint = point;
+                    emit rightClicked();
+                });
+        connect(m_notifier.get(), &StatusNotifierItem::registrationFinished, this,
+                [this](bool registered) {
+                    m_registered = registered;
+                    if (!registered && !watcherPresent()) {
+                        // Not from inside the item's own signal: it goes with the switch.
+                        QMetaObject::invokeMethod(
+                            this, [this] { useEmbeddedIcon(); }, Qt::QueuedConnection);
+                    }
+                });
+        if (m_menuSource) {
+            m_notifier->menu().setSource(m_menuSource);
         }
-        m_lifted = false;
-        scheduleRedraw();
-    });
+    }
+    // A new watcher knows nothing of where the item was.
+    m_clickPoint.reset();
+    m_shown = QImage();
+    redraw();
+    m_notifier->registerWithWatcher();
+}
+
+void TrayStatusItem::useEmbeddedIcon() {
+    m_registered = false;
+    m_clickPoint.reset();
+    m_notifier.reset();
+    if (m_tray) {
+        return;
+    }
+    // Qt's tray icon picks D-Bus or X11 once for the whole process, when first made; it is made
+    // only while no watcher is on the bus, so it is always the X11 one.
+    m_tray = std::make_unique<QSystemTrayIcon>();
+    connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayStatusItem::activated);
+    m_shown = QImage();
+    m_shownToolTip.clear();
     redraw();
     m_tray->show();
     if (!QSystemTrayIcon::isSystemTrayAvailable()) {
         qCWarning(logTray) << "no system tray on this desktop; the status icon cannot be shown";
     }
-    // The tray gives the icon its slot a moment after it is shown; draw again for that size.
-    QTimer::singleShot(1000, this, &TrayStatusItem::scheduleRedraw);
-}
-
-TrayStatusItem::~TrayStatusItem() {
-    m_tray->hide();
 }
 
 bool TrayStatusItem::hasButton() const {
-    return QSystemTrayIcon::isSystemTrayAvailable() && m_tray->isVisible();
+    if (m_notifier) {
+        return m_registered;
+    }
+    return m_tray && QSystemTrayIcon::isSystemTrayAvailable() && m_tray->isVisible();
 }
 
 void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) {
@@ -55,7 +138,11 @@ void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) 
     }
     m_symbol = symbolName;
     m_dimmed = appearsDisabled;
-    scheduleRedraw();
+    m_pacer.requestRedraw();
+    // The pause line of a menu the host keeps follows the icon.
+    if (m_notifier) {
+        m_notifier->menu().refresh(true);
+    }
 }
 
 void TrayStatusItem::setTitle(const QString& title) {
@@ -63,18 +150,15 @@ void TrayStatusItem::setTitle(const QString& title) {
         return;
     }
     m_title = title;
-    scheduleRedraw();
+    m_pacer.requestRedraw();
 }
 
 void TrayStatusItem::hop(double seconds) {
-    m_lifted = true;
-    scheduleRedraw();
-    // Landing waits for the next allowed redraw, so a hop is always two pictures at most.
-    m_landTimer.start(std::max(kMinRedrawMs, static_cast<int>(seconds * 1000.0)));
+    m_pacer.hop(seconds);
 }
 
 int TrayStatusItem::slotPixels() const {
-    const QRect geometry = m_tray->geometry();
+    const QRect geometry = m_tray ? m_tray->geometry() : QRect();
     const int side = geometry.isValid() ? std::min(geometry.width(), geometry.height()) : 0;
     const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     return qRound((side > 0 ? side : kDefaultSlotPixels) * ratio);
@@ -82,20 +166,25 @@ int TrayStatusItem::slotPixels() const {
 
 QImage TrayStatusItem::currentPicture() const {
     const int slot = slotPixels();
-    const int lift = m_lifted ? std::max(1, qRound(slot * kLiftPerSlotPixel)) : 0;
     const StatusIconPainter::Look look{
         .symbol = m_symbol, .dimmed = m_dimmed, .count = m_title.trimmed(), .color = glyphColor()};
-    return StatusIconPainter::render(look, slot, lift);
+    return StatusIconPainter::render(look, slot, m_pacer.lifted() ? liftFor(slot) : 0);
 }
 
 QColor TrayStatusItem::glyphColor() const {
     // Asking the tray takes round trips on the GUI thread, and its colours change only with a
-    // theme: ask again only once the answer is a few seconds old, not for every picture.
+    // theme: ask again only once the answer is a few seconds old, not for every picture. Until
+    // the icon has its place in the tray, what is behind it is unknown: not kept.
     constexpr qint64 kColorLifetimeMs = 5000;
     if (!m_glyphColor.isValid() || !m_glyphColorAge.isValid() ||
         m_glyphColorAge.elapsed() >= kColorLifetimeMs) {
-        m_glyphColor = TrayColors::glyphColor();
-        m_glyphColorAge.restart();
+        const QRect iconArea = m_tray ? m_tray->geometry() : QRect();
+        m_glyphColor = TrayColors::glyphColor(iconArea);
+        if (iconArea.isValid()) {
+            m_glyphColorAge.restart();
+        } else {
+            m_glyphColorAge.invalidate();
+        }
     }
     return m_glyphColor;
 }
@@ -107,41 +196,60 @@ QString TrayStatusItem::toolTip() const {
                            : QStringLiteral("Clackwave %1").arg(count);
 }
 
-void TrayStatusItem::scheduleRedraw() {
-    if (m_redrawTimer.isActive()) {
-        return;
-    }
-    const qint64 since = m_sinceRedraw.isValid() ? m_sinceRedraw.elapsed() : kMinRedrawMs;
-    if (since >= kMinRedrawMs) {
-        redraw();
-    } else {
-        m_redrawTimer.start(static_cast<int>(kMinRedrawMs - since));
-    }
+QString TrayStatusItem::themedIconName(const QString& symbolName, bool lifted) {
+    QString name = symbolName;
+    name.replace(u'.', u'-');
+    return QStringLiteral("clackwave-%1%2-symbolic")
+        .arg(name, lifted ? QStringLiteral("-lifted") : QString());
 }
 
 void TrayStatusItem::redraw() {
-    m_sinceRedraw.restart();
     // Each new picture costs the tray a repaint; an unchanged one is not sent.
     QImage picture = currentPicture();
     if (picture != m_shown) {
-        QPixmap pixmap = QPixmap::fromImage(picture);
-        pixmap.setDevicePixelRatio(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
-        m_tray->setIcon(QIcon(pixmap));
+        present(picture);
         m_shown = std::move(picture);
         ++m_pictureCount;
     }
     const QString tip = toolTip();
     if (tip != m_shownToolTip) {
-        m_tray->setToolTip(tip);
+        if (m_tray) {
+            m_tray->setToolTip(tip);
+        }
         m_shownToolTip = tip;
+    }
+    if (m_notifier) {
+        m_notifier->setToolTip(tip);
+        m_notifier->setLabel(m_title.trimmed());
+    }
+}
+
+void TrayStatusItem::present(const QImage& picture) {
+    if (m_tray) {
+        QPixmap pixmap = QPixmap::fromImage(picture);
+        pixmap.setDevicePixelRatio(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
+        m_tray->setIcon(QIcon(pixmap));
+    }
+    if (m_notifier) {
+        // Hosts that recolour the themed icon use the name; the others pick the picture of
+        // their size from these.
+        const StatusIconPainter::Look look{.symbol = m_symbol,
+                                           .dimmed = m_dimmed,
+                                           .count = m_title.trimmed(),
+                                           .color = glyphColor()};
+        StatusNotifierIconList pixmaps;
+        for (const int size : kNotifierIconSizes) {
+            pixmaps.append(StatusNotifierIcon::fromImage(
+                StatusIconPainter::render(look, size, m_pacer.lifted() ? liftFor(size) : 0)));
+        }
+        // Hosts that show the named icon see the hop through a lifted twin of it.
+        m_notifier->setIcon(pixmaps, themedIconName(m_symbol, m_pacer.lifted()));
     }
 }
 
 void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
     auto* menu = new QMenu();  // deletes itself when closed
     menu->setAttribute(Qt::WA_DeleteOnClose);
-    menu->setObjectName(QStringLiteral("statusMenu"));
-    MenuLook::applyDark(*menu);
     for (const StatusMenuEntry& entry : entries) {
         if (entry.separator) {
             menu->addSeparator();
@@ -149,9 +257,9 @@ void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
         }
         QAction* action = menu->addAction(entry.text);
         action->setEnabled(static_cast<bool>(entry.action));
-        if (entry.checked) {
+        if (entry.checkable || entry.checked) {
             action->setCheckable(true);
-            action->setChecked(true);
+            action->setChecked(entry.checked);
         }
         if (!entry.shortcut.isEmpty()) {
             action->setShortcut(QKeySequence(QStringLiteral("Ctrl+") + entry.shortcut.toUpper()));
@@ -160,15 +268,31 @@ void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
             connect(action, &QAction::triggered, this, entry.action);
         }
     }
-    menu->popup(QCursor::pos());
+    // A D-Bus host that asks us for a menu says where it was clicked; under XWayland the
+    // pointer we can see may be elsewhere.
+    menu->popup(m_notifier && m_clickPoint ? *m_clickPoint : QCursor::pos());
 }
 
 std::optional<QRect> TrayStatusItem::buttonGeometry() const {
-    const QRect geometry = m_tray->geometry();
+    if (m_notifier) {
+        // D-Bus hosts tell no geometry, only where the icon was last clicked.
+        if (!m_clickPoint) {
+            return std::nullopt;
+        }
+        return QRect(*m_clickPoint, QSize(1, 1));
+    }
+    const QRect geometry = m_tray ? m_tray->geometry() : QRect();
     if (!geometry.isValid() || geometry.width() <= 0) {
         return std::nullopt;
     }
     return geometry;
+}
+
+void TrayStatusItem::setMenuSource(std::function<QList<StatusMenuEntry>()> source) {
+    m_menuSource = std::move(source);
+    if (m_notifier) {
+        m_notifier->menu().setSource(m_menuSource);
+    }
 }
 
 void TrayStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {

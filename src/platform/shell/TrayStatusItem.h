@@ -1,21 +1,32 @@
 #pragma once
 
 #include <QColor>
+#include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QImage>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <memory>
+#include <optional>
 
+#include "base/Scheduler.h"
+#include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
 #include "platform/shell/StatusItemHost.h"
 
-// The status item on the desktop's system tray. Trays show no text beside an icon, so the title
-// goes into the tooltip and, where the slot is big enough to read it, under the symbol.
+class QDBusServiceWatcher;
+class StatusNotifierItem;
+
+// The status item on the desktop's tray: a D-Bus StatusNotifierItem whenever a watcher is on the
+// session bus (joined when one appears later, as a panel started after us or restarted), else an
+// icon embedded in an X11 tray. Trays show no text beside an icon, so the title goes into the
+// tooltip, the label of hosts that show one and, where the slot is big enough, under the symbol.
 class TrayStatusItem final : public StatusItemHost {
     Q_OBJECT
   public:
-    explicit TrayStatusItem(QObject* parent = nullptr);
+    explicit TrayStatusItem(Scheduler& scheduler,
+                            QDBusConnection bus = QDBusConnection::sessionBus(),
+                            QObject* parent = nullptr);
     ~TrayStatusItem() override;
 
     bool hasButton() const override;
@@ -25,6 +36,11 @@ class TrayStatusItem final : public StatusItemHost {
     void hop(double seconds) override;
     void popUpMenu(const QList<StatusMenuEntry>& entries) override;
     std::optional<QRect> buttonGeometry() const override;
+    void setMenuSource(std::function<QList<StatusMenuEntry>()> source) override;
+
+    // True while the item is offered over D-Bus rather than embedded in an X11 tray.
+    bool usesStatusNotifier() const { return m_notifier != nullptr; }
+    StatusNotifierItem* statusNotifier() const { return m_notifier.get(); }
 
     // Pictures handed to the tray so far; typing must not raise this once per key.
     int pictureCount() const { return m_pictureCount; }
@@ -33,24 +49,34 @@ class TrayStatusItem final : public StatusItemHost {
     QString toolTip() const;
 
     // Redraws follow one another at least this far apart.
-    static constexpr int kMinRedrawMs = 250;
+    static constexpr int kMinRedrawMs = static_cast<int>(StatusIconPacer::kMinRedrawSeconds * 1000);
+    // The icon sizes offered to D-Bus hosts: the usual panel sizes and their HiDPI doubles.
+    static constexpr int kNotifierIconSizes[] = {16, 22, 32, 44, 48, 64, 96};
+    // The themed icon for a symbol name, e.g. "waveform.slash" gives
+    // clackwave-waveform-slash-symbolic; "-lifted" goes before "-symbolic" at the top of a hop.
+    static QString themedIconName(const QString& symbolName, bool lifted = false);
 
   private:
-    // Draws now when the last picture is old enough, else once when it is.
-    void scheduleRedraw();
     void redraw();
     int slotPixels() const;
     QColor glyphColor() const;
     void activated(QSystemTrayIcon::ActivationReason reason);
+    bool watcherPresent() const;
+    void useStatusNotifier();
+    void useEmbeddedIcon();
+    void present(const QImage& picture);
 
+    QDBusConnection m_bus;
+    std::unique_ptr<QDBusServiceWatcher> m_watcherWatch;
+    std::unique_ptr<StatusNotifierItem> m_notifier;
+    bool m_registered = false;
+    std::optional<QPoint> m_clickPoint;
+    std::function<QList<StatusMenuEntry>()> m_menuSource;
     std::unique_ptr<QSystemTrayIcon> m_tray;
-    QTimer m_redrawTimer;
-    QTimer m_landTimer;
-    QElapsedTimer m_sinceRedraw;
+    StatusIconPacer m_pacer;
     QString m_symbol = QStringLiteral("waveform");
     bool m_dimmed = false;
     QString m_title;
-    bool m_lifted = false;
     QImage m_shown;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/Logging.h"
+
 namespace TrayColors {
 
 std::optional<QColor> foregroundFrom(const std::vector<unsigned long>& values) {
@@ -22,7 +24,17 @@ std::optional<QColor> foregroundFrom(const std::vector<unsigned long>& values) {
     return QColor(channel(0), channel(1), channel(2));
 }
 
-std::optional<QColor> advertisedForeground() {
+namespace {
+
+struct TrayWindow {
+    xcb_connection_t* connection = nullptr;
+    xcb_window_t root = XCB_WINDOW_NONE;
+    xcb_window_t tray = XCB_WINDOW_NONE;
+    xcb_atom_t colorsAtom = XCB_ATOM_NONE;
+};
+
+// The window that owns this screen's tray selection, if a tray runs.
+std::optional<TrayWindow> findTray() {
     if (QGuiApplication::platformName() != QLatin1String("xcb")) {
         return std::nullopt;
     }
@@ -58,16 +70,105 @@ std::optional<QColor> advertisedForeground() {
     if (tray == XCB_WINDOW_NONE) {
         return std::nullopt;
     }
+    return TrayWindow{connection, static_cast<xcb_window_t>(DefaultRootWindow(display)), tray,
+                      atoms[1]};
+}
+
+}  // namespace
+
+std::optional<QColor> advertisedForeground() {
+    const std::optional<TrayWindow> found = findTray();
+    if (!found) {
+        return std::nullopt;
+    }
     std::vector<unsigned long> values;
-    xcb_get_property_reply_t* property = xcb_get_property_reply(
-        connection, xcb_get_property(connection, 0, tray, atoms[1], XCB_ATOM_CARDINAL, 0, 12),
-        nullptr);
+    xcb_get_property_reply_t* property =
+        xcb_get_property_reply(found->connection,
+                               xcb_get_property(found->connection, 0, found->tray,
+                                                found->colorsAtom, XCB_ATOM_CARDINAL, 0, 12),
+                               nullptr);
     if (property != nullptr && property->format == 32 && property->type == XCB_ATOM_CARDINAL) {
         const auto* items = static_cast<const quint32*>(xcb_get_property_value(property));
         values.assign(items, items + xcb_get_property_value_length(property) / 4);
     }
     free(property);
     return foregroundFrom(values);
+}
+
+std::optional<QColor> dominantColor(const std::vector<quint32>& pixels) {
+    if (pixels.empty()) {
+        return std::nullopt;
+    }
+    // Four bits a channel: gradients and noise of one background fall into one bucket.
+    std::vector<int> counts(4096, 0);
+    const auto bucket = [](quint32 pixel) {
+        return static_cast<int>(((pixel >> 12) & 0xF00) | ((pixel >> 8) & 0xF0) |
+                                ((pixel >> 4) & 0xF));
+    };
+    for (const quint32 pixel : pixels) {
+        ++counts[static_cast<std::size_t>(bucket(pixel))];
+    }
+    const auto top = std::max_element(counts.begin(), counts.end()) - counts.begin();
+    // The colour itself: the mean of the pixels in the winning bucket.
+    quint64 red = 0;
+    quint64 green = 0;
+    quint64 blue = 0;
+    quint64 n = 0;
+    for (const quint32 pixel : pixels) {
+        if (bucket(pixel) == top) {
+            red += (pixel >> 16) & 0xFF;
+            green += (pixel >> 8) & 0xFF;
+            blue += pixel & 0xFF;
+            ++n;
+        }
+    }
+    return QColor(static_cast<int>(red / n), static_cast<int>(green / n),
+                  static_cast<int>(blue / n));
+}
+
+QColor glyphOn(const QColor& background) {
+    // Relative luminance: a mid grey counts as light, as the eye sees it.
+    const double luminance =
+        0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
+    return luminance < 0.45 ? QColor(242, 242, 242) : QColor(30, 30, 30);
+}
+
+std::optional<QColor> backgroundAround(const QRect& iconArea) {
+    const std::optional<TrayWindow> found = findTray();
+    if (!found || !iconArea.isValid()) {
+        return std::nullopt;
+    }
+    xcb_connection_t* connection = found->connection;
+    xcb_get_geometry_reply_t* screen =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, found->root), nullptr);
+    std::optional<QColor> result;
+    if (screen != nullptr && screen->depth >= 24) {
+        // What is on screen there, drawn by the tray (and a compositor): read from the root,
+        // with some tray on either side of the icon.
+        const QRect area = iconArea.adjusted(-iconArea.width() / 2, 0, iconArea.width() / 2, 0)
+                               .intersected(QRect(0, 0, screen->width, screen->height));
+        if (!area.isEmpty()) {
+            xcb_get_image_reply_t* image = xcb_get_image_reply(
+                connection,
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, found->root,
+                              static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+                              static_cast<uint16_t>(area.width()),
+                              static_cast<uint16_t>(area.height()), ~0U),
+                nullptr);
+            const int count = area.width() * area.height();
+            if (image != nullptr && xcb_get_image_data_length(image) >= count * 4) {
+                const auto* data = reinterpret_cast<const quint32*>(xcb_get_image_data(image));
+                std::vector<quint32> pixels(data, data + count);
+                for (quint32& pixel : pixels) {
+                    pixel &= 0xFFFFFF;
+                }
+                result = dominantColor(pixels);
+            }
+            free(image);
+        }
+    }
+    free(screen);
+    return result;
 }
 
 QColor desktopForeground(const QString& currentDesktop, const QPalette& palette) {
@@ -82,9 +183,15 @@ QColor desktopForeground(const QString& currentDesktop, const QPalette& palette)
     return palette.color(QPalette::Active, QPalette::WindowText);
 }
 
-QColor glyphColor() {
+QColor glyphColor(const QRect& iconArea) {
     if (const std::optional<QColor> advertised = advertisedForeground()) {
         return *advertised;
+    }
+    // Many trays (trayer, lxpanel) advertise nothing; what they show decides then.
+    if (const std::optional<QColor> background = backgroundAround(iconArea)) {
+        qCDebug(logX11) << "tray background" << background->name() << "so the glyph is"
+                        << glyphOn(*background).name();
+        return glyphOn(*background);
     }
     return desktopForeground(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
                              QGuiApplication::palette());

@@ -2,6 +2,7 @@
 
 #include <QColor>
 #include <QPalette>
+#include <QRect>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -20,7 +21,19 @@ std::optional<QColor> advertisedForeground();
 // the theme (`currentDesktop` is XDG_CURRENT_DESKTOP); elsewhere the palette's text colour.
 QColor desktopForeground(const QString& currentDesktop, const QPalette& palette);
 
-// The tray's advertised foreground, else the desktop's.
-QColor glyphColor();
+// The colour most of `pixels` (0xRRGGBB each) have: a tray's background, its icons being small.
+// Shades a few steps apart count as one.
+std::optional<QColor> dominantColor(const std::vector<quint32>& pixels);
+
+// A glyph that stands out on `background`: light on dark, dark on light.
+QColor glyphOn(const QColor& background);
+
+// What an X11 tray shows around its icon at `iconArea` (screen coordinates): the most common
+// colour on screen there, when a tray runs and it can be read.
+std::optional<QColor> backgroundAround(const QRect& iconArea);
+
+// The tray's advertised foreground, else one that stands out on the tray's pixels around
+// `iconArea` (when known), else the desktop's.
+QColor glyphColor(const QRect& iconArea = QRect());
 
 }  // namespace TrayColors

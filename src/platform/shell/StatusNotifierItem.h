@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QObject>
+#include <QPoint>
+#include <memory>
+
+#include "platform/shell/DBusMenuExporter.h"
+#include "platform/shell/StatusNotifierTypes.h"
+
+class StatusNotifierItemAdaptor;
+
+// The status item as a D-Bus StatusNotifierItem with its menu, for the desktops whose panels
+// host items that way. The host passes the screen position of every click.
+class StatusNotifierItem final : public QObject {
+    Q_OBJECT
+  public:
+    static constexpr auto kWatcherService = "org.kde.StatusNotifierWatcher";
+    static constexpr auto kItemPath = "/StatusNotifierItem";
+    static constexpr auto kMenuPath = "/MenuBar";
+
+    explicit StatusNotifierItem(QDBusConnection bus, QObject* parent = nullptr);
+    ~StatusNotifierItem() override;
+
+    // Whether the bus took our name and objects; without them nothing can be registered.
+    bool isExported() const { return m_exported; }
+    QString serviceName() const { return m_serviceName; }
+    // Asks the watcher to show the item; registrationFinished() tells how that went.
+    void registerWithWatcher();
+
+    void setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName);
+    void setToolTip(const QString& title);
+    void setLabel(const QString& label);
+    DBusMenuExporter& menu() { return *m_menu; }
+
+    const StatusNotifierIconList& iconPixmaps() const { return m_pixmaps; }
+    QString iconName() const { return m_iconName; }
+    QString toolTipTitle() const { return m_toolTip; }
+    QString label() const { return m_label; }
+    // The folder holding our icon theme, handed to hosts that look names up in it.
+    static QString iconThemePath();
+
+  signals:
+    void activated(QPoint screenPosition);
+    void contextMenuRequested(QPoint screenPosition);
+    void registrationFinished(bool registered);
+
+  private:
+    friend class StatusNotifierItemAdaptor;
+
+    QDBusConnection m_bus;
+    QString m_serviceName;
+    bool m_exported = false;
+    StatusNotifierItemAdaptor* m_adaptor = nullptr;  // owned by this object
+    std::unique_ptr<DBusMenuExporter> m_menu;
+    StatusNotifierIconList m_pixmaps;
+    QString m_iconName;
+    QString m_toolTip;
+    QString m_label;
+};

@@ -1,0 +1,344 @@
+#include <gtest/gtest.h>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusVariant>
+#include <QDir>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <csignal>
+#include <set>
+
+#include <sys/prctl.h>
+
+#include "app/AppDelegate.h"
+#include "platform/shell/StatusNotifierItem.h"
+#include "platform/shell/StatusNotifierTypes.h"
+#include "platform/shell/TrayPanelWindow.h"
+#include "platform/shell/TrayStatusItem.h"
+#include "support/FakeAppServices.h"
+#include "support/FakeClock.h"
+#include "support/TempConfig.h"
+
+namespace {
+
+// A session bus of the test's own: a dbus-daemon on a socket in a temporary folder.
+class PrivateBus {
+  public:
+    PrivateBus() {
+        m_address = QStringLiteral("unix:path=%1/bus").arg(m_dir.path());
+        // The bus goes with the test even when the test dies without cleaning up.
+        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
+        m_daemon.start(QStringLiteral("dbus-daemon"),
+                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
+                        QStringLiteral("--nopidfile"), QStringLiteral("--address=") + m_address});
+        m_daemon.waitForStarted();
+        m_ready =
+            QTest::qWaitFor([this] { return QFileInfo::exists(m_dir.path() + "/bus"); }, 5000);
+    }
+    ~PrivateBus() {
+        for (const QString& name : m_names) {
+            QDBusConnection::disconnectFromBus(name);
+        }
+        m_daemon.terminate();
+        m_daemon.waitForFinished(3000);
+    }
+    bool isReady() const { return m_ready; }
+    QDBusConnection connect(const QString& name) {
+        m_names.append(name);
+        return QDBusConnection::connectToBus(m_address, name);
+    }
+
+  private:
+    QTemporaryDir m_dir;
+    QString m_address;
+    QProcess m_daemon;
+    QStringList m_names;
+    bool m_ready = false;
+};
+
+// The panel's side: the watcher that items register with.
+class TestWatcher final : public QObject {
+    Q_OBJECT
+    Q_CLASSINFO("D-Bus Interface", "org.kde.StatusNotifierWatcher")
+  public:
+    QStringList registered;
+
+  public slots:
+    void RegisterStatusNotifierItem(const QString& service) { registered.append(service); }
+    void RegisterStatusNotifierHost(const QString& service) { Q_UNUSED(service) }
+};
+
+// Receives the menu's LayoutUpdated signal on the host's side.
+class LayoutSignals final : public QObject {
+    Q_OBJECT
+  public slots:
+    void layoutUpdated(uint revision, int parent) { emit updated(revision, parent); }
+  signals:
+    void updated(uint revision, int parent);
+};
+
+class StatusNotifierTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        StatusNotifierTypes::registerTypes();
+        qputenv("CLACKWAVE_CONFIG_DIR", config.path().toUtf8());
+        ASSERT_TRUE(bus.isReady()) << "dbus-daemon did not start";
+        itemBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("item")));
+        hostBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("host")));
+        ASSERT_TRUE(itemBus->isConnected());
+        ASSERT_TRUE(hostBus->isConnected());
+    }
+
+    void startWatcher() {
+        ASSERT_TRUE(hostBus->registerObject(QStringLiteral("/StatusNotifierWatcher"), &watcher,
+                                            QDBusConnection::ExportAllSlots));
+        ASSERT_TRUE(hostBus->registerService(QStringLiteral("org.kde.StatusNotifierWatcher")));
+    }
+    void stopWatcher() {
+        hostBus->unregisterService(QStringLiteral("org.kde.StatusNotifierWatcher"));
+        hostBus->unregisterObject(QStringLiteral("/StatusNotifierWatcher"));
+    }
+
+    // A delegate whose status item is the real one, on the private bus, with a watcher there.
+    AppDelegate& launchWithWatcher() {
+        startWatcher();
+        config.store().set(AppSettings::didShowIntroKey, true);
+        config.store().set(AppSettings::showPanelOnLaunchKey, false);
+        config.store().set(AppSettings::showStatsInMenuBarKey, true);
+        services.realStatusItem = [this] {
+            auto item = std::make_unique<TrayStatusItem>(trayScheduler, *itemBus);
+            tray = item.get();
+            return item;
+        };
+        delegate = std::make_unique<AppDelegate>(services, config.store(), clock);
+        delegate->applicationDidFinishLaunching();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !watcher.registered.isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return tray->hasButton(); }, 5000));
+        return *delegate;
+    }
+
+    // Calls the item as a host would, without blocking the loop that answers it.
+    QDBusMessage call(const QString& path, const QString& interface, const QString& method,
+                      const QVariantList& arguments = {}) {
+        QDBusMessage message = QDBusMessage::createMethodCall(tray->statusNotifier()->serviceName(),
+                                                              path, interface, method);
+        message.setArguments(arguments);
+        QDBusPendingCall pending = hostBus->asyncCall(message);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pending.isFinished(); }, 5000));
+        return pending.reply();
+    }
+    QVariant itemProperty(const QString& name) {
+        const QDBusMessage reply =
+            call(QStringLiteral("/StatusNotifierItem"),
+                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"),
+                 {QStringLiteral("org.kde.StatusNotifierItem"), name});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        return reply.arguments().value(0).value<QDBusVariant>().variant();
+    }
+    QDBusMessage menuCall(const QString& method, const QVariantList& arguments) {
+        return call(QStringLiteral("/MenuBar"), QStringLiteral("com.canonical.dbusmenu"), method,
+                    arguments);
+    }
+    DBusMenuLayoutItem layout(uint* revision = nullptr) {
+        const QDBusMessage reply = menuCall(QStringLiteral("GetLayout"), {0, -1, QStringList()});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        if (revision != nullptr) {
+            *revision = reply.arguments().value(0).toUInt();
+        }
+        return qdbus_cast<DBusMenuLayoutItem>(reply.arguments().value(1));
+    }
+    static QStringList labels(const DBusMenuLayoutItem& root) {
+        QStringList result;
+        for (const DBusMenuLayoutItem& item : root.children) {
+            result.append(item.properties.value("type").toString() == "separator"
+                              ? QStringLiteral("-")
+                              : item.properties.value("label").toString());
+        }
+        return result;
+    }
+
+    PrivateBus bus;
+    std::unique_ptr<QDBusConnection> itemBus;
+    std::unique_ptr<QDBusConnection> hostBus;
+    TestWatcher watcher;
+    LayoutSignals layoutSignals;
+    TempConfig config;
+    FakeClock clock;
+    FakeAppServices services;
+    QtScheduler trayScheduler;  // the icon's redraws run on real time here
+    std::unique_ptr<AppDelegate> delegate;
+    TrayStatusItem* tray = nullptr;
+};
+
+// Under XWayland the pointer we see is not where the user clicked: the host's point decides.
+TEST_F(StatusNotifierTest, ActivateOpensThePanelAtTheHostsPoint) {
+    launchWithWatcher();
+    QCursor::setPos(10, 10);
+    call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+         QStringLiteral("Activate"), {1500, 1063});
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !services.popovers.empty(); }, 5000));
+    const QPointer<FakePopover> panel = services.popovers.back();
+    EXPECT_TRUE(panel->shown);
+    EXPECT_EQ(panel->anchor.topLeft(), QPoint(1500, 1063));
+    // A bar 32 high at the bottom: the panel stands on it, centred on the click.
+    const QPoint placed =
+        TrayPanelWindow::placement(panel->anchor, panel->size, QRect(0, 0, 1920, 1048));
+    EXPECT_EQ(placed.y() + panel->size.height(), 1048);
+    EXPECT_EQ(placed.x() + panel->size.width() / 2, 1500);
+    // The same click again closes it.
+    call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
+         QStringLiteral("Activate"), {1500, 1063});
+    EXPECT_TRUE(QTest::qWaitFor([panel] { return !panel || !panel->shown; }, 5000));
+}
+
+TEST_F(StatusNotifierTest, MenuHoldsTheLinesInOrderWithTheirTextsOfTheMoment) {
+    AppDelegate& app = launchWithWatcher();
+    uint revision = 0;
+    const DBusMenuLayoutItem root = layout(&revision);
+    const QStringList expected{"🎹 Test Animation",
+                               "✅ Keyboard Access: Allowed",
+                               "-",
+                               "⏸ Pause Animation",
+                               "Launch at Login",
+                               "-",
+                               "💬 Copy a recommendation for a friend",
+                               "📤 Share Today's Typing…",
+                               "-",
+                               "Quit Clackwave"};
+    EXPECT_EQ(labels(root), expected);
+    ASSERT_EQ(root.children.size(), expected.size());
+    EXPECT_EQ(root.children[4].properties.value("toggle-type").toString(), "checkmark");
+    EXPECT_EQ(root.children[4].properties.value("toggle-state").toInt(), 0);
+
+    // Changed elsewhere (the panel's switch): the host's next look sees it.
+    services.launchAtLogin = true;
+    EXPECT_TRUE(menuCall(QStringLiteral("AboutToShow"), {0}).arguments().value(0).toBool());
+    uint newer = 0;
+    EXPECT_EQ(layout(&newer).children.value(4).properties.value("toggle-state").toInt(), 1);
+    EXPECT_GT(newer, revision);
+    // Nothing changed since: no update needed.
+    EXPECT_FALSE(menuCall(QStringLiteral("AboutToShow"), {0}).arguments().value(0).toBool());
+
+    // Paused by a shortcut: a host that keeps the menu is told before it asks.
+    QSignalSpy updated(&layoutSignals, &LayoutSignals::updated);
+    ASSERT_TRUE(hostBus->connect(tray->statusNotifier()->serviceName(), "/MenuBar",
+                                 "com.canonical.dbusmenu", "LayoutUpdated", &layoutSignals,
+                                 SLOT(layoutUpdated(uint, int))));
+    app.settings().setIsPaused(true);
+    EXPECT_TRUE(updated.wait(5000));
+    EXPECT_EQ(labels(layout()).value(3), "▶️ Resume Animation");
+}
+
+TEST_F(StatusNotifierTest, AClickedEventRunsTheLinesAction) {
+    AppDelegate& app = launchWithWatcher();
+    const DBusMenuLayoutItem root = layout();
+    const int pause = root.children.value(3).id;
+    ASSERT_EQ(labels(root).value(3), "⏸ Pause Animation");
+    menuCall(QStringLiteral("Event"),
+             {pause, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return app.settings().isPaused(); }, 5000));
+    EXPECT_EQ(labels(layout()).value(3), "▶️ Resume Animation");
+    // A disabled line does nothing, and an unknown id is no crash.
+    menuCall(QStringLiteral("Event"),
+             {9999, QStringLiteral("clicked"), QVariant::fromValue(QDBusVariant(0)), 0u});
+    QTest::qWait(50);
+    EXPECT_TRUE(app.settings().isPaused());
+}
+
+TEST_F(StatusNotifierTest, IconComesInEverySizeHostsAskForAndAsAThemedName) {
+    AppDelegate& app = launchWithWatcher();
+    const auto pixmaps = qdbus_cast<QList<StatusNotifierIcon>>(itemProperty("IconPixmap"));
+    std::set<int> sizes;
+    for (const StatusNotifierIcon& icon : pixmaps) {
+        EXPECT_EQ(icon.width, icon.height);
+        ASSERT_EQ(icon.pixels.size(), icon.width * icon.height * 4);
+        const QImage image = icon.toImage();
+        int inked = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                inked += qAlpha(image.pixel(x, y)) > 128 ? 1 : 0;
+            }
+        }
+        EXPECT_GT(inked, icon.width) << icon.width;  // a glyph, not an empty square
+        sizes.insert(icon.width);
+    }
+    for (const int size : {16, 22, 32, 48, 32, 44, 64, 96}) {
+        EXPECT_TRUE(sizes.count(size)) << size;
+    }
+
+    const QString themePath = itemProperty("IconThemePath").toString();
+    const auto themedFile = [&themePath](const QString& name) {
+        return QFileInfo::exists(themePath + "/hicolor/scalable/status/" + name + ".svg");
+    };
+    EXPECT_EQ(itemProperty("IconName").toString(), "clackwave-waveform-symbolic");
+    EXPECT_TRUE(themedFile("clackwave-waveform-symbolic"));
+    app.settings().setIsPaused(true);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemProperty("IconName").toString() == "clackwave-waveform-slash-symbolic"; },
+        5000));
+    for (const char* symbol :
+         {"waveform", "waveform.slash", "waveform.badge", "waveform.slash.badge"}) {
+        for (const bool lifted : {false, true}) {
+            const QString name =
+                TrayStatusItem::themedIconName(QString::fromLatin1(symbol), lifted);
+            EXPECT_TRUE(themedFile(name)) << name.toStdString();
+        }
+    }
+    // A hop shows on hosts that draw the named icon too: up, then down again.
+    app.settings().setIsPaused(false);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemProperty("IconName").toString() == "clackwave-waveform-symbolic"; },
+        5000));
+    tray->hop(0.16);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemProperty("IconName").toString() == "clackwave-waveform-lifted-symbolic"; },
+        5000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return itemProperty("IconName").toString() == "clackwave-waveform-symbolic"; },
+        5000));
+}
+
+// The Ayatana label is the title: today's count while the switch is on, nothing when off.
+TEST_F(StatusNotifierTest, LabelCarriesTodaysCountWhileTheSwitchIsOn) {
+    AppDelegate& app = launchWithWatcher();
+    for (int i = 0; i < 3; ++i) {
+        app.stats().recordKeystroke();
+    }
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return itemProperty("XAyatanaLabel").toString() == "3"; }, 5000));
+    EXPECT_EQ(itemProperty("ToolTip").isValid(), true);
+    app.settings().setShowStatsInMenuBar(false);
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return itemProperty("XAyatanaLabel").toString().isEmpty(); }, 5000));
+}
+
+// A panel started after the application, and restarted: the item joins each new watcher, and
+// is embedded in the X11 tray while there is none.
+TEST_F(StatusNotifierTest, JoinsAWatcherThatComesLaterAndAgainAfterARestart) {
+    TrayStatusItem item(trayScheduler, *itemBus);
+    tray = &item;
+    EXPECT_FALSE(item.usesStatusNotifier());
+    startWatcher();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return watcher.registered.size() == 1; }, 5000));
+    EXPECT_TRUE(item.usesStatusNotifier());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return item.hasButton(); }, 5000));
+    const QString service = watcher.registered.first();
+    EXPECT_TRUE(service.startsWith("org.kde.StatusNotifierItem-")) << service.toStdString();
+    EXPECT_TRUE(hostBus->interface()->isServiceRegistered(service).value());
+
+    stopWatcher();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !item.usesStatusNotifier(); }, 5000));
+    startWatcher();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return watcher.registered.size() == 2; }, 5000));
+    EXPECT_TRUE(item.usesStatusNotifier());
+}
+
+}  // namespace
+
+#include "test_status_notifier.moc"
