@@ -285,7 +285,8 @@ double contrast(const QColor& a, const QColor& b) {
 // The status menu is dark like the panel it opens over, and every line of it stays readable,
 // the disabled one (the allowed keyboard access) too.
 TEST(TrayStatusItem, TheMenuIsDarkAndReadable) {
-    TrayStatusItem item;
+    QtScheduler scheduler;
+    TrayStatusItem item(scheduler, QDBusConnection(QString()));
     item.popUpMenu({StatusMenuEntry::item(QStringLiteral("Test Animation"), [] {}),
                     StatusMenuEntry::item(QStringLiteral("Keyboard access: Allowed"), nullptr),
                     StatusMenuEntry::makeSeparator(),
