@@ -1,4 +1,5 @@
 #include "platform/shell/TrayStatusItem.h"
+#include "platform/shell/MenuLook.h"
 
 #include <QCursor>
 #include <QDBusConnectionInterface>
@@ -250,6 +251,8 @@ void TrayStatusItem::present(const QImage& picture) {
 void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
     auto* menu = new QMenu();  // deletes itself when closed
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    menu->setObjectName(QStringLiteral("statusMenu"));
+    MenuLook::applyDark(*menu);
     for (const StatusMenuEntry& entry : entries) {
         if (entry.separator) {
             menu->addSeparator();
