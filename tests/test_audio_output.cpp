@@ -320,9 +320,9 @@ TEST_F(NullSinkTest, AnIdleOutputSuspendsAndTheNextSoundResumesIt) {
 TEST_F(NullSinkTest, EveryFirstSoundPlaysFromItsFirstSample) {
     const std::vector<float> note = SoundRecipes::melodyNote(0);
     const AudioBuffer buffer = std::make_shared<const std::vector<float>>(note);
-    // A roomy buffer, so that a busy machine cannot underrun the stream inside the stretch
-    // compared.
-    AudioSinkOutput output(60);
+    // The output's own roomy buffer: a busy machine cannot underrun the stream inside the
+    // stretch compared.
+    AudioSinkOutput output;
     const auto play = [&] {
         output.start();
         output.schedule(0, buffer);
@@ -340,6 +340,13 @@ TEST_F(NullSinkTest, EveryFirstSoundPlaysFromItsFirstSample) {
          }},
         {"the first sound after the idle pause",
          [&] { ASSERT_TRUE(waitForState(output, AudioSinkOutput::State::suspended, 5000)); }},
+        // The stream is written far ahead by then; the sound must replace what is not played
+        // yet, from its own first sample, without waiting behind it.
+        {"a sound while the output writes ahead",
+         [&] {
+             output.schedule(1, std::make_shared<const std::vector<float>>(44100 * 2, 1e-4f));
+             recorder->record(400);
+         }},
     };
     for (const Case& c : cases) {
         c.before();
