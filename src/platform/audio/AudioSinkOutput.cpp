@@ -124,6 +124,9 @@ void AudioSinkOutput::stop() {
 }
 
 void AudioSinkOutput::setMasterGain(float gain) {
+    if (gain == m_mixer.masterGain()) {
+        return;
+    }
     m_mixer.setMasterGain(gain);
     if (m_loop == nullptr) {
         return;
