@@ -6,7 +6,10 @@
 # round after round, so a busy machine weighs on both alike.
 #   ROUNDS      rounds of the per-style typing figures (default 3)
 #   KEYS        keys typed per style and round at 15 keys/s (default 150)
-#   STYLES      styles to type, raw values (default all nine)
+#   STYLES      styles to type without a sound, raw values (default all nine)
+#   CLICK_STYLES  styles to type with the click (default all nine)
+#   MEMORY_RUNS   STYLE:SOUND pairs whose RSS is taken idle and after 2,000 keys
+#               (default flow and groove with the click)
 #   GENERAL=0   skips start-up, idle and memory figures
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -16,7 +19,9 @@ ROUNDS=${ROUNDS:-3}
 KEYS=${KEYS:-150}
 GENERAL=${GENERAL:-1}
 DEFAULT_STYLES=(均衡器 波纹 流光 律动 星雨 花开四季 小树苗 深海 猫爪)
-read -r -a STYLE_LIST <<<"${STYLES:-${DEFAULT_STYLES[*]}}"
+read -r -a STYLE_LIST <<<"${STYLES-${DEFAULT_STYLES[*]}}"
+read -r -a CLICK_STYLE_LIST <<<"${CLICK_STYLES-${DEFAULT_STYLES[*]}}"
+read -r -a MEMORY_RUN_LIST <<<"${MEMORY_RUNS-流光:清脆 律动:清脆}"
 # shellcheck source=../tests/e2e/session.sh
 source "$HERE/../tests/e2e/session.sh"
 trap 'session_stop' EXIT
@@ -67,9 +72,11 @@ type_keys() {
     done
 }
 
-# Xvfb is the first process the session starts, the compositor the second.
+# Xvfb is the first process the session starts, the compositor the second, the sound server
+# the fifth.
 server_pid() { echo "${SESSION_PIDS[0]}"; }
 compositor_pid() { echo "${SESSION_PIDS[1]}"; }
+sound_server_pid() { echo "${SESSION_PIDS[4]}"; }
 
 general_figures() {
     local app=$1
@@ -108,15 +115,32 @@ general_figures() {
     session_stop
 }
 
+# memory_figures APP: RSS of a fresh start idle, then after 2,000 keys, for every MEMORY_RUNS pair.
+memory_figures() {
+    local app=$1 run idle
+    session_start 1920 1080 || exit 1
+    for run in "${MEMORY_RUN_LIST[@]}"; do
+        settings "${run%%:*}" "${run##*:}"
+        launch "$app"
+        sleep 5
+        idle=$(rss_mb "$APP_PID")
+        type_keys 2000 4
+        sleep 4
+        echo "RSS $run: idle $idle MB, after 2,000 keys $(rss_mb "$APP_PID") MB (load $(load))"
+        quit_app
+    done
+    session_stop
+}
+
 # typing_figures ROUND APP: CPU per key of the app, the X server and the compositor for every
-# style (and the default style with a sound), typed at 15 keys/s.
+# style without a sound and with the click, typed at 15 keys/s; the sound server's as well.
 typing_figures() {
-    local round=$1 app=$2 style sound a0 a1 x0 x1 c0 c1 t0 ms
+    local round=$1 app=$2 style sound a0 a1 x0 x1 c0 c1 p0 p1 t0 ms
     session_start 1920 1080 || exit 1
     sleep 1
     local runs=()
     for style in "${STYLE_LIST[@]}"; do runs+=("$style:关闭"); done
-    runs+=("均衡器:清脆")
+    for style in "${CLICK_STYLE_LIST[@]}"; do runs+=("$style:清脆"); done
     for run in "${runs[@]}"; do
         style=${run%%:*}
         sound=${run##*:}
@@ -128,18 +152,20 @@ typing_figures() {
         a0=$(cpu_ticks "$APP_PID")
         x0=$(cpu_ticks "$(server_pid)")
         c0=$(cpu_ticks "$(compositor_pid)")
+        p0=$(cpu_ticks "$(sound_server_pid)")
         t0=$(date +%s%N)
         type_keys "$KEYS" 66
         ms=$(( ($(date +%s%N) - t0) / 1000000 ))
         a1=$(cpu_ticks "$APP_PID")
         x1=$(cpu_ticks "$(server_pid)")
         c1=$(cpu_ticks "$(compositor_pid)")
+        p1=$(cpu_ticks "$(sound_server_pid)")
         awk -v r="$round" -v app="$app" -v s="$style" -v snd="$sound" -v k="$KEYS" \
             -v hz="$TICKS" -v ms="$ms" -v a=$((a1 - a0)) -v x=$((x1 - x0)) -v c=$((c1 - c0)) \
-            -v l="$(load)" 'BEGIN {
+            -v p=$((p1 - p0)) -v l="$(load)" 'BEGIN {
                 f = 1000 / hz / k
-                printf "%s\t%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t%.1f\t%s\n", r, app, s, snd, a * f,
-                    x * f, c * f, k / (ms / 1000), l }' | tee -a "$RESULTS"
+                printf "%s\t%s\t%s\t%s\t%.2f\t%.2f\t%.2f\t%.2f\t%.1f\t%s\n", r, app, s, snd,
+                    a * f, x * f, c * f, p * f, k / (ms / 1000), l }' | tee -a "$RESULTS"
         quit_app
     done
     session_stop
@@ -153,8 +179,11 @@ g++ -O2 -std=c++20 -o "$FIRST_LIGHT" "$HERE/first_light.cpp" -lX11 \
 if [ "$GENERAL" = 1 ]; then
     for app in "${APPS[@]}"; do general_figures "$app"; done
 fi
+if [ ${#MEMORY_RUN_LIST[@]} -gt 0 ]; then
+    for app in "${APPS[@]}"; do echo "== $app"; memory_figures "$app"; done
+fi
 
-echo "round	build	style	sound	app ms/key	X server ms/key	compositor ms/key	keys/s	load"
+echo "round	build	style	sound	app ms/key	X server ms/key	compositor ms/key	sound server ms/key	keys/s	load"
 for round in $(seq 1 "$ROUNDS"); do
     # Alternate which build goes first.
     if [ $((round % 2)) = 1 ]; then order=("${APPS[@]}"); else order=(); for ((i=${#APPS[@]}-1; i>=0; i--)); do order+=("${APPS[$i]}"); done; fi
@@ -162,18 +191,18 @@ for round in $(seq 1 "$ROUNDS"); do
 done
 
 echo
-echo "CPU per key, lowest–highest over $ROUNDS rounds (ms): app | X server | compositor"
+echo "CPU per key, lowest–highest over $ROUNDS rounds (ms): app | X server | compositor | sound server | load"
 awk -F'\t' '{
     k = $2 "\t" $3 "\t" $4
-    if (!(k in n)) { order[++count] = k; alo[k] = ahi[k] = $5; xlo[k] = xhi[k] = $6; clo[k] = chi[k] = $7 }
+    if (!(k in n)) { order[++count] = k; for (c = 5; c <= 8; c++) lo[k, c] = hi[k, c] = $c; llo[k] = lhi[k] = $10 + 0 }
     n[k]++
-    if ($5 < alo[k]) alo[k] = $5; if ($5 > ahi[k]) ahi[k] = $5
-    if ($6 < xlo[k]) xlo[k] = $6; if ($6 > xhi[k]) xhi[k] = $6
-    if ($7 < clo[k]) clo[k] = $7; if ($7 > chi[k]) chi[k] = $7
+    for (c = 5; c <= 8; c++) { if ($c < lo[k, c]) lo[k, c] = $c; if ($c > hi[k, c]) hi[k, c] = $c }
+    if ($10 + 0 < llo[k]) llo[k] = $10 + 0; if ($10 + 0 > lhi[k]) lhi[k] = $10 + 0
 } END {
     for (i = 1; i <= count; i++) {
         k = order[i]
-        printf "%s\t%.2f–%.2f | %.2f–%.2f | %.2f–%.2f\n", k, alo[k], ahi[k], xlo[k], xhi[k], clo[k], chi[k]
+        printf "%s\t%.2f–%.2f | %.2f–%.2f | %.2f–%.2f | %.2f–%.2f | %.1f–%.1f\n", k, lo[k, 5], hi[k, 5],
+            lo[k, 6], hi[k, 6], lo[k, 7], hi[k, 7], lo[k, 8], hi[k, 8], llo[k], lhi[k]
     }
 }' "$RESULTS"
 rm -f "$RESULTS"

@@ -335,14 +335,41 @@ TEST_F(NullSinkTest, AnIdleOutputSuspendsAndTheNextSoundResumesIt) {
         << "the resumed output stayed silent, state " << int(output.state());
 }
 
+// The output writes far ahead; a new gain must not wait behind what it wrote at the old one.
+// Judged in samples, as the recording may lag the clock: how much of the old level comes after
+// the change, against the 200 ms written ahead.
+TEST_F(NullSinkTest, AGainChangeReachesASoundStillRinging) {
+    AudioSinkOutput output;
+    ASSERT_TRUE(output.start());
+    output.schedule(0, std::make_shared<const std::vector<float>>(44100 * 3, 0.5f));
+    ASSERT_TRUE(recorder->waitForSound(0.4f, 3000));
+    recorder->discard();
+    output.setMasterGain(0.25f);
+    std::vector<float> heard;
+    const QDeadlineTimer deadline(3000);
+    while (std::none_of(heard.begin(), heard.end(),
+                        [](float v) { return std::abs(v - 0.125f) < 0.01f; }) &&
+           !deadline.hasExpired()) {
+        const std::vector<float> chunk = recorder->record(20);
+        heard.insert(heard.end(), chunk.begin(), chunk.end());
+    }
+    const auto quieter = std::find_if(heard.begin(), heard.end(),
+                                      [](float v) { return std::abs(v - 0.125f) < 0.01f; });
+    ASSERT_NE(quieter, heard.end()) << "the new gain never reached the speaker";
+    const auto oldLevel =
+        std::count_if(heard.begin(), quieter, [](float v) { return std::abs(v - 0.5f) < 0.01f; });
+    EXPECT_LT(oldLevel, 4410) << "the sound went on at the old gain for what was written ahead";
+    output.stop();
+}
+
 // Every sound plays from its first sample, the first one after the output opens too: the attack
 // of a note (its first 5 ms) must reach the speaker.
 TEST_F(NullSinkTest, EveryFirstSoundPlaysFromItsFirstSample) {
     const std::vector<float> note = SoundRecipes::melodyNote(0);
     const AudioBuffer buffer = std::make_shared<const std::vector<float>>(note);
-    // A roomy buffer, so that a busy machine cannot underrun the stream inside the stretch
-    // compared.
-    AudioSinkOutput output(60);
+    // The output's own roomy buffer: a busy machine cannot underrun the stream inside the
+    // stretch compared.
+    AudioSinkOutput output;
     const auto play = [&] {
         output.start();
         output.schedule(0, buffer);
@@ -360,6 +387,13 @@ TEST_F(NullSinkTest, EveryFirstSoundPlaysFromItsFirstSample) {
          }},
         {"the first sound after the idle pause",
          [&] { ASSERT_TRUE(waitForState(output, AudioSinkOutput::State::suspended, 5000)); }},
+        // The stream is written far ahead by then; the sound must replace what is not played
+        // yet, from its own first sample, without waiting behind it.
+        {"a sound while the output writes ahead",
+         [&] {
+             output.schedule(1, std::make_shared<const std::vector<float>>(44100 * 2, 1e-4f));
+             recorder->record(400);
+         }},
     };
     for (const Case& c : cases) {
         c.before();

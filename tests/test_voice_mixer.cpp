@@ -62,7 +62,47 @@ TEST(VoiceMixer, CountsSilenceSinceTheLastSoundEnded) {
     mixer.schedule(3, constant(0.1f, 50));
     EXPECT_EQ(mixer.silentFrames(), 0u);
     render(mixer, 100);
-    EXPECT_EQ(mixer.silentFrames(), 0u) << "the block in which a voice sounded is not silent";
+    EXPECT_EQ(mixer.silentFrames(), 50u) << "silence counts from the frame the sound ended";
     render(mixer, 100);
-    EXPECT_EQ(mixer.silentFrames(), 100u);
+    EXPECT_EQ(mixer.silentFrames(), 150u);
+    mixer.rewindTo(30);
+    EXPECT_EQ(mixer.silentFrames(), 0u) << "rewound into the sound";
+    mixer.schedule(2, constant(0.1f, 50));
+    render(mixer, 60);
+    mixer.stopAll();
+    render(mixer, 40);
+    EXPECT_EQ(mixer.silentFrames(), 40u) << "silence counts from stopAll()";
+}
+
+// The output writes ahead and, when a key sounds, renders again from the frame the speaker has
+// not played yet: what rings on must come out as it was, the new sound from the rewound frame,
+// and a sound cut off there only up to that frame.
+TEST(VoiceMixer, RenderingAgainFromAnEarlierFrameKeepsWhatRingsOn) {
+    VoiceMixer mixer;
+    std::vector<float> ramp(8);
+    for (std::size_t i = 0; i < ramp.size(); ++i) {
+        ramp[i] = 0.01f * float(i + 1);
+    }
+    mixer.schedule(0, std::make_shared<const std::vector<float>>(ramp));
+    mixer.schedule(1, constant(0.5f, 3));
+    EXPECT_EQ(render(mixer, 6).size(), 6u);
+    EXPECT_FALSE(mixer.isVoicePlaying(1));
+
+    mixer.rewindTo(2);
+    EXPECT_EQ(mixer.nextFrame(), 2u);
+    mixer.schedule(3, constant(0.25f, 2));
+    const std::vector<float> again = render(mixer, 6);
+    const std::vector<float> expected = {
+        0.03f + 0.5f + 0.25f, 0.04f + 0.25f, 0.05f, 0.06f, 0.07f, 0.08f};
+    ASSERT_EQ(again.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_FLOAT_EQ(again[i], expected[i]) << "frame " << i + 2;
+    }
+
+    mixer.rewindTo(3);
+    mixer.schedule(0, constant(0.125f, 1));
+    EXPECT_EQ(render(mixer, 2), (std::vector<float>{0.125f + 0.25f, 0.0f}))
+        << "the cut-off sound is gone from the rewound frame on";
+    mixer.rewindTo(100);
+    EXPECT_EQ(mixer.nextFrame(), 5u) << "never moves ahead";
 }

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "animation/SharedScratch.h"
+
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -207,9 +209,16 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     auto* base = reinterpret_cast<std::uint32_t*>(image.bits()) + rect.y() * stride + rect.x();
 
     // Scratch kept between calls: a frame blurs many layers and should not allocate for each.
-    thread_local std::vector<std::uint32_t> line;
-    thread_local std::vector<std::uint32_t> copy;
-    thread_local std::vector<std::uint64_t> sums;
+    struct Scratch {
+        std::vector<std::uint32_t> line;
+        std::vector<std::uint32_t> copy;
+        std::vector<std::uint64_t> sums;
+    };
+    static SharedScratch<Scratch> sharedScratch;
+    const auto scratch = sharedScratch.lease();
+    std::vector<std::uint32_t>& line = scratch->line;
+    std::vector<std::uint32_t>& copy = scratch->copy;
+    std::vector<std::uint64_t>& sums = scratch->sums;
 #if defined(__SSE2__)
     // Rows go two at a time; an odd last row is paired with itself.
     line.resize(2 * static_cast<std::size_t>(w));

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "animation/PixelBlend.h"
+#include "animation/SharedScratch.h"
 
 namespace RowFill {
 
@@ -68,8 +69,14 @@ bool fill(QPainter& painter, const QRectF& rect, double from, double to,
     // over the other here rather than pixel by pixel.
     const QTransform back = t.inverted();
     const int columns = lastColumn - firstColumn + 1;
-    thread_local std::vector<Premultiplied> shade;
-    thread_local std::vector<std::uint32_t> row;
+    struct Scratch {
+        std::vector<Premultiplied> shade;
+        std::vector<std::uint32_t> row;
+    };
+    static SharedScratch<Scratch> sharedScratch;
+    const auto scratch = sharedScratch.lease();
+    std::vector<Premultiplied>& shade = scratch->shade;
+    std::vector<std::uint32_t>& row = scratch->row;
     shade.assign(static_cast<std::size_t>(columns), Premultiplied{});
     row.resize(static_cast<std::size_t>(columns));
     for (const Shades& gradient : gradients) {

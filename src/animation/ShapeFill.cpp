@@ -1,5 +1,7 @@
 #include "animation/ShapeFill.h"
 
+#include "animation/SharedScratch.h"
+
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainterPathStroker>
@@ -302,19 +304,22 @@ class Raster {
     std::vector<int> m_to;
 };
 
-Raster& raster() {
-    thread_local Raster instance;
-    return instance;
-}
+struct Scratch {
+    Raster raster;
+    std::vector<QPointF> points;
+    std::vector<std::size_t> starts;
+};
+
+SharedScratch<Scratch> sharedScratch;
 
 // Rasterises the outlines `addEdges` lays into the raster and paints them.
 template <typename AddEdges>
-void paintOutline(Target& target, const QRectF& deviceBox, bool evenOdd, AddEdges&& addEdges) {
+void paintOutline(Raster& r, Target& target, const QRectF& deviceBox, bool evenOdd,
+                  AddEdges&& addEdges) {
     const Paint& paint = target.paint;
     if (!paint.gradient && paint.solid == 0) {
         return;
     }
-    Raster& r = raster();
     if (!r.begin(*target.image, deviceBox)) {
         return;
     }
@@ -460,7 +465,8 @@ bool fillEllipse(QPainter& painter, QPointF centre, double radiusX, double radiu
     const double y = centre.y();
     const double kx = kappa * radiusX;
     const double ky = kappa * radiusY;
-    thread_local std::vector<QPointF> outline;
+    const auto scratch = sharedScratch.lease();
+    std::vector<QPointF>& outline = scratch->points;
     outline.assign(1, QPointF(x + radiusX, y));
     const double threshold = curveThreshold(target.toPixels);
     flattenCubic({x + radiusX, y}, {x + radiusX, y + ky}, {x + kx, y + radiusY}, {x, y + radiusY},
@@ -475,7 +481,8 @@ bool fillEllipse(QPainter& painter, QPointF centre, double radiusX, double radiu
     for (QPointF& p : outline) {
         p = target.toPixels.map(p);
     }
-    paintOutline(target, boxOf(outline), false, [](Raster& r) { addClosed(r, outline); });
+    paintOutline(scratch->raster, target, boxOf(outline), false,
+                 [&outline](Raster& r) { addClosed(r, outline); });
     return true;
 }
 
@@ -487,12 +494,14 @@ bool fillPolygon(QPainter& painter, std::span<const QPointF> points, const QBrus
     if (points.size() < 3) {
         return true;
     }
-    thread_local std::vector<QPointF> device;
+    const auto scratch = sharedScratch.lease();
+    std::vector<QPointF>& device = scratch->points;
     device.resize(points.size());
     for (std::size_t i = 0; i < points.size(); ++i) {
         device[i] = target.toPixels.map(points[i]);
     }
-    paintOutline(target, boxOf(device), false, [](Raster& r) { addClosed(r, device); });
+    paintOutline(scratch->raster, target, boxOf(device), false,
+                 [&device](Raster& r) { addClosed(r, device); });
     return true;
 }
 
@@ -501,8 +510,9 @@ bool fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush) 
     if (!prepare(painter, brush, target)) {
         return false;
     }
-    thread_local std::vector<QPointF> points;
-    thread_local std::vector<std::size_t> starts;
+    const auto scratch = sharedScratch.lease();
+    std::vector<QPointF>& points = scratch->points;
+    std::vector<std::size_t>& starts = scratch->starts;
     flattenPath(path, curveThreshold(target.toPixels), points, starts);
     if (points.empty()) {
         return true;
@@ -512,7 +522,7 @@ bool fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush) 
     }
     starts.push_back(points.size());
     const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
-    paintOutline(target, boxOf(points), evenOdd, [](Raster& r) {
+    paintOutline(scratch->raster, target, boxOf(points), evenOdd, [&points, &starts](Raster& r) {
         for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
             addClosed(r, std::span(points).subspan(starts[k], starts[k + 1] - starts[k]));
         }

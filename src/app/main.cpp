@@ -1,3 +1,4 @@
+#include <malloc.h>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QGuiApplication>
@@ -90,6 +91,11 @@ int main(int argc, char** argv) {
         }
         return request.exitCode();
     }
+    // Qt's raster engine hands large fills to its pool's threads, and the C library gives every
+    // thread that allocates while others do an arena of its own, which keeps its pages after the
+    // thread is gone: typing kept several MB that way. Our threads rarely allocate at once; one
+    // arena serves them all.
+    mallopt(M_ARENA_MAX, 1);
     if (!chooseSessionPlatform()) {
         return 1;
     }

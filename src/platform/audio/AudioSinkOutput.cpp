@@ -2,8 +2,10 @@
 
 #include <pulse/context.h>
 #include <pulse/error.h>
+#include <pulse/operation.h>
 #include <pulse/stream.h>
 #include <pulse/thread-mainloop.h>
+#include <pulse/timeval.h>
 
 #include <algorithm>
 #include <cstring>
@@ -18,6 +20,10 @@ constexpr std::uint64_t kIdleFrames = AudioOutput::sampleRate;
 
 // Silence written ahead of the first sound of a new stream.
 constexpr std::size_t kLeadFrames = AudioOutput::sampleRate / 100;
+
+// A new sound is written this far after what the speaker is playing when the server answers:
+// time for our write to reach the server and for its sink to rewind.
+constexpr std::uint64_t kRewriteLeadFrames = AudioOutput::sampleRate / 200;
 
 const pa_sample_spec kSpec = {PA_SAMPLE_FLOAT32NE, AudioOutput::sampleRate, 1};
 
@@ -116,6 +122,23 @@ void AudioSinkOutput::stop() {
     }
     const LoopLock lock(m_loop);
     closeStream();
+    // A sound placed by an answer from the server that came in meanwhile.
+    m_mixer.stopAll();
+}
+
+void AudioSinkOutput::setMasterGain(float gain) {
+    if (gain == m_mixer.masterGain()) {
+        return;
+    }
+    m_mixer.setMasterGain(gain);
+    if (m_loop == nullptr) {
+        return;
+    }
+    // What is written ahead was mixed at the old gain.
+    const LoopLock lock(m_loop);
+    if (m_stream != nullptr) {
+        rewriteFromPlayPosition();
+    }
 }
 
 void AudioSinkOutput::schedule(int voice, AudioBuffer buffer) {
@@ -125,30 +148,110 @@ void AudioSinkOutput::schedule(int voice, AudioBuffer buffer) {
         if (m_state == State::stopped) {
             return;
         }
-        if (m_state != State::suspended) {
+        // No stream written yet: the sound opens it.
+        if (m_state == State::opening) {
             m_mixer.schedule(voice, std::move(buffer));
             return;
         }
     }
-    // Waking up: a new stream on the connection we kept (the loop's lock always comes first).
+    // The loop's lock always comes first.
     const LoopLock loopLock(m_loop);
     {
         const std::lock_guard lock(m_mutex);
-        if (m_state != State::suspended) {
-            if (m_state != State::stopped) {
+        switch (m_state) {
+            case State::stopped:
+                return;
+            case State::opening:
                 m_mixer.schedule(voice, std::move(buffer));
-            }
-            return;
+                return;
+            case State::running:
+                m_pending.emplace_back(voice, std::move(buffer));
+                break;
+            case State::suspended:
+                m_mixer.schedule(voice, std::move(buffer));
+                // Still running as far as callers go: the output is started, only its stream
+                // is new.
+                m_state = State::running;
+                break;
         }
-        m_mixer.schedule(voice, std::move(buffer));
-        // Still running as far as callers go: the output is started, only its stream is new.
-        m_state = State::running;
     }
+    if (!m_pending.empty()) {
+        rewriteFromPlayPosition();
+        return;
+    }
+    // Waking up: a new stream on the connection we kept.
     if (m_context == nullptr || pa_context_get_state(m_context) != PA_CONTEXT_READY) {
         setStoppedAfterFailure();
         return;
     }
     connectStream();
+}
+
+void AudioSinkOutput::rewriteFromPlayPosition() {
+    if (m_positionAsked) {
+        return;
+    }
+    pa_operation* operation = nullptr;
+    if (m_stream != nullptr && pa_stream_get_state(m_stream) == PA_STREAM_READY) {
+        operation = pa_stream_update_timing_info(
+            m_stream,
+            [](pa_stream*, int success, void* self) {
+                static_cast<AudioSinkOutput*>(self)->onPlayPosition(success != 0);
+            },
+            this);
+    }
+    if (operation == nullptr) {
+        // Nothing written ahead yet: the sounds start with the next request.
+        onPlayPosition(false);
+        return;
+    }
+    m_positionAsked = true;
+    pa_operation_unref(operation);
+}
+
+std::uint64_t AudioSinkOutput::streamFrameOf(std::uint64_t mixerFrame) const {
+    return mixerFrame - m_streamFirstFrame + kLeadFrames;
+}
+
+void AudioSinkOutput::onPlayPosition(bool known) {
+    m_positionAsked = false;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_state != State::running) {
+            m_pending.clear();
+            return;
+        }
+    }
+    const std::uint64_t written = m_mixer.nextFrame();
+    std::uint64_t from = written;
+    pa_usec_t played = 0;
+    const pa_timing_info* timing =
+        m_stream != nullptr ? pa_stream_get_timing_info(m_stream) : nullptr;
+    if (known && timing != nullptr && m_leadFrames == 0 &&
+        pa_stream_get_time(m_stream, &played) == 0) {
+        // The answer is a moment old; the speaker went on meanwhile.
+        played += pa_timeval_age(&timing->timestamp);
+        const std::uint64_t streamFrame =
+            played * AudioOutput::sampleRate / PA_USEC_PER_SEC + kRewriteLeadFrames;
+        const std::uint64_t mixerFrame =
+            m_streamFirstFrame + (streamFrame > kLeadFrames ? streamFrame - kLeadFrames : 0);
+        from = std::min(from, mixerFrame);
+    }
+    m_mixer.rewindTo(from);
+    for (auto& [voice, buffer] : m_pending) {
+        m_mixer.schedule(voice, std::move(buffer));
+    }
+    m_pending.clear();
+    if (from == written) {
+        return;
+    }
+    const std::size_t frames = written - from;
+    m_scratch.resize(std::max(m_scratch.size(), frames));
+    m_mixer.render(m_scratch.data(), frames);
+    // Behind what the sink has mixed already, the server rewinds it and mixes again.
+    pa_stream_write(m_stream, m_scratch.data(), frames * sizeof(float), nullptr,
+                    static_cast<std::int64_t>(streamFrameOf(from) * sizeof(float)),
+                    PA_SEEK_ABSOLUTE);
 }
 
 void AudioSinkOutput::waitForAudioThread() {
@@ -170,6 +273,7 @@ void AudioSinkOutput::setStoppedAfterFailure() {
     }
     // The sounds asked for while the output was opening are skipped, not delayed.
     m_mixer.stopAll();
+    m_pending.clear();
     m_state = State::stopped;
     ++m_generation;
 }
@@ -261,6 +365,7 @@ void AudioSinkOutput::connectStream() {
     closeStream();
     m_stream = pa_stream_new(m_context, "typing sounds", &kSpec, nullptr);
     m_leadFrames = kLeadFrames;
+    m_streamFirstFrame = m_mixer.nextFrame();
     if (m_stream == nullptr) {
         qCWarning(logAudio) << "the sound server refused a playback stream:"
                             << pa_strerror(pa_context_errno(m_context));
@@ -285,10 +390,12 @@ void AudioSinkOutput::connectStream() {
     attributes.tlength = static_cast<std::uint32_t>(
         pa_usec_to_bytes(pa_usec_t(m_bufferMilliseconds) * 1000, &kSpec));
     attributes.prebuf = static_cast<std::uint32_t>(-1);
-    attributes.minreq = static_cast<std::uint32_t>(-1);
+    attributes.minreq = attributes.tlength / 4;
     attributes.fragsize = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_ADJUST_LATENCY,
-                                   nullptr, nullptr) < 0) {
+    // Without latency adjustment the sink mixes up to half the buffer ahead and wakes about as
+    // seldom; new sounds reach it through a rewind.
+    if (pa_stream_connect_playback(m_stream, nullptr, &attributes, PA_STREAM_NOFLAGS, nullptr,
+                                   nullptr) < 0) {
         closeStream();
         setStoppedAfterFailure();
     }
@@ -334,7 +441,7 @@ void AudioSinkOutput::render(std::size_t bytes) {
         return;
     }
     // The server's memory block carries no promise of float alignment.
-    thread_local std::vector<float> scratch;
+    std::vector<float>& scratch = m_scratch;
     scratch.resize(std::max(scratch.size(), frames));
     // A stream that joins a running sink makes the server rewind and mix it into audio it had
     // already rendered; what lands before that point is not heard (about 5 ms here). A little
@@ -350,7 +457,8 @@ void AudioSinkOutput::render(std::size_t bytes) {
     {
         const std::lock_guard lock(m_mutex);
         // A sound scheduled since the mix above keeps the stream going.
-        if (m_state == State::running && m_mixer.silentFrames() >= kIdleFrames) {
+        if (m_state == State::running && m_pending.empty() &&
+            m_mixer.silentFrames() >= kIdleFrames) {
             m_state = State::suspended;
             idle = true;
         }
@@ -369,6 +477,9 @@ void AudioSinkOutput::closeStream() {
     }
     pa_stream_set_state_callback(m_stream, nullptr, nullptr);
     pa_stream_set_write_callback(m_stream, nullptr, nullptr);
+    // Disconnecting cancels an answer still to come.
+    m_positionAsked = false;
+    m_pending.clear();
     if (pa_stream_get_state(m_stream) == PA_STREAM_READY ||
         pa_stream_get_state(m_stream) == PA_STREAM_CREATING) {
         pa_stream_disconnect(m_stream);

@@ -3,6 +3,8 @@
 #include <chrono>
 #include <cstdint>
 #include <mutex>
+#include <utility>
+#include <vector>
 
 #include "base/Logging.h"
 #include "platform/audio/AudioOutput.h"
@@ -22,17 +24,21 @@ struct pa_threaded_mainloop;
 // answers; attempts that reach the socket but still fail wait out a growing pause. Nothing runs
 // while the server is away: no timer, no retry loop, only the next sound's start().
 //
+// The stream is written well ahead, so the server wakes a few times a second rather than every
+// few milliseconds; a new sound rewrites the stream from just after what the speaker is playing
+// (the server rewinds what it had mixed ahead), so it still sounds at once.
+//
 // After about a second of silence the stream is closed (the connection stays), so an idle output
 // costs no CPU; the next sound opens a new stream.
 class AudioSinkOutput final : public AudioOutput {
   public:
     enum class State { stopped, opening, running, suspended };
 
-    // 20 ms still sounds a key well within 20 ms and does not underrun on a busy machine.
-    static constexpr int defaultBufferMilliseconds = 20;
+    // A quarter of it is asked for at a time: the server wakes for us about every 50 ms.
+    static constexpr int defaultBufferMilliseconds = 200;
 
-    // `bufferMilliseconds` is how much audio the stream keeps ahead of the speaker; the smaller,
-    // the sooner a key sounds.
+    // `bufferMilliseconds` is how much audio the stream keeps written ahead of the speaker; a
+    // new sound does not wait behind it.
     explicit AudioSinkOutput(int bufferMilliseconds = defaultBufferMilliseconds);
     ~AudioSinkOutput() override;
 
@@ -42,7 +48,7 @@ class AudioSinkOutput final : public AudioOutput {
     bool isRunning() const override;
     bool start() override;
     void stop() override;
-    void setMasterGain(float gain) override { m_mixer.setMasterGain(gain); }
+    void setMasterGain(float gain) override;
     void schedule(int voice, AudioBuffer buffer) override;
 
     State state() const;
@@ -62,6 +68,9 @@ class AudioSinkOutput final : public AudioOutput {
     void dropContext();
     void connectionFailed();
     void render(std::size_t bytes);
+    void rewriteFromPlayPosition();
+    void onPlayPosition(bool known);
+    std::uint64_t streamFrameOf(std::uint64_t mixerFrame) const;
     void onContextState();
     void onStreamState();
     bool isCurrent(std::uint64_t generation) const;
@@ -83,6 +92,12 @@ class AudioSinkOutput final : public AudioOutput {
     pa_stream* m_stream = nullptr;
     std::uint64_t m_streamGeneration = 0;
     std::size_t m_leadFrames = 0;
+    // The mixer's frame at the end of the stream's lead-in silence.
+    std::uint64_t m_streamFirstFrame = 0;
+    // Sounds waiting for the server to say where the speaker is.
+    std::vector<std::pair<int, AudioBuffer>> m_pending;
+    bool m_positionAsked = false;
+    std::vector<float> m_scratch;
     bool m_contextWasReady = false;
     int m_failedAttempts = 0;
     // Every sound retries a server that is away; that is said once, until it answers again.

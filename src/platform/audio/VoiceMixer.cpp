@@ -12,13 +12,15 @@ void VoiceMixer::schedule(int voice, AudioBuffer buffer) {
     const std::lock_guard lock(m_mutex);
     Voice& target = m_voices[static_cast<std::size_t>(voice)];
     target.buffer = std::move(buffer);
-    target.position = 0;
-    m_silentFrames = 0;
+    target.start = m_next;
 }
 
 void VoiceMixer::stopAll() {
     const std::lock_guard lock(m_mutex);
     for (Voice& voice : m_voices) {
+        if (voice.end() > m_next) {
+            m_silenceFloor = std::max(m_silenceFloor, m_next);
+        }
         voice = Voice{};
     }
 }
@@ -27,28 +29,34 @@ void VoiceMixer::render(float* out, std::size_t frames) {
     std::fill(out, out + frames, 0.0f);
     const float gain = masterGain();
     const std::lock_guard lock(m_mutex);
-    bool sounded = false;
-    for (Voice& voice : m_voices) {
-        if (!voice.buffer) {
+    const std::uint64_t from = m_next;
+    const std::uint64_t to = from + frames;
+    for (const Voice& voice : m_voices) {
+        const std::uint64_t begin = std::max(from, voice.start);
+        const std::uint64_t end = std::min(to, voice.end());
+        if (begin >= end) {
             continue;
         }
-        sounded = true;
-        const std::vector<float>& samples = *voice.buffer;
-        const std::size_t count = std::min(frames, samples.size() - voice.position);
-        const float* source = samples.data() + voice.position;
-        for (std::size_t i = 0; i < count; ++i) {
-            out[i] += source[i];
-        }
-        voice.position += count;
-        if (voice.position >= samples.size()) {
-            // Dropping the buffer here frees nothing: its owner keeps it for the whole process.
-            voice = Voice{};
+        const float* source = voice.buffer->data() + (begin - voice.start);
+        float* target = out + (begin - from);
+        for (std::uint64_t i = 0; i < end - begin; ++i) {
+            target[i] += source[i];
         }
     }
     for (std::size_t i = 0; i < frames; ++i) {
         out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
     }
-    m_silentFrames = sounded ? 0 : m_silentFrames + frames;
+    m_next = to;
+}
+
+std::uint64_t VoiceMixer::nextFrame() const {
+    const std::lock_guard lock(m_mutex);
+    return m_next;
+}
+
+void VoiceMixer::rewindTo(std::uint64_t frame) {
+    const std::lock_guard lock(m_mutex);
+    m_next = std::min(frame, m_next);
 }
 
 bool VoiceMixer::isVoicePlaying(int voice) const {
@@ -56,10 +64,14 @@ bool VoiceMixer::isVoicePlaying(int voice) const {
         return false;
     }
     const std::lock_guard lock(m_mutex);
-    return m_voices[static_cast<std::size_t>(voice)].buffer != nullptr;
+    return m_voices[static_cast<std::size_t>(voice)].end() > m_next;
 }
 
 std::uint64_t VoiceMixer::silentFrames() const {
     const std::lock_guard lock(m_mutex);
-    return m_silentFrames;
+    std::uint64_t lastEnd = m_silenceFloor;
+    for (const Voice& voice : m_voices) {
+        lastEnd = std::max(lastEnd, voice.end());
+    }
+    return m_next > lastEnd ? m_next - lastEnd : 0;
 }
