@@ -22,8 +22,9 @@ constexpr std::uint64_t kIdleFrames = AudioOutput::sampleRate;
 constexpr std::size_t kLeadFrames = AudioOutput::sampleRate / 100;
 
 // A new sound is written this far after what the speaker is playing when the server answers:
-// time for our write to reach the server and for its sink to rewind.
-constexpr std::uint64_t kRewriteLeadFrames = AudioOutput::sampleRate / 200;
+// time for our write to reach the server and for its sink to rewind. At 5 ms the server had
+// sometimes played past it already and a note lost its first samples.
+constexpr std::uint64_t kRewriteLeadFrames = AudioOutput::sampleRate / 100;
 
 const pa_sample_spec kSpec = {PA_SAMPLE_FLOAT32NE, AudioOutput::sampleRate, 1};
 
