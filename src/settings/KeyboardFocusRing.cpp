@@ -53,6 +53,19 @@ QWidget* KeyboardFocusRing::ring() const {
 }
 
 bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
+    // Every event of the process passes here while the panel is open (the overlay's frames
+    // too): the few kinds that matter are picked before anything else is looked at.
+    switch (event->type()) {
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+        case QEvent::Move:
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+            break;
+        default:
+            return false;
+    }
     auto* widget = qobject_cast<QWidget*>(watched);
     if (widget == nullptr || m_scope == nullptr || widget == m_ring) {
         return false;

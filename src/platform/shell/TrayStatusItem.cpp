@@ -165,11 +165,13 @@ int TrayStatusItem::slotPixels() const {
     return qRound((side > 0 ? side : kDefaultSlotPixels) * ratio);
 }
 
-QImage TrayStatusItem::currentPicture() const {
-    const int slot = slotPixels();
-    const StatusIconPainter::Look look{
+StatusIconPainter::Look TrayStatusItem::currentLook() const {
+    return {
         .symbol = m_symbol, .dimmed = m_dimmed, .count = m_title.trimmed(), .color = glyphColor()};
-    return StatusIconPainter::render(look, slot, m_pacer.lifted() ? liftFor(slot) : 0);
+}
+
+QImage TrayStatusItem::pictureAt(const StatusIconPainter::Look& look, int pixels) const {
+    return StatusIconPainter::render(look, pixels, m_pacer.lifted() ? liftFor(pixels) : 0);
 }
 
 QColor TrayStatusItem::glyphColor() const {
@@ -181,7 +183,8 @@ QColor TrayStatusItem::glyphColor() const {
         m_glyphColorAge.elapsed() >= kColorLifetimeMs) {
         const QRect iconArea = m_tray ? m_tray->geometry() : QRect();
         m_glyphColor = TrayColors::glyphColor(iconArea);
-        if (iconArea.isValid()) {
+        // A D-Bus item has no place of its own to wait for: its answer is kept as well.
+        if (iconArea.isValid() || m_notifier) {
             m_glyphColorAge.restart();
         } else {
             m_glyphColorAge.invalidate();
@@ -206,9 +209,10 @@ QString TrayStatusItem::themedIconName(const QString& symbolName, bool lifted) {
 
 void TrayStatusItem::redraw() {
     // Each new picture costs the tray a repaint; an unchanged one is not sent.
-    QImage picture = currentPicture();
+    const StatusIconPainter::Look look = currentLook();
+    QImage picture = pictureAt(look, slotPixels());
     if (picture != m_shown) {
-        present(picture);
+        present(look, picture);
         m_shown = std::move(picture);
         ++m_pictureCount;
     }
@@ -225,7 +229,7 @@ void TrayStatusItem::redraw() {
     }
 }
 
-void TrayStatusItem::present(const QImage& picture) {
+void TrayStatusItem::present(const StatusIconPainter::Look& look, const QImage& picture) {
     if (m_tray) {
         QPixmap pixmap = QPixmap::fromImage(picture);
         pixmap.setDevicePixelRatio(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
@@ -234,14 +238,9 @@ void TrayStatusItem::present(const QImage& picture) {
     if (m_notifier) {
         // Hosts that recolour the themed icon use the name; the others pick the picture of
         // their size from these.
-        const StatusIconPainter::Look look{.symbol = m_symbol,
-                                           .dimmed = m_dimmed,
-                                           .count = m_title.trimmed(),
-                                           .color = glyphColor()};
         StatusNotifierIconList pixmaps;
         for (const int size : kNotifierIconSizes) {
-            pixmaps.append(StatusNotifierIcon::fromImage(
-                StatusIconPainter::render(look, size, m_pacer.lifted() ? liftFor(size) : 0)));
+            pixmaps.append(StatusNotifierIcon::fromImage(pictureAt(look, size)));
         }
         // Hosts that show the named icon see the hop through a lifted twin of it.
         m_notifier->setIcon(pixmaps, themedIconName(m_symbol, m_pacer.lifted()));

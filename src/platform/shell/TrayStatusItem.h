@@ -44,8 +44,9 @@ class TrayStatusItem final : public StatusItemHost {
 
     // Pictures handed to the tray so far; typing must not raise this once per key.
     int pictureCount() const { return m_pictureCount; }
-    // The picture as it would be drawn now, and the tooltip; exposed for the look checks.
-    QImage currentPicture() const;
+    // What the picture is drawn from now, the picture at a size, and the tooltip.
+    StatusIconPainter::Look currentLook() const;
+    QImage pictureAt(const StatusIconPainter::Look& look, int pixels) const;
     QString toolTip() const;
 
     // Redraws follow one another at least this far apart.
@@ -64,7 +65,7 @@ class TrayStatusItem final : public StatusItemHost {
     bool watcherPresent() const;
     void useStatusNotifier();
     void useEmbeddedIcon();
-    void present(const QImage& picture);
+    void present(const StatusIconPainter::Look& look, const QImage& picture);
 
     QDBusConnection m_bus;
     std::unique_ptr<QDBusServiceWatcher> m_watcherWatch;
