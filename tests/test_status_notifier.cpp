@@ -38,8 +38,20 @@ class PrivateBus {
                        {QStringLiteral("--session"), QStringLiteral("--nofork"),
                         QStringLiteral("--nopidfile"), QStringLiteral("--address=") + m_address});
         m_daemon.waitForStarted();
-        m_ready =
-            QTest::qWaitFor([this] { return QFileInfo::exists(m_dir.path() + "/bus"); }, 5000);
+        // The socket file is there as soon as it is bound, a moment before the daemon listens:
+        // ready once a connection is taken.
+        m_ready = QTest::qWaitFor(
+            [this] {
+                if (!QFileInfo::exists(m_dir.path() + "/bus")) {
+                    return false;
+                }
+                const QString probe = QStringLiteral("probe");
+                const bool connected =
+                    QDBusConnection::connectToBus(m_address, probe).isConnected();
+                QDBusConnection::disconnectFromBus(probe);
+                return connected;
+            },
+            5000);
     }
     ~PrivateBus() {
         for (const QString& name : m_names) {
