@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <QFontMetricsF>
+
 #include "animation/EqualizerModel.h"
+#include "animation/GrooveFont.h"
+#include "animation/GrooveOutlines.h"
 #include "support/FakeClock.h"
 #include "support/RenderProbe.h"
 #include "support/ScriptedRandom.h"
@@ -123,4 +127,30 @@ TEST_F(GrooveRendererTest, CounterFadesAndIsGoneNineTenthsAfterTheLastPress) {
     EXPECT_LT(fading, full);
     EXPECT_GT(fading, 0);
     EXPECT_EQ(gone, 0);
+}
+
+// Words and numbers come out as shaping them in the face would give, whichever way they are made
+// (prepared words, numbers put together from digits, anything else shaped on the spot).
+TEST(GrooveOutlinesTest, EveryTextIsTheOutlineShapingItGives) {
+    const QFont& font = GrooveFont::face();
+    const QFontMetricsF metrics(font);
+    GrooveOutlines::prepare();
+    for (const QString& text :
+         {QStringLiteral("PERFECT"), QStringLiteral("GREAT"), QStringLiteral("COOL"),
+          QStringLiteral("COMBO"), QStringLiteral("FEVER"), QStringLiteral("0"),
+          QStringLiteral("7"), QStringLiteral("10"), QStringLiteral("99"),
+          QStringLiteral("1234567890"), QStringLiteral("x12"), QStringLiteral("")}) {
+        QPainterPath shaped;
+        shaped.addText(QPointF(-metrics.horizontalAdvance(text) / 2,
+                               (metrics.ascent() - metrics.descent()) / 2),
+                       font, text);
+        const QPainterPath outline = GrooveOutlines::outline(text);
+        ASSERT_EQ(outline.elementCount(), shaped.elementCount()) << text.toStdString();
+        for (int i = 0; i < shaped.elementCount(); ++i) {
+            EXPECT_NEAR(outline.elementAt(i).x, shaped.elementAt(i).x, 1e-6) << text.toStdString();
+            EXPECT_NEAR(outline.elementAt(i).y, shaped.elementAt(i).y, 1e-6) << text.toStdString();
+            EXPECT_EQ(outline.elementAt(i).type, shaped.elementAt(i).type) << text.toStdString();
+        }
+        EXPECT_EQ(outline.fillRule(), shaped.fillRule()) << text.toStdString();
+    }
 }

@@ -192,6 +192,29 @@ TEST(LayerCompositorTest, SharedLayersKeepTheirOpacityAndFramesStartClean) {
     }
 }
 
+// A compositor that let go of its scratch images between frames draws the next frame as a fresh
+// one would, glow and crisp alike.
+TEST(LayerCompositorTest, AReleasedCompositorDrawsLikeAFreshOne) {
+    const auto drawFrame = [](LayerCompositor& layers, double x) {
+        QImage image = blankImage(200, 40);
+        QPainter painter(&image);
+        layers.begin(painter, QSizeF(200, 40), true);
+        {
+            GlowLayer glow = layers.glowLayer(4.0, 0.8);
+            glow->fillRect(QRectF(x, 0, 30, 30), QColor(255, 120, 0));
+        }
+        layers.painter().fillRect(QRectF(x + 10, 0, 10, 20), QColor(0, 80, 255, 200));
+        layers.end();
+        painter.end();
+        return image;
+    };
+    LayerCompositor used;
+    drawFrame(used, 20);
+    used.release();
+    LayerCompositor fresh;
+    EXPECT_EQ(drawFrame(used, 120), drawFrame(fresh, 120));
+}
+
 TEST(LayerCompositorTest, DrawsAtTheDevicePixelRatio) {
     QImage image = blankImage(100, 40, 2.0);
     QPainter painter(&image);

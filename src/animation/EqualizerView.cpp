@@ -5,6 +5,7 @@
 
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
+#include "base/FreedMemory.h"
 #include "model/AppSettings.h"
 
 EqualizerView::EqualizerView(EqualizerModel& model, AppSettings& settings,
@@ -31,6 +32,9 @@ EqualizerView::EqualizerView(EqualizerModel& model, AppSettings& settings,
         updateTimeline();
         if (!active) {
             drawFrame();
+            // Still until the next press: its scratch images need not stay resident meanwhile.
+            m_canvas.releaseScratch();
+            returnFreedMemory();
         }
     });
     // Queued: the press's sound is handed on first, and several presses in one burst of

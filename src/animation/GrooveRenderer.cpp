@@ -1,10 +1,8 @@
 #include "animation/GrooveRenderer.h"
 
-#include <QFontMetricsF>
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <numbers>
 #include <optional>
 #include <span>
@@ -12,6 +10,7 @@
 
 #include "animation/ColumnFill.h"
 #include "animation/GrooveFont.h"
+#include "animation/GrooveOutlines.h"
 #include "animation/RadialFill.h"
 #include "animation/RowFill.h"
 
@@ -107,34 +106,13 @@ QPainterPath gemPath(double x, double y, double g) {
     return path;
 }
 
-// The outline of a text in the groove face at its reference size, anchored at the centre of
-// its line box. Shaping a text costs more than drawing it, and a frame shows the same few
-// words and numbers again and again.
-const QPainterPath& glyphOutline(const QString& text) {
-    static std::map<QString, QPainterPath> cache;
-    auto found = cache.find(text);
-    if (found != cache.end()) {
-        return found->second;
-    }
-    if (cache.size() > 64) {
-        cache.clear();  // combo counts run on without end
-    }
-    const QFont& font = GrooveFont::face();
-    const QFontMetricsF metrics(font);
-    QPainterPath glyphs;
-    glyphs.addText(
-        QPointF(-metrics.horizontalAdvance(text) / 2, (metrics.ascent() - metrics.descent()) / 2),
-        font, text);
-    return cache.emplace(text, std::move(glyphs)).first->second;
-}
-
 void label(Scene& scene, const QString& text, QPointF at, double size, const QColor& textColour,
            double alpha, double glow, double tilt) {
     if (!(size > 0)) {
         return;
     }
     const double factor = size / GrooveFont::referencePixelSize;
-    const QPainterPath& glyphs = glyphOutline(text);
+    const QPainterPath glyphs = GrooveOutlines::outline(text);
 
     auto place = [&](QPainter& painter) {
         painter.translate(at);

@@ -55,6 +55,14 @@ void LayerCompositor::endPainters() {
     }
 }
 
+void LayerCompositor::release() {
+    endPainters();
+    m_used.clear();
+    m_buckets.clear();
+    m_crisp = QImage();
+    m_crispClean = false;
+}
+
 void LayerCompositor::begin(QPainter& target, QSizeF size, bool flipEdge) {
     m_target = &target;
     m_size = size;

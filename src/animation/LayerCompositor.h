@@ -33,6 +33,8 @@ class LayerCompositor {
     void begin(QPainter& target, QSizeF size, bool flipEdge);
     // Composites everything and releases the target.
     void end();
+    // Lets go of the scratch images between frames; the next frame makes them again.
+    void release();
     void flush();
 
     // The crisp painter, in logical points (after the edge flip).

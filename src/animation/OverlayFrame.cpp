@@ -53,6 +53,7 @@ void OverlayFrame::draw(const QRegion& dirty, QSizeF size, double time) {
         m_canvas.paint(painter, size, time);
     };
     if (m_canvas.fillsThroughQt()) {
+        m_canvas.prepareForPool();
         runInsideRasterPool(work);
     } else {
         work();

@@ -4,6 +4,7 @@
 
 #include "animation/EqualizerModel.h"
 #include "animation/FrameBounds.h"
+#include "animation/GrooveOutlines.h"
 #include "animation/GrooveRenderer.h"
 #include "animation/StyleRenderers.h"
 #include "model/AppSettings.h"
@@ -79,6 +80,12 @@ bool ResonanceCanvas::fillsThroughQt() const {
             return true;
         default:
             return false;
+    }
+}
+
+void ResonanceCanvas::prepareForPool() const {
+    if (m_settings.activeStyle() == AnimationStyle::groove) {
+        GrooveOutlines::prepare();
     }
 }
 

@@ -45,6 +45,11 @@ class ResonanceCanvas {
     // Whether the style in effect draws mostly through Qt's own path fills, which Qt's raster
     // engine splits across its thread pool: such frames cost less drawn inside that pool.
     bool fillsThroughQt() const;
+    // What a frame of the style in effect needs made on this thread before it is drawn on
+    // another: text shaped elsewhere would load the face again on each pool thread.
+    void prepareForPool() const;
+    // Lets go of the scratch images kept between frames, for a view that went still.
+    void releaseScratch() { m_layers.release(); }
 
     // The model's bar heights times the height setting, each capped at 1.
     static std::vector<double> scaledHeights(const EqualizerModel& model, int count, double scale,

@@ -1,6 +1,5 @@
 #include "animation/StylePreviews.h"
 
-#include <QFontMetricsF>
 #include <QPainterPath>
 #include <QRadialGradient>
 #include <algorithm>
@@ -9,6 +8,7 @@
 
 #include "animation/CanvasConventions.h"
 #include "animation/GrooveFont.h"
+#include "animation/GrooveOutlines.h"
 
 // The equalizer, ripple, flow, groove and meteor previews, all coloured by the theme (the
 // groove preview's middle note excepted).
@@ -140,12 +140,7 @@ void drawGroovePreview(PreviewFrame& frame) {
     }
 
     // The renderer's own face, scaled from its reference size so fractional sizes stay exact.
-    const QFont& font = GrooveFont::face();
-    const QString text = QStringLiteral("x12");
-    const QFontMetricsF metrics(font);
-    QPainterPath glyphs;
-    glyphs.addText(-metrics.horizontalAdvance(text) / 2, (metrics.ascent() - metrics.descent()) / 2,
-                   font, text);
+    const QPainterPath glyphs = GrooveOutlines::outline(QStringLiteral("x12"));
     const double factor = 0.26 * h / GrooveFont::referencePixelSize;
     p.save();
     p.translate(0.5 * w, 0.74 * h);
