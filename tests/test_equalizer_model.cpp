@@ -252,12 +252,18 @@ TEST_F(EqualizerModelTest, PruneKeepsEventsUntilPastTwoPointOneAndOthersUntilThe
 }
 
 TEST_F(EqualizerModelTest, RestHeightsAreAFaintShimmer) {
-    for (double t : {0.0, 1.3, 1234.5}) {
+    // Frame times are seconds since 2001: around 8.5e8 today.
+    for (double t : {0.0, 1.3, 1234.5, 850'000'000.0, 850'000'000.0 + 1.0 / 60}) {
         const auto h = model.computeBarHeights(48, t);
         ASSERT_EQ(h.size(), 48u);
-        for (double v : h) {
-            EXPECT_GE(v, 0.0);
-            EXPECT_LE(v, 0.018);
+        for (std::size_t i = 0; i < h.size(); ++i) {
+            const double x = i / 48.0;
+            const double w = 0.4 * std::sin(6.283 * x + 0.71 * t) +
+                             0.35 * std::sin(15.71 * x + 1.37 * t) +
+                             0.25 * std::sin(37.7 * x + 2.53 * t);
+            EXPECT_NEAR(h[i], 0.018 * (0.5 * w + 0.5), 1e-7) << t << " " << i;
+            EXPECT_GE(h[i], 0.0);
+            EXPECT_LE(h[i], 0.018);
         }
     }
     model.keyPressed(0.5, AnimationStyle::equalizer, false);

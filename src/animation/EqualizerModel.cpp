@@ -1,6 +1,7 @@
 #include "animation/EqualizerModel.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -243,11 +244,23 @@ std::vector<double> EqualizerModel::freshBarHeights(int count, double time, doub
         }
     }
 
+    // The time is large (seconds since 2001), and a sine of a large angle is slow to reduce: the
+    // time's part of each angle is taken once per frame, sin(a + b) = sin a cos b + cos a sin b.
+    constexpr std::array<double, 3> weight = {0.4, 0.35, 0.25};
+    constexpr std::array<double, 3> perX = {6.283, 15.71, 37.7};
+    constexpr std::array<double, 3> perTime = {0.71, 1.37, 2.53};
+    std::array<double, 3> sinT{};
+    std::array<double, 3> cosT{};
+    for (std::size_t k = 0; k < perTime.size(); ++k) {
+        sinT[k] = std::sin(perTime[k] * time);
+        cosT[k] = std::cos(perTime[k] * time);
+    }
     for (int i = 0; i < n; ++i) {
         const double x = static_cast<double>(i) / n;
-        const double w = 0.4 * std::sin(6.283 * x + 0.71 * time) +
-                         0.35 * std::sin(15.71 * x + 1.37 * time) +
-                         0.25 * std::sin(37.7 * x + 2.53 * time);
+        double w = 0;
+        for (std::size_t k = 0; k < perX.size(); ++k) {
+            w += weight[k] * (std::sin(perX[k] * x) * cosT[k] + std::cos(perX[k] * x) * sinT[k]);
+        }
         h[i] = std::clamp(h[i] + 0.06 * h[i] * w + 0.018 * (0.5 * w + 0.5), 0.0, 1.0);
     }
     return h;
