@@ -225,6 +225,12 @@ std::vector<double> EqualizerModel::freshBarHeights(int count, double time, doub
     if (!m_events.empty()) {
         const int sigma = n < 28 ? 2 : n / 14;
         const int reach = 3 * sigma;
+        // The bell's value at each whole distance from its bar, the same for every event.
+        std::vector<double> bell(static_cast<std::size_t>(reach) + 1);
+        for (int d = 0; d <= reach; ++d) {
+            const double ratio = static_cast<double>(d) / sigma;
+            bell[d] = std::exp(-0.5 * ratio * ratio);
+        }
         for (const KeyEvent& event : m_events) {
             const double age = now - event.date;
             if (!(age < eventLifetime)) {
@@ -237,9 +243,7 @@ std::vector<double> EqualizerModel::freshBarHeights(int count, double time, doub
             const int hi = std::min(c + reach, n - 1);
             const double a = envelope * event.intensity;
             for (int j = lo; j <= hi; ++j) {
-                const double d = std::abs(j - c);
-                const double ratio = d / sigma;
-                h[j] = std::min(1.0, h[j] + std::exp(-0.5 * ratio * ratio) * a);
+                h[j] = std::min(1.0, h[j] + bell[std::abs(j - c)] * a);
             }
         }
     }
