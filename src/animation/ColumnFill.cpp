@@ -89,8 +89,12 @@ inline void wholeRow(std::uint32_t* pixels, const Columns& columns, std::uint32_
 // coverage 0 and keeps its pixel. Bit for bit wholeRow().
 class WholeRows {
   public:
+    // Nothing is worked out until made().
+    WholeRows() {}
+    bool made() const { return m_groups > 0; }
     // At most stackColumns columns.
-    WholeRows(const std::uint32_t* cover255, int count) : m_groups((count + 3) / 4) {
+    void make(const std::uint32_t* cover255, int count) {
+        m_groups = (count + 3) / 4;
         for (int g = 0; g < m_groups; ++g) {
             std::array<std::uint32_t, 4> c{};
             for (int k = 0; k < 4 && 4 * g + k < count; ++k) {
@@ -148,8 +152,8 @@ class WholeRows {
         __m128i high;  // the other two
         bool whole;
     };
-    int m_groups;
-    GroupCover m_groupCover[stackColumns / 4];
+    int m_groups = 0;
+    GroupCover m_groupCover[stackColumns / 4];  // left as it is until made
 };
 #endif
 
@@ -351,16 +355,25 @@ void Target::fill(const ShadedBar& bar) const {
     }
     const Columns across{columns, wholeBegin, wholeEnd, fullWidth, fullWidth255};
 #if defined(__SSE2__)
-    std::optional<WholeRows> wholeRows;
-    if (columns <= stackColumns && firstColumn + 4 * ((columns + 3) / 4) <= image->width()) {
-        wholeRows.emplace(fullWidth255, columns);
-    }
+    // Made on the first row that needs it: short bars have none.
+    WholeRows wholeRows;
+    const bool fourAtATime =
+        columns <= stackColumns && firstColumn + 4 * ((columns + 3) / 4) <= image->width();
+    const auto fourPixelRows = [&]() -> const WholeRows* {
+        if (!fourAtATime) {
+            return nullptr;
+        }
+        if (!wholeRows.made()) {
+            wholeRows.make(fullWidth255, columns);
+        }
+        return &wholeRows;
+    };
 #endif
     const auto straightRow = [&](std::uint32_t* pixels, std::uint32_t colour, float vertical) {
         if (vertical >= 0.998f) {
 #if defined(__SSE2__)
-            if (wholeRows) {
-                wholeRows->blend(pixels, colour);
+            if (const WholeRows* rows = fourPixelRows()) {
+                rows->blend(pixels, colour);
                 return;
             }
 #endif
@@ -411,8 +424,9 @@ void Target::fill(const ShadedBar& bar) const {
             if (yb <= bh) {
                 const float vertical = static_cast<float>((hi - lo) * perRowHeight);
 #if defined(__SSE2__)
-                if (wholeRows && vertical >= 0.998f) {
-                    wholeRows->blend(pixels, colour);
+                const WholeRows* rows = vertical >= 0.998f ? fourPixelRows() : nullptr;
+                if (rows) {
+                    rows->blend(pixels, colour);
                 } else {
                     straightRow(pixels, colour, vertical);
                 }
