@@ -8,6 +8,11 @@
 #include <vector>
 
 #include "animation/PixelBlend.h"
+#include "animation/SpanBlend.h"
+
+#if defined(__SSE2__)
+#include <xmmintrin.h>
+#endif
 
 namespace ColumnFill {
 
@@ -18,9 +23,21 @@ constexpr int subRows = 8;
 // Bars up to this many pixel columns wide keep their coverage on the stack.
 constexpr int stackColumns = 128;
 
-Shade mix(const Shade& p, const Shade& q, float k) {
-    return {p.a + (q.a - p.a) * k, p.r + (q.r - p.r) * k, p.g + (q.g - p.g) * k,
-            p.b + (q.b - p.b) * k};
+// packed() of the colour k of the way from p to q.
+inline std::uint32_t mixPacked(const Shade& p, const Shade& q, float k) {
+#if defined(__SSE2__)
+    // The same float steps as the scalar code, four channels at once.
+    const __m128 from = _mm_setr_ps(p.b, p.g, p.r, p.a);
+    const __m128 to = _mm_setr_ps(q.b, q.g, q.r, q.a);
+    __m128 v = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(k)));
+    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+    return PixelBlend::packed({p.a + (q.a - p.a) * k, p.r + (q.r - p.r) * k, p.g + (q.g - p.g) * k,
+                               p.b + (q.b - p.b) * k});
+#endif
 }
 
 using PixelBlend::byteMul;
@@ -34,6 +51,122 @@ inline std::uint32_t blend(std::uint32_t destination, std::uint32_t source, floa
         source = byteMul(source, static_cast<std::uint32_t>(coverage * 255.0f + 0.5f));
     }
     return sourceOver(source, destination);
+}
+
+// Source-over of `colour` at `coverage` (0...255) onto one pixel.
+inline void side(std::uint32_t* pixel, std::uint32_t colour, std::uint32_t coverage) {
+    if (coverage == 0) {
+        return;
+    }
+    *pixel = sourceOver(coverage == 255 ? colour : byteMul(colour, coverage), *pixel);
+}
+
+// The pixel columns of a bar: a partly covered one on either side or none, the whole ones
+// between.
+struct Columns {
+    int count;
+    int wholeBegin;
+    int wholeEnd;
+    const float* cover;             // 0...1
+    const std::uint32_t* cover255;  // 0...255
+};
+
+// A row the bar covers from top to bottom, in one colour.
+inline void wholeRow(std::uint32_t* pixels, const Columns& columns, std::uint32_t colour) {
+    for (int i = 0; i < columns.wholeBegin; ++i) {
+        side(pixels + i, colour, columns.cover255[i]);
+    }
+    SpanBlend::over(pixels + columns.wholeBegin, columns.wholeEnd - columns.wholeBegin, colour);
+    for (int i = columns.wholeEnd; i < columns.count; ++i) {
+        side(pixels + i, colour, columns.cover255[i]);
+    }
+}
+
+#if defined(__SSE2__)
+// The same for bars whose columns, rounded up to a multiple of four, lie inside the image: the
+// coverage of each column spread over its four channels in 16-bit lanes, two pixels to a vector,
+// so that a row, its sides included, goes four pixels at a time. A column past the bar has
+// coverage 0 and keeps its pixel. Bit for bit wholeRow().
+class WholeRows {
+  public:
+    // Nothing is worked out until made().
+    WholeRows() {}
+    bool made() const { return m_groups > 0; }
+    // At most stackColumns columns.
+    void make(const std::uint32_t* cover255, int count) {
+        m_groups = (count + 3) / 4;
+        for (int g = 0; g < m_groups; ++g) {
+            std::array<std::uint32_t, 4> c{};
+            for (int k = 0; k < 4 && 4 * g + k < count; ++k) {
+                c[k] = cover255[4 * g + k];
+            }
+            const auto lanes = [](std::uint32_t a, std::uint32_t b) {
+                return _mm_setr_epi16(short(a), short(a), short(a), short(a), short(b), short(b),
+                                      short(b), short(b));
+            };
+            m_groupCover[g] = {lanes(c[0], c[1]), lanes(c[2], c[3]),
+                               c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255};
+        }
+    }
+
+    void blend(std::uint32_t* pixels, std::uint32_t colour) const {
+        const __m128i zero = _mm_setzero_si128();
+        const __m128i half = _mm_set1_epi16(0x80);
+        const __m128i full = _mm_set1_epi16(255);
+        const auto scale = [&](__m128i x, __m128i by) {
+            const __m128i t = _mm_mullo_epi16(x, by);
+            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
+        };
+        const auto alpha = [](__m128i x) {
+            return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff);
+        };
+        const __m128i splat = _mm_set1_epi32(static_cast<int>(colour));
+        const __m128i two = _mm_unpacklo_epi8(splat, zero);
+        for (int g = 0; g < m_groups; ++g) {
+            const GroupCover& cover = m_groupCover[g];
+            auto* at = reinterpret_cast<__m128i*>(pixels + 4 * g);
+            __m128i low = two;
+            __m128i high = two;
+            __m128i source = splat;
+            if (!cover.whole) {
+                low = scale(two, cover.low);
+                high = scale(two, cover.high);
+                source = _mm_packus_epi16(low, high);
+            }
+            const __m128i below = _mm_loadu_si128(at);
+            if (_mm_movemask_epi8(_mm_cmpeq_epi32(below, zero)) == 0xffff) {
+                _mm_storeu_si128(at, source);
+                continue;
+            }
+            const __m128i keptLow =
+                scale(_mm_unpacklo_epi8(below, zero), _mm_sub_epi16(full, alpha(low)));
+            const __m128i keptHigh =
+                scale(_mm_unpackhi_epi8(below, zero), _mm_sub_epi16(full, alpha(high)));
+            _mm_storeu_si128(at, _mm_add_epi32(source, _mm_packus_epi16(keptLow, keptHigh)));
+        }
+    }
+
+  private:
+    struct GroupCover {
+        __m128i low;   // the first two pixels
+        __m128i high;  // the other two
+        bool whole;
+    };
+    int m_groups = 0;
+    GroupCover m_groupCover[stackColumns / 4];  // left as it is until made
+};
+#endif
+
+// A row the bar covers `vertical` of (under 1) across its whole width.
+void partRow(std::uint32_t* pixels, const Columns& columns, std::uint32_t colour, float vertical) {
+    for (int i = 0; i < columns.wholeBegin; ++i) {
+        pixels[i] = blend(pixels[i], colour, std::min(columns.cover[i] * vertical, 1.0f));
+    }
+    SpanBlend::over(pixels + columns.wholeBegin, columns.wholeEnd - columns.wholeBegin,
+                    byteMul(colour, static_cast<std::uint32_t>(vertical * 255.0f + 0.5f)));
+    for (int i = columns.wholeEnd; i < columns.count; ++i) {
+        pixels[i] = blend(pixels[i], colour, std::min(columns.cover[i] * vertical, 1.0f));
+    }
 }
 
 // Adds the share of each pixel column that the span [from, to) covers, times `weight`, into
@@ -211,6 +344,45 @@ void Target::fill(const ShadedBar& bar) const {
         fullWidth255[i] = static_cast<std::uint32_t>(std::min(fullWidth[i], 1.0f) * 255.0f + 0.5f);
     }
 
+    // The columns the bar covers whole; only the ones at its two sides are partly covered.
+    int wholeBegin = 0;
+    while (wholeBegin < columns && fullWidth[wholeBegin] < 1.0f) {
+        ++wholeBegin;
+    }
+    int wholeEnd = wholeBegin;
+    while (wholeEnd < columns && fullWidth[wholeEnd] >= 1.0f) {
+        ++wholeEnd;
+    }
+    const Columns across{columns, wholeBegin, wholeEnd, fullWidth, fullWidth255};
+#if defined(__SSE2__)
+    // Made on the first row that needs it: short bars have none.
+    WholeRows wholeRows;
+    const bool fourAtATime =
+        columns <= stackColumns && firstColumn + 4 * ((columns + 3) / 4) <= image->width();
+    const auto fourPixelRows = [&]() -> const WholeRows* {
+        if (!fourAtATime) {
+            return nullptr;
+        }
+        if (!wholeRows.made()) {
+            wholeRows.make(fullWidth255, columns);
+        }
+        return &wholeRows;
+    };
+#endif
+    const auto straightRow = [&](std::uint32_t* pixels, std::uint32_t colour, float vertical) {
+        if (vertical >= 0.998f) {
+#if defined(__SSE2__)
+            if (const WholeRows* rows = fourPixelRows()) {
+                rows->blend(pixels, colour);
+                return;
+            }
+#endif
+            wholeRow(pixels, across, colour);
+        } else {
+            partRow(pixels, across, colour, vertical);
+        }
+    };
+
     const Shade first = bar.shades[0].times(m_opacity);
     const bool plain = bar.shades[1] == bar.shades[0] && bar.shades[2] == bar.shades[0] &&
                        bar.shades[3] == bar.shades[0];
@@ -225,7 +397,7 @@ void Target::fill(const ShadedBar& bar) const {
     const auto shade = [&](double y) {
         const double f = std::clamp(y * perHeight, 0.0, 1.0);
         const int i = f > stopAt[2] ? 2 : f > stopAt[1] ? 1 : 0;
-        return mix(stops[i], stops[i + 1], static_cast<float>((f - stopAt[i]) * perStop[i]));
+        return mixPacked(stops[i], stops[i + 1], static_cast<float>((f - stopAt[i]) * perStop[i]));
     };
     const bool strip = bar.stripHeight > 0 && bar.strip.a > 0;
     const std::uint32_t white = packed(bar.strip.times(m_opacity));
@@ -244,62 +416,63 @@ void Target::fill(const ShadedBar& bar) const {
             std::swap(ya, yb);
         }
         std::uint32_t* pixels = origin + row * stride + firstColumn;
-        const std::uint32_t colour = plain ? plainColour : packed(shade((ya + yb) / 2));
         const double lo = std::max(ya, bottom);
         const double hi = std::min(yb, bh);
-        if (hi > lo) {
-            const float* cover = fullWidth;
-            float vertical = static_cast<float>((hi - lo) * perRowHeight);
-            if (lo < straightFrom || !(yb <= bh)) {
-                // A curved or cut row: sample its height and add up the spans.
-                rowCover.clear();
-                rowSteps.clear();
-                float* sampled = rowCover.data();
-                float* steps = rowSteps.data();
-                for (int k = 0; k < subRows; ++k) {
-                    const double y = ya + (k + 0.5) * rowHeight / subRows;
-                    const double half = halfWidth(y);
-                    if (half > 0) {
-                        double from = toColumn(centreX - half);
-                        double to = toColumn(centreX + half);
-                        if (from > to) {
-                            std::swap(from, to);
-                        }
-                        addSpanStep(sampled, steps, columns, firstColumn, from, to, 1.0f / subRows);
-                    }
+        // A transparent colour leaves every pixel as it is.
+        const std::uint32_t colour = !(hi > lo) ? 0u : plain ? plainColour : shade((ya + yb) / 2);
+        if (colour != 0 && lo >= straightFrom) {
+            if (yb <= bh) {
+                const float vertical = static_cast<float>((hi - lo) * perRowHeight);
+#if defined(__SSE2__)
+                const WholeRows* rows = vertical >= 0.998f ? fourPixelRows() : nullptr;
+                if (rows) {
+                    rows->blend(pixels, colour);
+                } else {
+                    straightRow(pixels, colour, vertical);
                 }
-                settle(sampled, steps, columns);
-                cover = sampled;
-                vertical = 1.0f;
-            }
-            if (cover == fullWidth && vertical >= 0.998f) {
-                // The body of the bar: whole pixels but for its two sides.
-                for (int i = 0; i < columns; ++i) {
-                    const std::uint32_t coverage = fullWidth255[i];
-                    if (coverage == 0) {
-                        continue;
-                    }
-                    const std::uint32_t source =
-                        coverage == 255 ? colour : byteMul(colour, coverage);
-                    const std::uint32_t below = pixels[i];
-                    pixels[i] = sourceOver(source, below);
-                }
+#else
+                straightRow(pixels, colour, vertical);
+#endif
             } else {
-                for (int i = 0; i < columns; ++i) {
-                    const float c = cover[i] * vertical;
-                    if (c > 0) {
-                        pixels[i] = blend(pixels[i], colour, std::min(c, 1.0f));
+                // The far end cuts the row: the share of its samples below the end.
+                int below = 0;
+                for (int k = 0; k < subRows; ++k) {
+                    below += ya + (k + 0.5) * rowHeight / subRows <= bh ? 1 : 0;
+                }
+                if (below > 0) {
+                    straightRow(pixels, colour, static_cast<float>(below) / subRows);
+                }
+            }
+        } else if (colour != 0) {
+            // A curved row: sample its height and add up the spans.
+            rowCover.clear();
+            rowSteps.clear();
+            float* sampled = rowCover.data();
+            float* steps = rowSteps.data();
+            for (int k = 0; k < subRows; ++k) {
+                const double y = ya + (k + 0.5) * rowHeight / subRows;
+                const double half = halfWidth(y);
+                if (half > 0) {
+                    double from = toColumn(centreX - half);
+                    double to = toColumn(centreX + half);
+                    if (from > to) {
+                        std::swap(from, to);
                     }
+                    addSpanStep(sampled, steps, columns, firstColumn, from, to, 1.0f / subRows);
+                }
+            }
+            settle(sampled, steps, columns);
+            for (int i = 0; i < columns; ++i) {
+                const float c = sampled[i];
+                if (c > 0) {
+                    pixels[i] = blend(pixels[i], colour, std::min(c, 1.0f));
                 }
             }
         }
         if (strip) {
             const double overlap = std::min(yb, bar.stripHeight) - std::max(ya, 0.0);
             if (overlap > 0) {
-                const float vertical = static_cast<float>(overlap * perRowHeight);
-                for (int i = 0; i < columns; ++i) {
-                    pixels[i] = blend(pixels[i], white, std::min(fullWidth[i] * vertical, 1.0f));
-                }
+                straightRow(pixels, white, static_cast<float>(overlap * perRowHeight));
             }
         }
     }
