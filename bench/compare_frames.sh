@@ -16,6 +16,11 @@ if [ ! -d "$base/src" ]; then
 fi
 # The older tree may predate the tool: give it this one (it uses only the canvas's own API).
 cp "$here/bench/frame_dump.cpp" "$here/bench/CapacityModel.h" "$base/bench/"
+# Older trees kept the random source under platform/.
+if [ ! -f "$base/src/base/UniformRandom.h" ] && [ -f "$base/src/platform/UniformRandom.h" ]; then
+    mkdir -p "$base/src/base"
+    echo '#include "platform/UniformRandom.h"' >"$base/src/base/UniformRandom.h"
+fi
 if ! grep -q frame_dump "$base/bench/CMakeLists.txt"; then
     printf '\nadd_executable(frame_dump frame_dump.cpp)\ntarget_link_libraries(frame_dump PRIVATE clackwave_core)\n' \
         >>"$base/bench/CMakeLists.txt"
