@@ -78,26 +78,33 @@ void EqualizerView::showPress() {
 }
 
 void EqualizerView::drawFrame() {
-    const QRegion dirty = m_frame.advance(QSizeF(size()), devicePixelRatioF(), frameTime());
+    const double time = frameTime();
+    const QRegion dirty = m_frame.changes(QSizeF(size()), time);
     // Nothing to draw and nothing to clear: the picture would be the last one again.
     if (dirty.isEmpty()) {
         return;
     }
+    m_drawingTime = time;
     repaint(dirty);
+    m_drawingTime.reset();
 }
 
 void EqualizerView::paintEvent(QPaintEvent* event) {
-    const double ratio = devicePixelRatioF();
-    if (!m_frame.fits(QSizeF(size()), ratio)) {
-        // Resized or moved to another screen: a whole new picture first.
-        m_frame.advance(QSizeF(size()), ratio, frameTime());
-    }
-    // The picture replaces what the window held there, transparent parts included.
-    QPainter painter(this);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& rect : event->region()) {
-        painter.drawImage(rect, m_frame.image(),
-                          QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio));
+    const double time = m_drawingTime.value_or(frameTime());
+    // The frame goes straight into the window's backing store, which keeps the picture between
+    // frames; a translucent one comes with the region cleared.
+    QPoint offset;
+    QPaintDevice* store = redirected(&offset);
+    if (store != nullptr && store->devType() == QInternal::Image) {
+        auto* picture = static_cast<QImage*>(store);
+        if (!picture->hasAlphaChannel()) {
+            clearRegion(*picture, event->region().translated(-offset));
+        }
+        m_frame.paint(*picture, -offset, event->region(), QSizeF(size()), time);
+    } else {
+        // Rendered elsewhere (a grab), leaving the window's picture as it is.
+        QPainter painter(this);
+        m_canvas.paint(painter, QSizeF(size()), time);
     }
     m_sinceLastFrame.start();
     ++m_paintedFrames;

@@ -4,6 +4,7 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <optional>
 
 #include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
@@ -54,5 +55,7 @@ class EqualizerView : public QWidget {
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
     OverlayFrame m_frame;
+    // The time of the frame being handed to the window, for its paint event.
+    std::optional<double> m_drawingTime;
     int m_paintedFrames = 0;
 };

@@ -16,47 +16,68 @@ QSize pixelSize(QSizeF size, double ratio) {
 
 }  // namespace
 
-bool OverlayFrame::fits(QSizeF size, double ratio) const {
-    return !m_image.isNull() && m_image.size() == pixelSize(size, ratio) &&
-           m_image.devicePixelRatio() == ratio;
+QRegion OverlayFrame::lightAt(QSizeF size, double time) const {
+    return m_canvas.frameBounds(size, time).toAlignedRect() & QRect(QPoint(0, 0), size.toSize());
 }
 
-QRegion OverlayFrame::advance(QSizeF size, double ratio, double time) {
-    const QRect view(QPoint(0, 0), size.toSize());
-    QRegion dirty;
-    if (!fits(size, ratio)) {
-        m_image = QImage(pixelSize(size, ratio), QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(ratio);
-        m_image.fill(Qt::transparent);
-        m_lastBounds = QRect();
-        dirty = view;
-    }
-    const QRect bounds = m_canvas.frameBounds(size, time).toAlignedRect() & view;
-    dirty |= QRegion(bounds) | m_lastBounds;
-    if (dirty.isEmpty()) {
-        return dirty;
-    }
-    draw(dirty, size, time);
-    m_lastBounds = bounds;
-    return dirty;
+QRegion OverlayFrame::changes(QSizeF size, double time) {
+    m_next = Bounds{size, time, lightAt(size, time)};
+    return m_lit | m_next->light;
 }
 
-void OverlayFrame::draw(const QRegion& dirty, QSizeF size, double time) {
+void OverlayFrame::paint(QPaintDevice& picture, QPoint origin, const QRegion& region, QSizeF size,
+                         double time) {
+    const QRegion drawn = region & QRect(QPoint(0, 0), size.toSize());
+    // The model may have changed since changes() unless this paint follows it at once.
+    const bool asked = m_next && m_next->size == size && m_next->time == time;
+    const QRegion light = asked ? m_next->light : lightAt(size, time);
+    m_next.reset();
+    // A plain rectangle is the cheaper clip. It serves when, inside it but outside the region,
+    // neither the picture holds light nor the frame puts any: painting there changes nothing.
+    const QRect box = drawn.boundingRect();
+    const bool boxServes = (((m_lit | light) & box) - drawn).isEmpty();
+    m_lit = (m_lit - drawn) | (drawn & light);
+    if (drawn.isEmpty()) {
+        return;
+    }
     const auto work = [&] {
-        QPainter painter(&m_image);
-        painter.setClipRegion(dirty);
-        painter.setCompositionMode(QPainter::CompositionMode_Source);
-        for (const QRect& rect : dirty) {
-            painter.fillRect(rect, Qt::transparent);
+        QPainter painter(&picture);
+        painter.translate(origin);
+        if (boxServes) {
+            painter.setClipRect(box);
+        } else {
+            painter.setClipRegion(drawn);
         }
-        painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         m_canvas.paint(painter, size, time);
     };
-    if (m_canvas.fillsThroughQt()) {
+    if (m_canvas.fillsThroughQt() && picture.devType() == QInternal::Image) {
         m_canvas.prepareForPool();
         runInsideRasterPool(work);
     } else {
         work();
+    }
+}
+
+QRegion OverlayFrame::advance(QSizeF size, double ratio, double time) {
+    QRegion dirty = changes(size, time);
+    if (m_image.size() != pixelSize(size, ratio) || m_image.devicePixelRatio() != ratio) {
+        m_image = QImage(pixelSize(size, ratio), QImage::Format_ARGB32_Premultiplied);
+        m_image.setDevicePixelRatio(ratio);
+        m_image.fill(Qt::transparent);
+        dirty = QRect(QPoint(0, 0), size.toSize());
+    }
+    if (!dirty.isEmpty()) {
+        clearRegion(m_image, dirty);  // as the window's backing store clears before a paint
+        paint(m_image, QPoint(0, 0), dirty, size, time);
+    }
+    return dirty;
+}
+
+void clearRegion(QImage& picture, const QRegion& region) {
+    QPainter painter(&picture);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& rect : region) {
+        painter.fillRect(rect, Qt::transparent);
     }
 }
 
