@@ -139,19 +139,23 @@ TEST(GlowUpscaleTest, CompositorOnEitherPathLooksTheSame) {
         double ratio;
         double blur;
         QRect clip;
+        QPoint offset;  // a whole-pixel move of the target painter
     };
     // Small blurs leave light on the edges of the pieces.
     const std::vector<Case> cases = {
-        {1.0, 6.0, {}},
-        {1.0, 1.2, {}},
-        {2.0, 0.9, QRect(30, 10, 100, 50)},
-        {1.0, 3.0, QRect(37, 5, 90, 41)},
-        {2.0, 11.0, QRect(60, 0, 101, 70)},
+        {1.0, 6.0, {}, {}},
+        {1.0, 1.2, {}, {}},
+        {2.0, 0.9, QRect(30, 10, 100, 50), {}},
+        {1.0, 3.0, QRect(37, 5, 90, 41), {}},
+        {2.0, 11.0, QRect(60, 0, 101, 70), {}},
+        {1.0, 3.0, QRect(37, 5, 90, 41), QPoint(9, 4)},
+        {2.0, 6.0, QRect(100, 8, 60, 50), QPoint(3, 2)},
     };
     const QSizeF frame(240, 70);
     for (const Case& c : cases) {
         const auto draw = [&](QPaintDevice& device) {
             QPainter painter(&device);
+            painter.translate(c.offset);
             if (!c.clip.isEmpty()) {
                 painter.setClipRect(c.clip);
             }

@@ -280,6 +280,9 @@ std::optional<DirectTarget> directTarget(QPainter& painter, double scale) {
 
 void lay(const QImage& layer, const Mapping& mapping, QImage& target, const QRect& area,
          std::vector<std::uint32_t>& scratch) {
+    if (area.isEmpty()) {
+        return;
+    }
     const int reduction = mapping.reduction;
     Q_ASSERT(reduction >= 1 && reduction <= maxReduction);
     Q_ASSERT(area.left() >= mapping.target.x() && area.top() >= mapping.target.y());
@@ -289,8 +292,7 @@ void lay(const QImage& layer, const Mapping& mapping, QImage& target, const QRec
         mapping.layer.x() + floorDiv(area.left() - mapping.target.x(), reduction);
     const int lastColumn =
         mapping.layer.x() + floorDiv(area.right() - mapping.target.x(), reduction);
-    if (area.isEmpty() || frame.isEmpty() || firstColumn > frame.right() ||
-        lastColumn < frame.left()) {
+    if (frame.isEmpty() || firstColumn > frame.right() || lastColumn < frame.left()) {
         return;
     }
     const int base = firstColumn - 1;  // the layer column at scratch[0]
