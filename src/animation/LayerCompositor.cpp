@@ -209,16 +209,50 @@ void LayerCompositor::composite(Bucket& bucket) {
             // What lies within reach of the visible part is all its blur depends on.
             const QRect needed = source.toAlignedRect().adjusted(-reach, -reach, reach, reach);
             BoxBlur::blur(bucket.image, bucket.key.boxes, area.intersected(needed));
-            const QRectF target((source.x() - bucket.margin) / bucket.scaleX,
-                                (source.y() - bucket.margin) / bucket.scaleY,
-                                source.width() / bucket.scaleX, source.height() / bucket.scaleY);
-            m_target->drawImage(target, bucket.image, source);
+            if (m_direct) {
+                layDirect(bucket, area, source.toAlignedRect());
+            } else {
+                const QRectF target((source.x() - bucket.margin) / bucket.scaleX,
+                                    (source.y() - bucket.margin) / bucket.scaleY,
+                                    source.width() / bucket.scaleX,
+                                    source.height() / bucket.scaleY);
+                m_target->drawImage(target, bucket.image, source);
+            }
         }
         // Clear only what was touched, for the next use.
         for (int y = area.top(); y <= area.bottom(); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(bucket.image.scanLine(y));
             std::fill(row + area.left(), row + area.right() + 1, 0u);
         }
+    }
+}
+
+void LayerCompositor::layDirect(const Bucket& bucket, const QRect& area, const QRect& source) {
+    // The pixels Qt's smooth drawing of the piece would cover, cut to the frame and to the
+    // clip's own rectangles. Samples past the source repeat its edge, as Qt's do: light on a
+    // piece's edge reaches the edge of the enlarged piece instead of fading out.
+    GlowUpscale::Mapping mapping;
+    mapping.reduction = bucket.key.reduction;
+    mapping.rowScale = m_pixelScale / bucket.scaleY;
+    mapping.target = m_direct->origin;
+    mapping.layer = QPoint(bucket.margin, bucket.margin);
+    mapping.frame = source;
+    const QPoint origin = m_direct->origin;
+    // Rows whose centres fall inside the piece, as a fill of its enlarged rectangle takes them.
+    const auto firstRowAt = [&](int layerRow) {
+        return static_cast<int>(
+            std::ceil((layerRow - bucket.margin) * mapping.rowScale + origin.y() - 0.5));
+    };
+    const QRect piece(
+        QPoint(origin.x() + (area.left() - bucket.margin) * mapping.reduction,
+               firstRowAt(area.top())),
+        QPoint(origin.x() + (area.right() + 1 - bucket.margin) * mapping.reduction - 1,
+               firstRowAt(area.bottom() + 1) - 1));
+    const QRect frame(origin, QSize(qRound(m_size.width() * m_pixelScale),
+                                    qRound(m_size.height() * m_pixelScale)));
+    for (const QRect& clip : m_direct->clip) {
+        GlowUpscale::lay(bucket.image, mapping, *m_direct->image, piece & frame & clip,
+                         m_upscaleRow);
     }
 }
 
@@ -247,6 +281,7 @@ void LayerCompositor::flush() {
     m_target->setRenderHint(QPainter::SmoothPixmapTransform);
     m_target->setOpacity(1.0);
     m_target->setCompositionMode(QPainter::CompositionMode_SourceOver);
+    m_direct = GlowUpscale::directTarget(*m_target, m_pixelScale);
     std::vector<Bucket*> stillOpen;
     for (Bucket* bucket : m_used) {
         composite(*bucket);
@@ -257,6 +292,7 @@ void LayerCompositor::flush() {
         }
     }
     m_used = std::move(stillOpen);
+    m_direct.reset();
     compositeCrisp();
     m_target->restore();
 }

@@ -6,7 +6,10 @@
 #include <array>
 #include <map>
 #include <memory>
+#include <optional>
 #include <vector>
+
+#include "animation/GlowUpscale.h"
 
 class GlowLayer;
 
@@ -61,6 +64,7 @@ class LayerCompositor {
     static BucketKey keyFor(double blur, double pixelScale);
     Bucket& bucketFor(double blur);
     void composite(Bucket& bucket);
+    void layDirect(const Bucket& bucket, const QRect& area, const QRect& source);
     void compositeCrisp();
     void endPainters();
 
@@ -73,6 +77,9 @@ class LayerCompositor {
     QRect m_clip;               // the target's clip in m_crisp's pixels
     std::map<BucketKey, std::unique_ptr<Bucket>> m_buckets;
     std::vector<Bucket*> m_used;  // in order of first use since the last flush
+    // The target's pixels when the glow can be enlarged onto them directly, for this flush.
+    std::optional<GlowUpscale::DirectTarget> m_direct;
+    std::vector<std::uint32_t> m_upscaleRow;
 };
 
 // An open glow layer: draw into it through ->. Closing it (destruction) restores the shared
