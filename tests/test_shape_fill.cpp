@@ -247,6 +247,9 @@ TEST(ShapeFillTest, DeclinesWhatItCannotDraw) {
         EXPECT_TRUE(ShapeFill::fillEllipse(painter, {std::nan(""), 10}, 4, 4, Qt::red));
         EXPECT_TRUE(ShapeFill::fillEllipse(painter, {-50, -50}, 4, 4, Qt::red));
         EXPECT_EQ(image, before);
+        const std::vector<QPointF> torn = {{5, 5}, {8, 5}, {std::nan(""), 7}, {6, 9}};
+        EXPECT_TRUE(ShapeFill::fillPolygon(painter, torn, Qt::red));
+        EXPECT_EQ(image, before);
         EXPECT_TRUE(ShapeFill::fillEllipse(painter, {10, 1e6}, 1e6 + 100, 1e6 + 100, Qt::blue));
         EXPECT_EQ(image.pixel(10, 10), qRgba(0, 0, 255, 255));
         EXPECT_FALSE(ShapeFill::fillEllipse(painter, {10, 10}, 4, 4, QRadialGradient(10, 10, 4)));

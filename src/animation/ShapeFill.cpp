@@ -295,16 +295,24 @@ void paintOutline(Scratch& scratch, Target& target, const QRectF& deviceBox, boo
     }
 }
 
+// The box of `points`; not finite when one of them is not (min and max would pass over it), so
+// that no raster takes an outline with an undefined point.
 QRectF boxOf(std::span<const QPointF> points) {
     double left = points.front().x();
     double right = left;
     double top = points.front().y();
     double bottom = top;
+    bool finite = true;
     for (const QPointF& p : points) {
+        finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
         left = std::min(left, p.x());
         right = std::max(right, p.x());
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
+    }
+    if (!finite) {
+        const double undefined = std::nan("");
+        return QRectF(QPointF(undefined, undefined), QPointF(undefined, undefined));
     }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
 }
