@@ -247,6 +247,9 @@ TEST(ShapeFillTest, DeclinesWhatItCannotDraw) {
         EXPECT_TRUE(ShapeFill::fillEllipse(painter, {std::nan(""), 10}, 4, 4, Qt::red));
         EXPECT_TRUE(ShapeFill::fillEllipse(painter, {-50, -50}, 4, 4, Qt::red));
         EXPECT_EQ(image, before);
+        const std::vector<QPointF> torn = {{5, 5}, {8, 5}, {std::nan(""), 7}, {6, 9}};
+        EXPECT_TRUE(ShapeFill::fillPolygon(painter, torn, Qt::red));
+        EXPECT_EQ(image, before);
         EXPECT_TRUE(ShapeFill::fillEllipse(painter, {10, 1e6}, 1e6 + 100, 1e6 + 100, Qt::blue));
         EXPECT_EQ(image.pixel(10, 10), qRgba(0, 0, 255, 255));
         EXPECT_FALSE(ShapeFill::fillEllipse(painter, {10, 10}, 4, 4, QRadialGradient(10, 10, 4)));
@@ -257,4 +260,77 @@ TEST(ShapeFillTest, DeclinesWhatItCannotDraw) {
     }
     QPainter painter(&rgb);
     EXPECT_FALSE(ShapeFill::fillEllipse(painter, {10, 10}, 4, 4, Qt::red));
+}
+
+// Small discs (sparks, their cores and glows) at the scales of the crisp layer at ratio 1 and 2
+// and of a glow bucket, on centres across a pixel, in colours and painter opacities of every
+// strength: Qt's fill of the same ellipse path, within two levels.
+TEST(ShapeFillTest, SmallDiscsMatchQtsFill) {
+    struct Scale {
+        const char* name;
+        QTransform transform;
+    };
+    const std::vector<Scale> scales = {{"ratio 1", QTransform(1, 0, 0, -1, 0, imageHeight)},
+                                       {"ratio 2", QTransform(2, 0, 0, -2, 0, imageHeight)},
+                                       {"glow bucket", QTransform(0.257, 0, 0, -0.257, 0, 60)}};
+    const std::vector<double> diameters = {0.3, 0.62, 1.0, 1.7, 2.45, 3.3, 4.2, 7.9, 15.1};
+    const std::vector<QPointF> phases = {{0, 0}, {0.5, 0.5}, {0.13, 0.77}, {0.9, 0.31}};
+    const std::vector<std::pair<int, double>> strengths = {{255, 1.0}, {204, 1.0}, {230, 0.4}};
+    int worst = 0;
+    for (const Scale& scale : scales) {
+        const Layer layer{scale.name, scale.transform, 1.0};
+        for (const double diameter : diameters) {
+            for (const QPointF& phase : phases) {
+                for (const auto& [alpha, opacity] : strengths) {
+                    const QPointF centre = scale.transform.inverted().map(QPointF(40, 30) + phase);
+                    const QColor colour = QColor::fromHsvF(0.61f, 0.4f, 1.0f, alpha / 255.0f);
+                    const int difference =
+                        compareWithQt(layer, [&](QPainter& painter, bool direct) {
+                            painter.setOpacity(opacity);
+                            if (direct) {
+                                EXPECT_TRUE(ShapeFill::fillEllipse(painter, centre, diameter / 2,
+                                                                   diameter / 2, colour));
+                            } else {
+                                QPainterPath path;
+                                path.addEllipse(discRect(centre, diameter));
+                                painter.fillPath(path, colour);
+                            }
+                        });
+                    worst = std::max(worst, difference);
+                    EXPECT_LE(difference, 2)
+                        << scale.name << " disc " << diameter << " at " << phase.x() << ", "
+                        << phase.y() << " alpha " << alpha << " opacity " << opacity;
+                }
+            }
+        }
+    }
+    std::printf("small discs: largest difference %d\n", worst);
+}
+
+// A small disc inside the image and the same disc cut by the image's right or bottom side (which
+// goes through the clipping raster) give the same pixels where both have them.
+TEST(ShapeFillTest, SmallDiscsEqualTheClippedRaster) {
+    for (const double diameter : {0.8, 2.3, 5.7, 11.4}) {
+        for (const QPointF& centre : {QPointF(17.31, 13.62), QPointF(17.5, 13.07)}) {
+            const QRectF box = discRect(centre, diameter);
+            const auto draw = [&](QSize size) {
+                QImage image(size, QImage::Format_ARGB32_Premultiplied);
+                image.fill(qRgba(10, 30, 60, 140));
+                QPainter painter(&image);
+                EXPECT_TRUE(ShapeFill::fillEllipse(painter, centre, diameter / 2, diameter / 2,
+                                                   QColor(255, 220, 120, 230)));
+                return image;
+            };
+            const QImage whole = draw({40, 30});
+            // The last column or row the disc reaches is left outside.
+            const int cutWidth = static_cast<int>(std::floor(box.right()));
+            const int cutHeight = static_cast<int>(std::floor(box.bottom()));
+            for (const QSize cut : {QSize(cutWidth, 30), QSize(40, cutHeight)}) {
+                const QImage clipped = draw(cut);
+                EXPECT_EQ(largestDifference(whole.copy(0, 0, cut.width(), cut.height()), clipped),
+                          0)
+                    << "disc " << diameter << " cut to " << cut.width() << " x " << cut.height();
+            }
+        }
+    }
 }

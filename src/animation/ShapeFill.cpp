@@ -13,12 +13,16 @@
 #include <cstring>
 #include <vector>
 
+#include "animation/AreaCells.h"
 #include "animation/PixelBlend.h"
 
 namespace ShapeFill {
 
 namespace {
 
+using AreaCells::coverageOf;
+using AreaCells::floorOf;
+using AreaCells::onGrid;
 using PixelBlend::byteMul;
 using PixelBlend::packed;
 using PixelBlend::Premultiplied;
@@ -103,13 +107,6 @@ bool prepare(QPainter& painter, const QBrush& brush, Target& target) {
     return true;
 }
 
-// floor() for values well inside the range of long long, without a library call: the edge
-// loops below take it several times per row.
-inline long long floorOf(double v) {
-    const auto i = static_cast<long long>(v);
-    return i - (static_cast<double>(i) > v ? 1 : 0);
-}
-
 // Whether the four cells from `cells` are all (positive) zero.
 inline bool allZero(const float* cells) {
     std::uint64_t a = 0;
@@ -119,10 +116,8 @@ inline bool allZero(const float* cells) {
     return (a | b) == 0;
 }
 
-// Exact area coverage of closed outlines in device pixels: each edge adds, per row it crosses,
-// its signed area and height into the cells it passes; a running sum along the row then gives
-// every pixel's winding-weighted coverage. Overlaps add up and are clamped, as Qt's own
-// rasteriser does under the non-zero rule.
+// Exact area coverage of closed outlines in device pixels, clipped to the image (AreaCells).
+// Overlaps add up and are clamped, as Qt's own rasteriser does under the non-zero rule.
 class Raster {
   public:
     // Columns and rows of `image` that the box of the outline touches; false when none.
@@ -157,18 +152,14 @@ class Raster {
 
     // An edge from a to b, in device pixels.
     void line(QPointF a, QPointF b) {
-        // Qt lays outlines on a grid of 1/64 pixel.
         if (!std::isfinite(a.x()) || !std::isfinite(a.y()) || !std::isfinite(b.x()) ||
             !std::isfinite(b.y())) {
             return;
         }
-        const auto grid = [](double v) {
-            return std::abs(v) < 1e9 ? static_cast<double>(floorOf(v * 64 + 0.5)) / 64 : v;
-        };
-        double x0 = grid(a.x()) - m_left;
-        double y0 = grid(a.y()) - m_top;
-        double x1 = grid(b.x()) - m_left;
-        double y1 = grid(b.y()) - m_top;
+        double x0 = onGrid(a.x()) - m_left;
+        double y0 = onGrid(a.y()) - m_top;
+        double x1 = onGrid(b.x()) - m_left;
+        double y1 = onGrid(b.y()) - m_top;
         // Beyond the left or right side only the height an edge spans matters: split it where
         // it crosses a side and lay the outer part along that side.
         for (const double side : {0.0, static_cast<double>(m_width)}) {
@@ -207,16 +198,9 @@ class Raster {
                 while (next <= end && cells[next] == 0) {
                     ++next;
                 }
-                float share = std::abs(sum);
-                if (evenOdd) {
-                    share = std::fmod(share, 2.0f);
-                    share = share > 1 ? 2 - share : share;
-                }
-                // The share of 256 truncated, full coverage as 255, as Qt counts it.
-                const int coverage = std::min(static_cast<int>(share * 256.0f), 255);
+                const std::uint32_t coverage = coverageOf(sum, evenOdd);
                 if (coverage > 0) {
-                    blend(pixels + i, next - i, i + m_left, row + m_top,
-                          static_cast<std::uint32_t>(coverage));
+                    blend(pixels + i, next - i, i + m_left, row + m_top, coverage);
                 }
                 i = next;
             }
@@ -230,63 +214,14 @@ class Raster {
     void clampedLine(double x0, double y0, double x1, double y1) {
         x0 = std::clamp(x0, 0.0, static_cast<double>(m_width));
         x1 = std::clamp(x1, 0.0, static_cast<double>(m_width));
-        if (y0 == y1) {
-            return;
-        }
-        float direction = 1;
-        if (y0 > y1) {
-            std::swap(x0, x1);
-            std::swap(y0, y1);
-            direction = -1;
-        }
-        const double slope = (x1 - x0) / (y1 - y0);
-        const double rows = m_height;
-        const int firstRow = static_cast<int>(floorOf(std::clamp(y0, 0.0, rows)));
-        const int lastRow = static_cast<int>(-floorOf(-std::clamp(y1, 0.0, rows))) - 1;
-        for (int row = firstRow; row <= lastRow; ++row) {
-            const double top = std::max(y0, static_cast<double>(row));
-            const double bottom = std::min(y1, row + 1.0);
-            if (!(bottom > top)) {
-                continue;
-            }
-            const double xa = x0 + (top - y0) * slope;
-            const double xb = x0 + (bottom - y0) * slope;
-            // Rounding must not carry a crossing past the columns held.
-            const double width = m_width;
-            addCrossing(row, std::clamp(std::min(xa, xb), 0.0, width),
-                        std::clamp(std::max(xa, xb), 0.0, width),
-                        static_cast<float>(bottom - top) * direction);
-        }
+        AreaCells::forEachRow(
+            x0, y0, x1, y1, m_height, m_width,
+            [this](int row, double xa, double xb, float dy) { addCrossing(row, xa, xb, dy); });
     }
 
-    // One row's part of an edge running from column position xa to xb >= xa, height dy
-    // (signed). The running sum along the row must give each pixel the share of it right of
-    // the edge: the mean over the edge of a ramp one column wide.
     void addCrossing(int row, double xa, double xb, float dy) {
         float* cells = m_cells.data() + static_cast<std::size_t>(row) * m_stride;
-        const int first = static_cast<int>(floorOf(xa));
-        const int last = std::max(first, static_cast<int>(-floorOf(-xb)) - 1);
-        if (last == first || xb - xa < 1e-6) {
-            const float inside = static_cast<float>(first + 1 - (xa + xb) / 2);
-            cells[first] += dy * inside;
-            cells[first + 1] += dy * (1 - inside);
-            touch(row, first, first + 1);
-            return;
-        }
-        // Integral of the ramp clamp(z, 0, 1) from minus infinity to z.
-        const auto ramp = [](double z) { return z <= 0 ? 0.0 : z < 1 ? 0.5 * z * z : z - 0.5; };
-        const double perWidth = 1 / (xb - xa);
-        double before = 0;
-        for (int c = first; c <= last; ++c) {
-            // Columns wholly between the ends take the edge's height evenly.
-            const double share = c == first || c == last
-                                     ? (ramp(c + 1 - xa) - ramp(c + 1 - xb)) * perWidth
-                                     : (c + 0.5 - xa) * perWidth;
-            cells[c] += dy * static_cast<float>(share - before);
-            before = share;
-        }
-        cells[last + 1] += dy * static_cast<float>(1 - before);
-        touch(row, first, last + 1);
+        touch(row, static_cast<int>(floorOf(xa)), AreaCells::addCrossing(cells, xa, xb, dy));
     }
 
     void touch(int row, int from, int to) {
@@ -306,6 +241,7 @@ class Raster {
 
 struct Scratch {
     Raster raster;
+    AreaCells::SmallRaster small;
     std::vector<QPointF> points;
     std::vector<std::size_t> starts;
 };
@@ -313,16 +249,9 @@ struct Scratch {
 SharedScratch<Scratch> sharedScratch;
 
 // Rasterises the outlines `addEdges` lays into the raster and paints them.
-template <typename AddEdges>
-void paintOutline(Raster& r, Target& target, const QRectF& deviceBox, bool evenOdd,
-                  AddEdges&& addEdges) {
+template <typename AnyRaster, typename AddEdges>
+void paintOutline(AnyRaster& r, Target& target, bool evenOdd, AddEdges&& addEdges) {
     const Paint& paint = target.paint;
-    if (!paint.gradient && paint.solid == 0) {
-        return;
-    }
-    if (!r.begin(*target.image, deviceBox)) {
-        return;
-    }
     addEdges(r);
     if (!paint.gradient) {
         const std::uint32_t colour = paint.solid;
@@ -351,18 +280,45 @@ void paintOutline(Raster& r, Target& target, const QRectF& deviceBox, bool evenO
             });
 }
 
+// The outlines `addEdges` lays, in the small raster when their box allows it.
+template <typename AddEdges>
+void paintOutline(Scratch& scratch, Target& target, const QRectF& deviceBox, bool evenOdd,
+                  AddEdges&& addEdges) {
+    const Paint& paint = target.paint;
+    if (!paint.gradient && paint.solid == 0) {
+        return;
+    }
+    if (scratch.small.begin(*target.image, deviceBox)) {
+        paintOutline(scratch.small, target, evenOdd, addEdges);
+    } else if (scratch.raster.begin(*target.image, deviceBox)) {
+        paintOutline(scratch.raster, target, evenOdd, addEdges);
+    }
+}
+
+// The box of `points`; not finite when one of them is not (min and max would pass over it), so
+// that no raster takes an outline with an undefined point.
 QRectF boxOf(std::span<const QPointF> points) {
     double left = points.front().x();
     double right = left;
     double top = points.front().y();
     double bottom = top;
+    bool finite = true;
     for (const QPointF& p : points) {
+        finite = finite && std::isfinite(p.x()) && std::isfinite(p.y());
         left = std::min(left, p.x());
         right = std::max(right, p.x());
         top = std::min(top, p.y());
         bottom = std::max(bottom, p.y());
     }
+    if (!finite) {
+        const double undefined = std::nan("");
+        return QRectF(QPointF(undefined, undefined), QPointF(undefined, undefined));
+    }
     return QRectF(QPointF(left, top), QPointF(right, bottom));
+}
+
+void addClosed(AreaCells::SmallRaster& r, std::span<const QPointF> points) {
+    r.closed(points);
 }
 
 void addClosed(Raster& r, std::span<const QPointF> points) {
@@ -427,6 +383,44 @@ void flattenCubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double thresho
     }
 }
 
+// Qt's own outline of an ellipse about the origin: four cubic quarters, flattened as Qt flattens
+// them. The quarters are mirror images and flatten alike, so one is flattened and mirrored.
+void ellipseOutline(double radiusX, double radiusY, double threshold, std::vector<QPointF>& out) {
+    constexpr double kappa = 0.5522847498;
+    const double kx = kappa * radiusX;
+    const double ky = kappa * radiusY;
+    out.assign(1, QPointF(radiusX, 0));
+    flattenCubic({radiusX, 0}, {radiusX, ky}, {kx, radiusY}, {0, radiusY}, threshold, out);
+    const std::size_t quarter = out.size() - 1;  // points after the first, (0, radiusY) last
+    for (std::size_t i = quarter; i-- > 0;) {
+        out.emplace_back(-out[i].x(), out[i].y());
+    }
+    for (std::size_t i = 1; i <= quarter; ++i) {
+        out.emplace_back(-out[i].x(), -out[i].y());
+    }
+    for (std::size_t i = quarter; i-- > 1;) {
+        out.emplace_back(out[i].x(), -out[i].y());
+    }
+}
+
+// Points about `origin` moved there and into device pixels; a scale and a shift without a
+// call into Qt per point.
+void toDevice(const QTransform& t, QPointF origin, std::span<QPointF> points) {
+    if (t.type() <= QTransform::TxScale) {
+        const double sx = t.m11();
+        const double sy = t.m22();
+        const double dx = t.dx();
+        const double dy = t.dy();
+        for (QPointF& p : points) {
+            p = QPointF(sx * (origin.x() + p.x()) + dx, sy * (origin.y() + p.y()) + dy);
+        }
+        return;
+    }
+    for (QPointF& p : points) {
+        p = t.map(origin + p);
+    }
+}
+
 // `path` flattened as Qt flattens it: the points of every subpath one after the other, and
 // where each subpath starts.
 void flattenPath(const QPainterPath& path, double threshold, std::vector<QPointF>& points,
@@ -459,30 +453,14 @@ bool fillEllipse(QPainter& painter, QPointF centre, double radiusX, double radiu
     if (!(radiusX > 0) || !(radiusY > 0)) {
         return true;
     }
-    // Qt's own outline of an ellipse: four cubic quarters, flattened as Qt flattens them.
-    constexpr double kappa = 0.5522847498;
-    const double x = centre.x();
-    const double y = centre.y();
-    const double kx = kappa * radiusX;
-    const double ky = kappa * radiusY;
     const auto scratch = sharedScratch.lease();
     std::vector<QPointF>& outline = scratch->points;
-    outline.assign(1, QPointF(x + radiusX, y));
-    const double threshold = curveThreshold(target.toPixels);
-    flattenCubic({x + radiusX, y}, {x + radiusX, y + ky}, {x + kx, y + radiusY}, {x, y + radiusY},
-                 threshold, outline);
-    flattenCubic({x, y + radiusY}, {x - kx, y + radiusY}, {x - radiusX, y + ky}, {x - radiusX, y},
-                 threshold, outline);
-    flattenCubic({x - radiusX, y}, {x - radiusX, y - ky}, {x - kx, y - radiusY}, {x, y - radiusY},
-                 threshold, outline);
-    flattenCubic({x, y - radiusY}, {x + kx, y - radiusY}, {x + radiusX, y - ky}, {x + radiusX, y},
-                 threshold, outline);
-    outline.pop_back();  // the first point again
-    for (QPointF& p : outline) {
-        p = target.toPixels.map(p);
-    }
-    paintOutline(scratch->raster, target, boxOf(outline), false,
-                 [&outline](Raster& r) { addClosed(r, outline); });
+    ellipseOutline(radiusX, radiusY, curveThreshold(target.toPixels), outline);
+    toDevice(target.toPixels, centre, outline);
+    // The outline reaches the ends of both axes, so its box is theirs.
+    const QRectF box = target.toPixels.mapRect(
+        QRectF(centre.x() - radiusX, centre.y() - radiusY, 2 * radiusX, 2 * radiusY));
+    paintOutline(*scratch, target, box, false, [&outline](auto& r) { addClosed(r, outline); });
     return true;
 }
 
@@ -500,8 +478,8 @@ bool fillPolygon(QPainter& painter, std::span<const QPointF> points, const QBrus
     for (std::size_t i = 0; i < points.size(); ++i) {
         device[i] = target.toPixels.map(points[i]);
     }
-    paintOutline(scratch->raster, target, boxOf(device), false,
-                 [&device](Raster& r) { addClosed(r, device); });
+    paintOutline(*scratch, target, boxOf(device), false,
+                 [&device](auto& r) { addClosed(r, device); });
     return true;
 }
 
@@ -522,7 +500,7 @@ bool fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush) 
     }
     starts.push_back(points.size());
     const bool evenOdd = path.fillRule() == Qt::OddEvenFill;
-    paintOutline(scratch->raster, target, boxOf(points), evenOdd, [&points, &starts](Raster& r) {
+    paintOutline(*scratch, target, boxOf(points), evenOdd, [&points, &starts](auto& r) {
         for (std::size_t k = 0; k + 1 < starts.size(); ++k) {
             addClosed(r, std::span(points).subspan(starts[k], starts[k + 1] - starts[k]));
         }

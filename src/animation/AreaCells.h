@@ -1,0 +1,195 @@
+#pragma once
+
+#include <QImage>
+#include <QRectF>
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <span>
+
+// The arithmetic of exact area coverage shared by ShapeFill's rasterisers: each edge adds, per
+// row it crosses, its signed area and height into the cells it passes; a running sum along the
+// row then gives every pixel's winding-weighted coverage.
+namespace AreaCells {
+
+// floor() for values well inside the range of long long, without a library call: the edge
+// loops take it several times per row.
+inline long long floorOf(double v) {
+    const auto i = static_cast<long long>(v);
+    return i - (static_cast<double>(i) > v ? 1 : 0);
+}
+
+// Qt lays outlines on a grid of 1/64 pixel.
+inline double onGrid(double v) {
+    return std::abs(v) < 1e9 ? static_cast<double>(floorOf(v * 64 + 0.5)) / 64 : v;
+}
+
+// One row's part of an edge running from column position xa to xb >= xa, height dy (signed),
+// added into the row's cells. The running sum along the row must give each pixel the share of
+// it right of the edge: the mean over the edge of a ramp one column wide. Returns the last
+// cell written; the first is floorOf(xa).
+inline int addCrossing(float* cells, double xa, double xb, float dy) {
+    const int first = static_cast<int>(floorOf(xa));
+    const int last = std::max(first, static_cast<int>(-floorOf(-xb)) - 1);
+    if (last == first || xb - xa < 1e-6) {
+        const float inside = static_cast<float>(first + 1 - (xa + xb) / 2);
+        cells[first] += dy * inside;
+        cells[first + 1] += dy * (1 - inside);
+        return first + 1;
+    }
+    // Integral of the ramp clamp(z, 0, 1) from minus infinity to z.
+    const auto ramp = [](double z) { return z <= 0 ? 0.0 : z < 1 ? 0.5 * z * z : z - 0.5; };
+    const double perWidth = 1 / (xb - xa);
+    double before = 0;
+    for (int c = first; c <= last; ++c) {
+        // Columns wholly between the ends take the edge's height evenly.
+        const double share = c == first || c == last
+                                 ? (ramp(c + 1 - xa) - ramp(c + 1 - xb)) * perWidth
+                                 : (c + 0.5 - xa) * perWidth;
+        cells[c] += dy * static_cast<float>(share - before);
+        before = share;
+    }
+    cells[last + 1] += dy * static_cast<float>(1 - before);
+    return last + 1;
+}
+
+// Calls crossing(row, xa, xb, dy) for every row of 0...rows the edge from (x0, y0) to (x1, y1)
+// passes: where it enters and leaves the row (xa <= xb, kept inside 0...width) and its signed
+// height there. `inside`: the caller knows the edge lies within the rows.
+template <bool inside = false, typename Crossing>
+void forEachRow(double x0, double y0, double x1, double y1, int rows, int width,
+                Crossing&& crossing) {
+    if (y0 == y1) {
+        return;
+    }
+    float direction = 1;
+    if (y0 > y1) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        direction = -1;
+    }
+    const double slope = (x1 - x0) / (y1 - y0);
+    const double bottomRow = rows;
+    const double right = width;
+    const int firstRow =
+        inside ? static_cast<int>(y0) : static_cast<int>(floorOf(std::clamp(y0, 0.0, bottomRow)));
+    const int lastRow =
+        static_cast<int>(-floorOf(-(inside ? y1 : std::clamp(y1, 0.0, bottomRow)))) - 1;
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const double top = std::max(y0, static_cast<double>(row));
+        const double bottom = std::min(y1, row + 1.0);
+        if (!(bottom > top)) {
+            continue;
+        }
+        const double xa = x0 + (top - y0) * slope;
+        const double xb = x0 + (bottom - y0) * slope;
+        // Rounding must not carry a crossing past the columns held.
+        crossing(row, std::clamp(std::min(xa, xb), 0.0, right),
+                 std::clamp(std::max(xa, xb), 0.0, right),
+                 static_cast<float>(bottom - top) * direction);
+    }
+}
+
+// A pixel's coverage (0...255) from the running sum, under the non-zero or the even-odd rule:
+// the share of 256 truncated, full coverage as 255, as Qt counts it.
+inline std::uint32_t coverageOf(float sum, bool evenOdd) {
+    float share = std::abs(sum);
+    if (evenOdd) {
+        share = std::fmod(share, 2.0f);
+        share = share > 1 ? 2 - share : share;
+    }
+    return static_cast<std::uint32_t>(std::min(static_cast<int>(share * 256.0f), 255));
+}
+
+// The same coverage for outlines a few pixels across that lie wholly inside the image (sparks,
+// their cores and glows, stamens, bubbles' highlights): cells kept in place, nothing clipped,
+// every cell of the box swept. Large or clipped outlines go to ShapeFill's general raster.
+class SmallRaster {
+  public:
+    static constexpr int maxSide = 24;
+
+    // Takes the outline whose device box is `box` when that box lies inside `image` and spans
+    // at most maxSide pixels each way.
+    bool begin(const QImage& image, const QRectF& box) {
+        if (!(box.left() >= 0 && box.top() >= 0 && box.right() < image.width() &&
+              box.bottom() < image.height())) {
+            return false;
+        }
+        // Snapping to the grid never carries a point across a whole pixel, so the box of the
+        // snapped outline has these pixels too.
+        m_left = static_cast<int>(box.left());
+        m_top = static_cast<int>(box.top());
+        m_width = static_cast<int>(std::ceil(box.right())) - m_left;
+        m_height = static_cast<int>(std::ceil(box.bottom())) - m_top;
+        if (m_width > maxSide || m_height > maxSide || m_left + m_width > image.width() ||
+            m_top + m_height > image.height()) {
+            return false;
+        }
+        m_stride = m_width + 2;
+        return true;
+    }
+
+    // An edge from a to b, in device pixels.
+    void line(QPointF a, QPointF b) {
+        edge(onGrid(a.x()) - m_left, onGrid(a.y()) - m_top, onGrid(b.x()) - m_left,
+             onGrid(b.y()) - m_top);
+    }
+
+    // The closed polygon through `points`, each point put on the grid once.
+    void closed(std::span<const QPointF> points) {
+        if (points.empty()) {
+            return;
+        }
+        const auto at = [this](QPointF p) {
+            return QPointF(onGrid(p.x()) - m_left, onGrid(p.y()) - m_top);
+        };
+        const QPointF first = at(points.front());
+        QPointF from = first;
+        for (std::size_t i = 1; i < points.size(); ++i) {
+            const QPointF to = at(points[i]);
+            edge(from.x(), from.y(), to.x(), to.y());
+            from = to;
+        }
+        edge(from.x(), from.y(), first.x(), first.y());
+    }
+
+    // Calls blend(pixel, 1, x, y, coverage 1...255) for every covered pixel; leaves the cells
+    // at zero.
+    template <typename Blend>
+    void sweep(QImage& image, bool evenOdd, Blend&& blend) {
+        for (int row = 0; row < m_height; ++row) {
+            float* cells = m_cells.data() + row * m_stride;
+            auto* pixels = reinterpret_cast<std::uint32_t*>(image.scanLine(m_top + row)) + m_left;
+            float sum = 0;
+            for (int i = 0; i < m_width; ++i) {
+                sum += cells[i];
+                cells[i] = 0;
+                const std::uint32_t coverage = coverageOf(sum, evenOdd);
+                if (coverage > 0) {
+                    blend(pixels + i, 1, i + m_left, row + m_top, coverage);
+                }
+            }
+            cells[m_width] = 0;
+            cells[m_width + 1] = 0;
+        }
+    }
+
+  private:
+    // An edge between grid points relative to the box.
+    void edge(double x0, double y0, double x1, double y1) {
+        forEachRow<true>(x0, y0, x1, y1, m_height, m_width,
+                         [this](int row, double xa, double xb, float dy) {
+                             addCrossing(m_cells.data() + row * m_stride, xa, xb, dy);
+                         });
+    }
+
+    int m_left = 0;
+    int m_top = 0;
+    int m_width = 0;
+    int m_height = 0;
+    int m_stride = 0;
+    std::array<float, (maxSide + 2) * maxSide> m_cells{};
+};
+
+}  // namespace AreaCells
