@@ -1,9 +1,9 @@
 #!/bin/bash
 # Start-up time, memory and CPU of the running application in a private desktop session.
 # Not part of `make test`; run it on a Release build and copy the figures into README.md:
-#   make app && bench/app_figures.sh build/release/src/app/clackwave [OTHER_BUILD]
-# With a second build (say the same program at an older commit) both are measured in turn,
-# round after round, so a busy machine weighs on both alike.
+#   make app && bench/app_figures.sh build/release/src/app/clackwave [OTHER_BUILD...]
+# With more builds (say the same program at an older commit) all are measured in turn,
+# round after round, so a busy machine weighs on all alike.
 #   ROUNDS      rounds of the per-style typing figures (default 3)
 #   KEYS        keys typed per style and round at 15 keys/s (default 150)
 #   STYLES      styles to type without a sound, raw values (default all nine)
@@ -13,8 +13,7 @@
 #   GENERAL=0   skips start-up, idle and memory figures
 set -u
 HERE=$(cd "$(dirname "$0")" && pwd)
-APPS=("${1:-build/release/src/app/clackwave}")
-[ $# -ge 2 ] && APPS+=("$2")
+APPS=("${@:-build/release/src/app/clackwave}")
 ROUNDS=${ROUNDS:-3}
 KEYS=${KEYS:-150}
 GENERAL=${GENERAL:-1}
