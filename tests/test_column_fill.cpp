@@ -14,6 +14,7 @@
 #include "animation/ColumnFill.h"
 #include "animation/PixelBlend.h"
 #include "animation/SpanBlend.h"
+#include "support/PixelDifference.h"
 
 namespace {
 
@@ -199,20 +200,10 @@ TEST(ColumnFillTest, BarsMatchTheShapeWorkedOutPerPixel) {
             }
             ASSERT_TRUE(ColumnFill::fill(painter, barOf(c)));
         }
-        const QImage expected = reference(c, under);
-        int worst = 0;
-        for (int y = 0; y < direct.height(); ++y) {
-            for (int x = 0; x < direct.width(); ++x) {
-                const QRgb a = direct.pixel(x, y);
-                const QRgb b = expected.pixel(x, y);
-                worst =
-                    std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            }
-        }
-        EXPECT_LE(worst, 2) << "x " << c.x << " width " << c.width << " height " << c.height
-                            << " scale " << c.scale << (c.flipped ? " bottom" : " top")
-                            << " opacity " << c.opacity << (c.strip ? " strip" : "");
+        EXPECT_LE(largestDifference(direct, reference(c, under)), 2)
+            << "x " << c.x << " width " << c.width << " height " << c.height << " scale " << c.scale
+            << (c.flipped ? " bottom" : " top") << " opacity " << c.opacity
+            << (c.strip ? " strip" : "");
     }
 }
 

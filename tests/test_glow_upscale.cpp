@@ -11,25 +11,9 @@
 #include "animation/BoxBlur.h"
 #include "animation/GlowUpscale.h"
 #include "animation/LayerCompositor.h"
+#include "support/PixelDifference.h"
 
 namespace {
-
-// The largest difference of any channel between two images of the same size.
-int largestDifference(const QImage& a, const QImage& b) {
-    const QImage left = a.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    const QImage right = b.convertToFormat(QImage::Format_ARGB32_Premultiplied);
-    int largest = 0;
-    for (int y = 0; y < left.height(); ++y) {
-        for (int x = 0; x < left.width(); ++x) {
-            const QRgb p = left.pixel(x, y);
-            const QRgb q = right.pixel(x, y);
-            largest =
-                std::max({largest, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                          std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return largest;
-}
 
 // A blurred layer with light of several colours and strengths, some of it on the layer's edges.
 QImage glowLayer(int width, int height, int faint) {

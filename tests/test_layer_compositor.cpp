@@ -13,6 +13,7 @@
 #include "animation/ColumnFill.h"
 #include "animation/LayerCompositor.h"
 #include "animation/RadialFill.h"
+#include "support/PixelDifference.h"
 
 namespace {
 
@@ -331,18 +332,8 @@ TEST(RadialFillTest, DirectDiscsMatchTheGradientTheyReplace) {
             return image;
         };
         const QImage direct = draw(true);
-        const QImage gradient = draw(false);
-        int worst = 0;
-        for (int y = 0; y < direct.height(); ++y) {
-            for (int x = 0; x < direct.width(); ++x) {
-                const QRgb a = direct.pixel(x, y);
-                const QRgb b = gradient.pixel(x, y);
-                worst =
-                    std::max({worst, std::abs(qAlpha(a) - qAlpha(b)), std::abs(qRed(a) - qRed(b)),
-                              std::abs(qGreen(a) - qGreen(b)), std::abs(qBlue(a) - qBlue(b))});
-            }
-        }
-        EXPECT_LE(worst, 6) << c.radius << " " << c.ratio << " " << c.flipped;
+        EXPECT_LE(largestDifference(direct, draw(false)), 6)
+            << c.radius << " " << c.ratio << " " << c.flipped;
         EXPECT_NE(direct, blankImage(80, 40, c.ratio));
     }
 }

@@ -9,29 +9,13 @@
 #include "model/AppSettings.h"
 #include "model/BarPosition.h"
 #include "support/FakeClock.h"
+#include "support/PixelDifference.h"
 #include "support/RenderProbe.h"
 #include "support/TempConfig.h"
 
 namespace {
 
 const QSizeF viewSize(600, 70);
-
-// The largest difference of any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const auto* rowA = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const auto* rowB = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            for (int shift : {0, 8, 16, 24}) {
-                const int d =
-                    std::abs(int((rowA[x] >> shift) & 0xff) - int((rowB[x] >> shift) & 0xff));
-                largest = std::max(largest, d);
-            }
-        }
-    }
-    return largest;
-}
 
 }  // namespace
 

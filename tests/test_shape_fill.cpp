@@ -13,6 +13,7 @@
 
 #include "animation/CanvasConventions.h"
 #include "animation/ShapeFill.h"
+#include "support/PixelDifference.h"
 
 namespace {
 
@@ -38,20 +39,6 @@ const std::vector<Layer>& layers() {
          1.0},
     };
     return all;
-}
-
-// The largest difference in any channel of any pixel.
-int largestDifference(const QImage& a, const QImage& b) {
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y);
-            const QRgb q = b.pixel(x, y);
-            worst = std::max({worst, std::abs(qAlpha(p) - qAlpha(q)), std::abs(qRed(p) - qRed(q)),
-                              std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
-        }
-    }
-    return worst;
 }
 
 // The same shape drawn once straight into the pixels and once by Qt; returns the largest

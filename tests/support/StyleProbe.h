@@ -13,6 +13,7 @@
 #include "animation/LayerCompositor.h"
 #include "animation/ResonanceCanvas.h"
 #include "support/FakeClock.h"
+#include "support/PixelDifference.h"
 #include "support/ScriptedRandom.h"
 
 // Renders one style from items made by real key presses with scripted random draws, at a chosen
@@ -110,22 +111,6 @@ inline QPointF centreOfLight(const QImage& image) {
         }
     }
     return sum > 0 ? QPointF(sx / sum, sy / sum) : QPointF(-1, -1);
-}
-
-// The largest difference of any channel between two images of one size.
-inline int largestDifference(const QImage& a, const QImage& b) {
-    int largest = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        const QRgb* ra = reinterpret_cast<const QRgb*>(a.constScanLine(y));
-        const QRgb* rb = reinterpret_cast<const QRgb*>(b.constScanLine(y));
-        for (int x = 0; x < a.width(); ++x) {
-            largest = std::max({largest, std::abs(qAlpha(ra[x]) - qAlpha(rb[x])),
-                                std::abs(qRed(ra[x]) - qRed(rb[x])),
-                                std::abs(qGreen(ra[x]) - qGreen(rb[x])),
-                                std::abs(qBlue(ra[x]) - qBlue(rb[x]))});
-        }
-    }
-    return largest;
 }
 
 // Share of the light of `a` that `b`, upside down, does not match: 0 for a perfect mirror.
