@@ -3,11 +3,15 @@
 #include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
+#include <memory>
 
 #include "animation/EqualizerModel.h"
 #include "animation/EqualizerView.h"
+#include "animation/OverlayFrame.h"
+#include "animation/ResonanceCanvas.h"
 #include "model/AppSettings.h"
 #include "support/FakeClock.h"
+#include "support/PixelDifference.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
 
@@ -175,4 +179,124 @@ TEST(EqualizerViewTest, FramesCoverWhatChangesAndStopWhenNothingDoes) {
     model.keyPressed(0.9, AnimationStyle::ripple, false);
     QCoreApplication::processEvents();
     EXPECT_EQ(view.paintedFrames(), cleared + 1) << "a press on a still overlay shows at once";
+}
+
+namespace {
+
+// Keeps the picture in memory, as a presenter that reaches a screen keeps it there.
+struct PresenterLog {
+    QImage image;
+    bool refuse = false;
+    std::vector<QRegion> presented;
+};
+
+class MemoryPresenter final : public FramePresenter {
+  public:
+    explicit MemoryPresenter(PresenterLog& log) : m_log(log) {}
+    Picture picture(quintptr, QSize pixelSize) override {
+        if (m_log.refuse) {
+            return {};
+        }
+        if (m_log.image.size() != pixelSize) {
+            m_log.image = QImage(pixelSize, QImage::Format_ARGB32_Premultiplied);
+            m_log.image.fill(Qt::transparent);
+            return {&m_log.image, true};
+        }
+        return {&m_log.image, false};
+    }
+    void present(const QRegion& region, QPoint origin) override {
+        m_log.presented.push_back(region.translated(origin));
+    }
+
+  private:
+    PresenterLog& m_log;
+};
+
+// The whole frame at the view's current time, drawn afresh.
+QImage wholeFrame(EqualizerModel& model, AppSettings& settings, const FakeClock& clock,
+                  QSize size) {
+    ResonanceCanvas canvas(model, settings);
+    OverlayFrame frame(canvas);
+    frame.advance(QSizeF(size), 1.0, AnimClock::secondsSinceReference(clock.now()));
+    return frame.image();
+}
+
+}  // namespace
+
+// Frames handed to a presenter: after every frame its picture is the whole frame of that moment,
+// though each frame redraws and presents only where it changes; a paint Qt asks for is put back
+// by the next frame; once everything has gone the picture is empty and frames stop.
+TEST(EqualizerViewTest, PresentedPictureIsTheWholeFrame) {
+    for (AnimationStyle style : {AnimationStyle::ripple, AnimationStyle::equalizer}) {
+        SCOPED_TRACE(rawValue(style).toStdString());
+        TempConfig config;
+        AppSettings settings(config.store());
+        settings.setAnimationStyle(style);
+        FakeClock clock;
+        ScriptedRandom random;
+        EqualizerModel model(clock, random);
+        EqualizerView view(model, settings, NoPowerSaver::instance(), clock);
+        PresenterLog log;
+        view.presentThrough(std::make_unique<MemoryPresenter>(log));
+        view.resize(1920, 70);
+        view.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+        QTest::qWait(2 * EqualizerView::frameIntervalMs);  // still, so the press shows at once
+
+        model.keyPressed(0.1, style, false);
+        QCoreApplication::processEvents();
+        ASSERT_FALSE(log.presented.empty()) << "the press went to the presenter";
+        for (int tick = 0; tick < 6; ++tick) {
+            clock.advance(0.05);
+            if (tick == 2) {
+                model.keyPressed(0.7, style, false);
+            }
+            fire(frameTimer(view));
+            EXPECT_EQ(largestDifference(log.image, wholeFrame(model, settings, clock, view.size())),
+                      0)
+                << "tick " << tick;
+        }
+        if (style == AnimationStyle::ripple) {
+            EXPECT_LT(log.presented.back().boundingRect().width(), view.width())
+                << "only what changed is presented";
+        }
+
+        view.repaint();  // as an expose would
+        clock.advance(0.017);
+        fire(frameTimer(view));
+        EXPECT_TRUE((QRegion(view.rect()) - log.presented.back()).isEmpty())
+            << "what Qt painted is presented again";
+
+        clock.advance(3.5);  // everything has expired
+        model.prune();
+        fire(frameTimer(view));
+        EXPECT_EQ(largestDifference(log.image, wholeFrame(model, settings, clock, view.size())), 0);
+    }
+}
+
+// A presenter that cannot take the window's frames is let go; frames then go through Qt.
+TEST(EqualizerViewTest, RefusedPresenterLeavesFramesToQt) {
+    TempConfig config;
+    AppSettings settings(config.store());
+    FakeClock clock;
+    ScriptedRandom random;
+    EqualizerModel model(clock, random);
+    EqualizerView view(model, settings, NoPowerSaver::instance(), clock);
+    PresenterLog log;
+    log.refuse = true;
+    view.presentThrough(std::make_unique<MemoryPresenter>(log));
+    view.resize(400, 70);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    PaintLog paints;
+    view.installEventFilter(&paints);
+
+    model.keyPressed(0.5, AnimationStyle::equalizer, false);
+    QCoreApplication::processEvents();
+    clock.advance(0.05);
+    fire(frameTimer(view));
+    EXPECT_TRUE(log.presented.empty());
+    ASSERT_FALSE(paints.regions.empty());
+    EXPECT_TRUE((QRegion(view.rect()) - paints.regions.front()).isEmpty())
+        << "the first paint through Qt is whole";
 }

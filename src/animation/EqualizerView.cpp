@@ -77,8 +77,64 @@ void EqualizerView::showPress() {
     }
 }
 
+void EqualizerView::presentThrough(std::unique_ptr<FramePresenter> presenter) {
+    m_presenter = std::move(presenter);
+    m_paintedByQt = rect();
+}
+
+namespace {
+
+QRegion toPixels(const QRegion& region, double ratio) {
+    QRegion pixels;
+    for (const QRect& rect : region) {
+        pixels +=
+            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
+    }
+    return pixels;
+}
+
+}  // namespace
+
+bool EqualizerView::presentFrame(double time) {
+    if (!m_presenter || !isVisible()) {
+        return false;
+    }
+    const double ratio = devicePixelRatioF();
+    const QSize pixels = QSizeF(QSizeF(size()) * ratio).toSize();
+    if (pixels.isEmpty()) {
+        return false;
+    }
+    const FramePresenter::Picture picture = m_presenter->picture(window()->winId(), pixels);
+    if (picture.image == nullptr) {
+        // This window cannot take frames that way: Qt's backing store from now on, drawn whole
+        // once, since Qt's paints so far left no record of their light.
+        m_presenter.reset();
+        update();
+        return false;
+    }
+    picture.image->setDevicePixelRatio(ratio);
+    QRegion dirty = m_frame.changes(QSizeF(size()), time) | m_paintedByQt;
+    if (picture.fresh) {
+        dirty = rect();
+    }
+    m_paintedByQt = QRegion();
+    if (dirty.isEmpty()) {
+        return true;
+    }
+    clearRegion(*picture.image, dirty);
+    m_frame.paint(*picture.image, QPoint(0, 0), dirty, QSizeF(size()), time);
+    m_presenter->present(toPixels(dirty, ratio),
+                         QPointF(QPointF(mapTo(window(), QPoint(0, 0))) * ratio).toPoint());
+    m_sinceLastFrame.start();
+    ++m_paintedFrames;
+    return true;
+}
+
 void EqualizerView::drawFrame() {
     const double time = frameTime();
+    if (presentFrame(time)) {
+        return;
+    }
     const QRegion dirty = m_frame.changes(QSizeF(size()), time);
     // Nothing to draw and nothing to clear: the picture would be the last one again.
     if (dirty.isEmpty()) {
@@ -95,7 +151,15 @@ void EqualizerView::paintEvent(QPaintEvent* event) {
     // frames; a translucent one comes with the region cleared.
     QPoint offset;
     QPaintDevice* store = redirected(&offset);
-    if (store != nullptr && store->devType() == QInternal::Image) {
+    if (m_presenter && store != nullptr && store->devType() == QInternal::Image) {
+        // The presenter's picture keeps its own record of where it holds light; this one is
+        // drawn whole, and the next presented frame puts the presenter's picture back here.
+        QPainter painter(store);
+        painter.translate(-offset);
+        painter.setClipRegion(event->region());
+        m_canvas.paint(painter, QSizeF(size()), time);
+        m_paintedByQt += event->region();
+    } else if (store != nullptr && store->devType() == QInternal::Image) {
         auto* picture = static_cast<QImage*>(store);
         if (!picture->hasAlphaChannel()) {
             clearRegion(*picture, event->region().translated(-offset));

@@ -4,12 +4,14 @@
 #include <QRect>
 #include <QTimer>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
 #include "base/Clock.h"
 #include "base/PowerSaver.h"
+#include "platform/shell/FramePresenter.h"
 
 class AppSettings;
 class EqualizerModel;
@@ -37,6 +39,9 @@ class EqualizerView : public QWidget {
     // Frames painted so far; lets tests see that an idle overlay costs nothing.
     int paintedFrames() const { return m_paintedFrames; }
     const ResonanceCanvas& canvas() const { return m_canvas; }
+    // Frames go to the screen through `presenter` where it can take them, else through Qt's
+    // backing store; a paint Qt asks for (an expose) always goes through Qt.
+    void presentThrough(std::unique_ptr<FramePresenter> presenter);
 
   protected:
     void paintEvent(QPaintEvent* event) override;
@@ -44,6 +49,7 @@ class EqualizerView : public QWidget {
   private:
     void updateTimeline();
     void drawFrame();
+    bool presentFrame(double time);
     void showPress();
     double frameTime() const;
 
@@ -55,6 +61,10 @@ class EqualizerView : public QWidget {
     QTimer m_frameTimer;
     QElapsedTimer m_sinceLastFrame;
     OverlayFrame m_frame;
+    std::unique_ptr<FramePresenter> m_presenter;
+    // Painted by Qt since the presenter's last frame: the window there no longer shows the
+    // presenter's picture.
+    QRegion m_paintedByQt;
     // The time of the frame being handed to the window, for its paint event.
     std::optional<double> m_drawingTime;
     int m_paintedFrames = 0;

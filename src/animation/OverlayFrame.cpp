@@ -4,7 +4,9 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QThreadPool>
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 namespace {
 
@@ -74,10 +76,26 @@ QRegion OverlayFrame::advance(QSizeF size, double ratio, double time) {
 }
 
 void clearRegion(QImage& picture, const QRegion& region) {
-    QPainter painter(&picture);
-    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    const double ratio = picture.devicePixelRatio();
+    // At a fractional ratio only Qt knows which pixels its fill of a rectangle takes.
+    if (picture.depth() != 32 || ratio != std::round(ratio)) {
+        QPainter painter(&picture);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        for (const QRect& rect : region) {
+            painter.fillRect(rect, Qt::transparent);
+        }
+        return;
+    }
+    // Transparent is all zero bits in every 32-bit format; a painter would cost more than the
+    // fill on a strip this size.
     for (const QRect& rect : region) {
-        painter.fillRect(rect, Qt::transparent);
+        const QRect pixels =
+            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect() &
+            picture.rect();
+        for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+            auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
+            std::fill(row + pixels.left(), row + pixels.right() + 1, 0u);
+        }
     }
 }
 

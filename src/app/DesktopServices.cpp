@@ -23,6 +23,7 @@
 #include "platform/shell/TrayStatusItem.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontWindowWatcher.h"
+#include "platform/x11/X11ShmPresenter.h"
 #include "settings/PanelServices.h"
 #include "settings/SettingsView.h"
 #include "settings/VersionSection.h"
@@ -89,8 +90,11 @@ ScreenEnvironment& DesktopServices::screens() {
 std::unique_ptr<OverlayHost> DesktopServices::makeOverlayWindow(EqualizerModel& model,
                                                                 AppSettings& settings,
                                                                 const QRect& frame) {
-    return std::make_unique<OverlayWindow>(
-        std::make_unique<EqualizerView>(model, settings, *m_powerSaver), frame);
+    auto view = std::make_unique<EqualizerView>(model, settings, *m_powerSaver);
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        view->presentThrough(X11ShmPresenter::create());
+    }
+    return std::make_unique<OverlayWindow>(std::move(view), frame);
 }
 
 std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
