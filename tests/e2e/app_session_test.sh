@@ -72,8 +72,8 @@ after=""
 if wait_for 8 dark_at_key; then pass "overlay dark again"; else fail "overlay still lit ($after pixels)"; fi
 
 # --- the day's count reaches the defaults file within about 3 s -----------------------------
-count_at_least_one() { [ "$(today_count)" -ge 1 ]; }
-if wait_for 3 count_at_least_one; then pass "today's count stored: $(today_count)"; else fail "count not stored"; fi
+count_at_least_one() { [ "$(stored_count)" -ge 1 ]; }
+if wait_for 3 count_at_least_one; then pass "count stored: $(stored_count)"; else fail "count not stored"; fi
 
 # --- the status menu pauses: no light and no counting ---------------------------------------
 open_tray_menu
@@ -81,8 +81,7 @@ open_tray_menu
 xdotool key Down Down Return
 if wait_for 3 stored_is clackwave.isPaused true; then pass "paused from the menu"; else fail "menu did not pause"; fi
 # Keys typed into the menu count like any others, so the count is read once they are stored.
-sleep 2.5
-COUNT_BEFORE_PAUSE=$(today_count)
+COUNT_BEFORE_PAUSE=$(settled_count)
 session_screenshot "$SESSION_DIR/paused-base.png"
 BASELINE="$SESSION_DIR/paused-base.png"
 xdotool key q
@@ -91,7 +90,7 @@ session_screenshot "$SESSION_DIR/paused.png"
 lit=$(changed_pixels "$SESSION_DIR/paused.png" "$KEY_X")
 if [ "${lit:-1}" -le 5 ]; then pass "no light while paused"; else fail "light while paused ($lit)"; fi
 sleep 2.5
-if [ "$(today_count)" = "$COUNT_BEFORE_PAUSE" ]; then pass "no counting while paused"; else fail "counted while paused"; fi
+if [ "$(stored_count)" = "$COUNT_BEFORE_PAUSE" ]; then pass "no counting while paused"; else fail "counted while paused"; fi
 
 open_tray_menu
 xdotool key Down Down Return   # Resume Animation
@@ -123,7 +122,7 @@ wait_for 3 panel_hidden || fail "Escape did not close the reopened panel"
 
 # --- quitting from the menu writes what was counted at once ----------------------------------
 sleep 2.5
-COUNT_BEFORE_QUIT=$(today_count)
+COUNT_BEFORE_QUIT=$(stored_count)
 xdotool type --delay 60 "abcde"
 sleep 0.3
 open_tray_menu
@@ -131,7 +130,7 @@ xdotool key Up Return   # Quit, the last line
 if wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null"; then pass "quit from the menu"; else fail "did not quit"; fi
 # Five letters and the Up in the menu; the Return that quits may be counted or not.
 low=$((COUNT_BEFORE_QUIT + 6))
-final=$(today_count)
+final=$(stored_count)
 if [ "$final" -ge "$low" ] && [ "$final" -le $((low + 1)) ]; then
     pass "count flushed at quit ($final)"
 else

@@ -110,7 +110,7 @@ fixture_stop 7
 sleep 4
 
 # --- a modifier alone is not a key press ------------------------------------------------------
-before=$(today_count)
+before=$(stored_count)
 # (Super alone opens the window manager's menu here, as on most desktops; it is left out.)
 xdotool key shift+a
 xdotool key ctrl
@@ -119,22 +119,22 @@ xdotool key Shift_R
 # One more key after them: once it is stored, whatever came before it is stored too.
 xdotool key b
 wait_for 5 count_at_least $((before + 2))
-after=$(today_count)
+after=$(stored_count)
 if [ "$after" -eq $((before + 2)) ]; then pass "shift+a counted once, lone modifiers not at all"; else fail "shift+a, three modifiers and b counted $before -> $after"; fi
 
 # --- while another program holds the keyboard nothing is counted or drawn ---------------------
 sleep 2
 fixture_start 8 "$SESSION_DIR/grab.txt" grab-keyboard
 if wait_for 5 printed "$SESSION_DIR/grab.txt" grabbed; then pass "another program grabbed the keyboard"; else fail "keyboard grab failed: $(cat "$SESSION_DIR/grab.txt")"; fi
-before=$(today_count)
+before=$(stored_count)
 changed=$(strip_change_while grab bash -c 'xdotool type --delay 60 "secret"; sleep 0.2')
 if [ "${changed:-99999}" -lt 20 ]; then pass "nothing drawn during the grab"; else fail "the overlay drew presses typed during the grab ($changed pixels)"; fi
 fixture_stop 8
 # The first key after the grab is counted; once it is stored, any press heard during the grab
 # would be stored too.
 xdotool key d
-if wait_for 5 count_at_least $((before + 1)); then pass "counting again after the grab"; else fail "after the grab $before -> $(today_count)"; fi
-if [ "$(today_count)" -eq $((before + 1)) ]; then pass "nothing counted during the grab"; else fail "presses during the grab counted $before -> $(today_count)"; fi
+if wait_for 5 count_at_least $((before + 1)); then pass "counting again after the grab"; else fail "after the grab $before -> $(stored_count)"; fi
+if [ "$(stored_count)" -eq $((before + 1)) ]; then pass "nothing counted during the grab"; else fail "presses during the grab counted $before -> $(stored_count)"; fi
 
 # --- hidden over a full-screen window; back when it leaves full screen or closes --------------
 fixture_start 7 "$SESSION_DIR/full.txt" window 100 100 400 300

@@ -124,10 +124,10 @@ fi
 click_tray_icon
 wait_for 5 panel_shown || fail "tray click opened no panel the second time"
 sleep 2.5
-before=$(today_count)
+before=$(stored_count)
 xdotool type --delay 60 "abcde"
 wait_for 5 count_at_least $((before + 5))
-after=$(today_count)
+after=$(stored_count)
 if [ "$after" -ge $((before + 5)) ]; then pass "keys typed into the open panel counted ($before -> $after)"; else fail "typing into the panel counted $before -> $after"; fi
 xdotool key alt+super+h
 if wait_for 5 panel_hidden; then pass "alt+super+h closed a panel opened by the tray"; else fail "alt+super+h did not close the panel"; fi

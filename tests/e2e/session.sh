@@ -154,14 +154,13 @@ stored_value() {
         sed -n "s/.*\"$key\":\"\{0,1\}\([^\",}]*\)\"\{0,1\}[,}].*/\1/p"
 }
 
-today_count() {
-    local day
-    day=$(date +%Y-%m-%d)
+# The presses stored so far, all days together: a session starts with none, and one that runs
+# across midnight stores them under two days.
+stored_count() {
     [ -f "$(defaults_file)" ] || { echo 0; return; }
-    local count
-    count=$(tr -d ' \n' <"$(defaults_file)" |
-        sed -n "s/.*\"$day\":\([0-9]*\)[,}].*/\1/p")
-    echo "${count:-0}"
+    tr -d ' \n' <"$(defaults_file)" |
+        grep -o '"[0-9]\{4\}-[0-9]\{2\}-[0-9]\{2\}":[0-9]*' |
+        awk -F: '{ total += $2 } END { print total + 0 }'
 }
 
 # Waits up to $1 seconds for the command in the remaining arguments to succeed.
@@ -198,8 +197,20 @@ panel_geometry() {
 panel_shown() { [ -n "$(panel_geometry)" ]; }
 panel_hidden() { [ -z "$(panel_geometry)" ]; }
 
-# Today's count has reached at least $1.
-count_at_least() { [ "$(today_count)" -ge "$1" ]; }
+# The stored count once the presses so far are on disk: the same across more than the save
+# delay (2 s), which a loaded machine may stretch.
+settled_count() {
+    local last now tries=0
+    last=$(stored_count)
+    while sleep 2.2; now=$(stored_count); [ "$now" != "$last" ] && [ $tries -lt 10 ]; do
+        last=$now
+        tries=$((tries + 1))
+    done
+    echo "$now"
+}
+
+# The stored count has reached at least $1.
+count_at_least() { [ "$(stored_count)" -ge "$1" ]; }
 
 # The stored value of key $1 is $2.
 stored_is() { [ "$(stored_value "$1")" = "$2" ]; }
