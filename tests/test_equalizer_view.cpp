@@ -207,6 +207,7 @@ class MemoryPresenter final : public FramePresenter {
     void present(const QRegion& region, QPoint origin) override {
         m_log.presented.push_back(region.translated(origin));
     }
+    void release() override { m_log.image = QImage(); }
 
   private:
     PresenterLog& m_log;
@@ -267,10 +268,16 @@ TEST(EqualizerViewTest, PresentedPictureIsTheWholeFrame) {
         EXPECT_TRUE((QRegion(view.rect()) - log.presented.back()).isEmpty())
             << "what Qt painted is presented again";
 
-        clock.advance(3.5);  // everything has expired
-        model.prune();
-        fire(frameTimer(view));
-        EXPECT_EQ(largestDifference(log.image, wholeFrame(model, settings, clock, view.size())), 0);
+        clock.advance(3.5);  // everything has expired and the model goes idle
+        fire(model.findChild<QTimer*>(QString::fromLatin1(EqualizerModel::kIdleTimerName)));
+        ASSERT_FALSE(model.isActive());
+        EXPECT_TRUE(log.image.isNull()) << "a still overlay lets go of its picture";
+
+        QTest::qWait(2 * EqualizerView::frameIntervalMs);
+        model.keyPressed(0.4, style, false);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(largestDifference(log.image, wholeFrame(model, settings, clock, view.size())), 0)
+            << "the next press starts a picture afresh";
     }
 }
 

@@ -34,6 +34,9 @@ EqualizerView::EqualizerView(EqualizerModel& model, AppSettings& settings,
             drawFrame();
             // Still until the next press: its scratch images need not stay resident meanwhile.
             m_canvas.releaseScratch();
+            if (m_presenter) {
+                m_presenter->release();
+            }
             returnFreedMemory();
         }
     });

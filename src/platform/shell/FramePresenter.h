@@ -23,4 +23,6 @@ class FramePresenter {
     // Shows `region` (device pixels) of the picture on the window, the picture's top left at
     // `origin` (device pixels) of the window.
     virtual void present(const QRegion& region, QPoint origin) = 0;
+    // Lets go of the picture while no frames come; the next one starts fresh.
+    virtual void release() = 0;
 };

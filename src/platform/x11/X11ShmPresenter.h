@@ -18,6 +18,7 @@ class X11ShmPresenter final : public FramePresenter {
 
     Picture picture(quintptr window, QSize pixelSize) override;
     void present(const QRegion& region, QPoint origin) override;
+    void release() override { dropImage(); }
 
   private:
     struct Connection;
