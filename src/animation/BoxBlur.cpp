@@ -177,8 +177,9 @@ void averageRow(const std::uint64_t* sums, std::uint32_t* out, int width, std::u
 
 // One box pass down the columns: every column keeps its own running sum while the rows go by,
 // so memory is read row after row.
-void boxColumns(const std::uint32_t* src, int srcStride, std::uint32_t* dst, int dstStride,
-                int width, int height, int box, std::vector<std::uint64_t>& sums) {
+void boxColumns(const std::uint32_t* src, qsizetype srcStride, std::uint32_t* dst,
+                qsizetype dstStride, int width, int height, int box,
+                std::vector<std::uint64_t>& sums) {
     const int radius = (box - 1) / 2;
     const std::uint32_t scale = (1u << 16) / static_cast<std::uint32_t>(box);
     sums.assign(static_cast<std::size_t>(width), 0);
@@ -194,6 +195,32 @@ void boxColumns(const std::uint32_t* src, int srcStride, std::uint32_t* dst, int
             addRow(sums.data(), src + (y - radius) * srcStride, width, true);
         }
     }
+}
+
+// Whether the `count` pixels from `row` are all transparent.
+bool clearRow(const std::uint32_t* row, int count) {
+    std::uint32_t any = 0;
+    for (int i = 0; i < count; ++i) {
+        any |= row[i];
+    }
+    return any == 0;
+}
+
+// The columns [first, last] of the two rows that hold light; first > last when none does.
+struct LitSpan {
+    int first;
+    int last;
+};
+LitSpan litSpan(const std::uint32_t* a, const std::uint32_t* b, int count) {
+    int first = 0;
+    while (first < count && (a[first] | b[first]) == 0) {
+        ++first;
+    }
+    int last = count - 1;
+    while (last > first && (a[last] | b[last]) == 0) {
+        --last;
+    }
+    return {first, first < count ? last : -1};
 }
 
 }  // namespace
@@ -219,20 +246,34 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     std::vector<std::uint32_t>& line = scratch->line;
     std::vector<std::uint32_t>& copy = scratch->copy;
     std::vector<std::uint64_t>& sums = scratch->sums;
+    // The rows that hold light before the vertical passes.
+    int litTop = h;
+    int litBottom = -1;
 #if defined(__SSE2__)
     // Rows go two at a time; an odd last row is paired with itself.
     line.resize(2 * static_cast<std::size_t>(w));
     for (int y = 0; y < h; y += 2) {
         std::uint32_t* rowA = base + y * stride;
         std::uint32_t* rowB = y + 1 < h ? rowA + stride : rowA;
+        // Only the lit part of a row and what each pass spreads it into can change: rows without
+        // light (the margins a piece is blurred into) and the dark ends of the others are left.
+        const LitSpan lit = litSpan(rowA, rowB, w);
+        if (lit.first <= lit.last) {
+            litTop = std::min(litTop, y);
+            litBottom = y + 1 < h ? y + 1 : y;
+        }
+        int spread = 0;
         for (int box : boxes) {
-            if (box <= 1) {
+            if (box <= 1 || lit.first > lit.last) {
                 continue;
             }
-            boxRowPair(rowA, rowB, line.data(), line.data() + w, w, box);
-            std::copy(line.begin(), line.begin() + w, rowA);
+            spread += (box - 1) / 2;
+            const int from = std::max(lit.first - spread, 0);
+            const int count = std::min(lit.last + spread, w - 1) - from + 1;
+            boxRowPair(rowA + from, rowB + from, line.data(), line.data() + count, count, box);
+            std::copy(line.begin(), line.begin() + count, rowA + from);
             if (rowB != rowA) {
-                std::copy(line.begin() + w, line.begin() + 2 * w, rowB);
+                std::copy(line.begin() + count, line.begin() + 2 * count, rowB + from);
             }
         }
     }
@@ -240,6 +281,11 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     line.resize(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = base + y * stride;
+        if (clearRow(row, w)) {
+            continue;
+        }
+        litTop = std::min(litTop, y);
+        litBottom = y;
         for (int box : boxes) {
             if (box <= 1) {
                 continue;
@@ -249,16 +295,41 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
         }
     }
 #endif
-    // The vertical passes read the rows they have not yet replaced, so they go through a copy.
+    if (litTop > litBottom) {
+        return;
+    }
+    // The vertical passes read rows they must not overwrite, so they go back and forth between
+    // the image and a copy, which is copied back only if the last pass ends in the copy. Each
+    // pass works on the lit rows and what the passes so far spread them into; rows past those
+    // are dark in both, so the passes take them as the dark beyond the area.
     copy.resize(static_cast<std::size_t>(w) * h);
+    bool inCopy = false;
+    int top = litTop;
+    int bottom = litBottom;
     for (int box : boxes) {
         if (box <= 1) {
             continue;
         }
-        for (int y = 0; y < h; ++y) {
-            std::copy(base + y * stride, base + y * stride + w, copy.begin() + y * w);
+        const int lastTop = top;
+        const int lastBottom = bottom;
+        top = std::max(top - (box - 1) / 2, 0);
+        bottom = std::min(bottom + (box - 1) / 2, h - 1);
+        std::uint32_t* image = base + top * stride;
+        std::uint32_t* copied = copy.data() + top * w;
+        if (inCopy) {
+            // The copy's rows the last pass did not reach hold an earlier blur's pixels.
+            std::fill(copied, copy.data() + lastTop * w, 0u);
+            std::fill(copy.data() + (lastBottom + 1) * w, copy.data() + (bottom + 1) * w, 0u);
+            boxColumns(copied, w, image, stride, w, bottom - top + 1, box, sums);
+        } else {
+            boxColumns(image, stride, copied, w, w, bottom - top + 1, box, sums);
         }
-        boxColumns(copy.data(), w, base, stride, w, h, box, sums);
+        inCopy = !inCopy;
+    }
+    if (inCopy) {
+        for (int y = top; y <= bottom; ++y) {
+            std::copy(copy.begin() + y * w, copy.begin() + (y + 1) * w, base + y * stride);
+        }
     }
 }
 
@@ -328,6 +399,10 @@ std::vector<QRect> opaqueRegions(const QImage& image, int stripWidth, int gap) {
     std::vector<int> bottoms(static_cast<std::size_t>(strips), -1);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        // Most rows of a layer hold nothing: one sweep tells, before strip by strip.
+        if (clearRow(row, width)) {
+            continue;
+        }
         for (int strip = 0; strip < strips; ++strip) {
             const int end = std::min(width, (strip + 1) * stripWidth);
             int x = strip * stripWidth;
