@@ -197,15 +197,6 @@ void boxColumns(const std::uint32_t* src, qsizetype srcStride, std::uint32_t* ds
     }
 }
 
-// Whether the `count` pixels from `row` are all transparent.
-bool clearRow(const std::uint32_t* row, int count) {
-    std::uint32_t any = 0;
-    for (int i = 0; i < count; ++i) {
-        any |= row[i];
-    }
-    return any == 0;
-}
-
 // The columns [first, last] of the two rows that hold light; first > last when none does.
 struct LitSpan {
     int first;
@@ -281,7 +272,7 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     line.resize(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = base + y * stride;
-        if (clearRow(row, w)) {
+        if (const LitSpan lit = litSpan(row, row, w); lit.first > lit.last) {
             continue;
         }
         litTop = std::min(litTop, y);
@@ -344,6 +335,30 @@ inline bool clearRun(const std::uint32_t* pixels) {
     return any == 0;
 }
 
+// The lit pixels of a row between begin and end as [first, last]; first > last when none is.
+// Mostly empty rows of a wide strip: eight clear pixels are skipped at a time from either end.
+LitSpan rowLitSpan(const std::uint32_t* row, int begin, int end) {
+    int x = begin;
+    while (x + 8 <= end && clearRun(row + x)) {
+        x += 8;
+    }
+    while (x < end && row[x] == 0) {
+        ++x;
+    }
+    if (x == end) {
+        return {end, end - 1};
+    }
+    const int first = x;
+    x = end;
+    while (x - 8 >= first && clearRun(row + x - 8)) {
+        x -= 8;
+    }
+    while (row[x - 1] == 0) {
+        --x;
+    }
+    return {first, x - 1};
+}
+
 }  // namespace
 
 QRect opaqueBounds(const QImage& image, QRect within) {
@@ -356,32 +371,16 @@ QRect opaqueBounds(const QImage& image, QRect within) {
     int top = -1, bottom = -1, left = end, right = -1;
     for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        // Mostly empty rows of a wide strip: skip eight clear pixels at a time.
-        int x = begin;
-        while (x + 8 <= end && clearRun(row + x)) {
-            x += 8;
-        }
-        while (x < end && row[x] == 0) {
-            ++x;
-        }
-        if (x == end) {
+        const LitSpan lit = rowLitSpan(row, begin, end);
+        if (lit.first > lit.last) {
             continue;
         }
-        const int first = x;
-        x = end;
-        while (x - 8 >= first && clearRun(row + x - 8)) {
-            x -= 8;
-        }
-        while (row[x - 1] == 0) {
-            --x;
-        }
-        const int last = x - 1;
         if (top < 0) {
             top = y;
         }
         bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
+        left = std::min(left, lit.first);
+        right = std::max(right, lit.last);
     }
     if (top < 0) {
         return {};
@@ -399,11 +398,21 @@ std::vector<QRect> opaqueRegions(const QImage& image, int stripWidth, int gap) {
     std::vector<int> bottoms(static_cast<std::size_t>(strips), -1);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        // Most rows of a layer hold nothing: one sweep tells, before strip by strip.
-        if (clearRow(row, width)) {
+        // Most rows of a layer hold nothing, and the others little: the strips holding the
+        // first and the last lit pixel are lit, only those between them are looked into.
+        const LitSpan lit = rowLitSpan(row, 0, width);
+        if (lit.first > lit.last) {
             continue;
         }
-        for (int strip = 0; strip < strips; ++strip) {
+        const int firstStrip = lit.first / stripWidth;
+        const int lastStrip = lit.last / stripWidth;
+        for (int strip : {firstStrip, lastStrip}) {
+            if (tops[strip] < 0) {
+                tops[strip] = y;
+            }
+            bottoms[strip] = y;
+        }
+        for (int strip = firstStrip + 1; strip < lastStrip; ++strip) {
             const int end = std::min(width, (strip + 1) * stripWidth);
             int x = strip * stripWidth;
             // Mostly empty: eight pixels at a time until something shows.
