@@ -112,10 +112,16 @@ TEST(BoxBlurTest, BlurEqualsBoxPassesWorkedOutInFull) {
         QRect area;
     };
     const std::vector<Case> cases = {
-        {{3, 3, 3}, QRect(0, 0, 48, 23)}, {{1, 3, 3}, QRect(0, 0, 48, 23)},
-        {{1, 1, 3}, QRect(0, 0, 48, 23)}, {{5, 5, 7}, QRect(0, 0, 48, 23)},
-        {{3, 3, 5}, QRect(6, 3, 31, 14)}, {{7, 7, 7}, QRect(9, 2, 20, 19)},
+        {{3, 3, 3}, QRect(0, 0, 48, 23)},
+        {{1, 3, 3}, QRect(0, 0, 48, 23)},
+        {{1, 1, 3}, QRect(0, 0, 48, 23)},
+        {{5, 5, 7}, QRect(0, 0, 48, 23)},
+        {{3, 3, 5}, QRect(6, 3, 31, 14)},
+        {{7, 7, 7}, QRect(9, 2, 20, 19)},
         {{3, 5, 5}, QRect(11, 5, 37, 1)},
+        // Light in a narrow band of columns of a wider area.
+        {{3, 3, 3}, QRect(20, 0, 20, 23)},
+        {{1, 3, 5}, QRect(22, 4, 16, 15)},
     };
     for (const Case& c : cases) {
         QImage image(48, 23, QImage::Format_ARGB32_Premultiplied);

@@ -240,6 +240,9 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     // The rows that hold light before the vertical passes.
     int litTop = h;
     int litBottom = -1;
+    // And the columns that hold light after the horizontal passes: those outside stay dark.
+    int litLeft = w;
+    int litRight = -1;
 #if defined(__SSE2__)
     // Rows go two at a time; an odd last row is paired with itself.
     line.resize(2 * static_cast<std::size_t>(w));
@@ -267,6 +270,10 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
                 std::copy(line.begin() + count, line.begin() + 2 * count, rowB + from);
             }
         }
+        if (lit.first <= lit.last) {
+            litLeft = std::min(litLeft, std::max(lit.first - spread, 0));
+            litRight = std::max(litRight, std::min(lit.last + spread, w - 1));
+        }
     }
 #else
     line.resize(static_cast<std::size_t>(w));
@@ -277,6 +284,8 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
         }
         litTop = std::min(litTop, y);
         litBottom = y;
+        litLeft = 0;
+        litRight = w - 1;
         for (int box : boxes) {
             if (box <= 1) {
                 continue;
@@ -293,7 +302,9 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     // the image and a copy, which is copied back only if the last pass ends in the copy. Each
     // pass works on the lit rows and what the passes so far spread them into; rows past those
     // are dark in both, so the passes take them as the dark beyond the area.
-    copy.resize(static_cast<std::size_t>(w) * h);
+    const int cols = litRight - litLeft + 1;
+    std::uint32_t* const columns = base + litLeft;
+    copy.resize(static_cast<std::size_t>(cols) * h);
     bool inCopy = false;
     int top = litTop;
     int bottom = litBottom;
@@ -305,21 +316,21 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
         const int lastBottom = bottom;
         top = std::max(top - (box - 1) / 2, 0);
         bottom = std::min(bottom + (box - 1) / 2, h - 1);
-        std::uint32_t* image = base + top * stride;
-        std::uint32_t* copied = copy.data() + top * w;
+        std::uint32_t* image = columns + top * stride;
+        std::uint32_t* copied = copy.data() + top * cols;
         if (inCopy) {
             // The copy's rows the last pass did not reach hold an earlier blur's pixels.
-            std::fill(copied, copy.data() + lastTop * w, 0u);
-            std::fill(copy.data() + (lastBottom + 1) * w, copy.data() + (bottom + 1) * w, 0u);
-            boxColumns(copied, w, image, stride, w, bottom - top + 1, box, sums);
+            std::fill(copied, copy.data() + lastTop * cols, 0u);
+            std::fill(copy.data() + (lastBottom + 1) * cols, copy.data() + (bottom + 1) * cols, 0u);
+            boxColumns(copied, cols, image, stride, cols, bottom - top + 1, box, sums);
         } else {
-            boxColumns(image, stride, copied, w, w, bottom - top + 1, box, sums);
+            boxColumns(image, stride, copied, cols, cols, bottom - top + 1, box, sums);
         }
         inCopy = !inCopy;
     }
     if (inCopy) {
         for (int y = top; y <= bottom; ++y) {
-            std::copy(copy.begin() + y * w, copy.begin() + (y + 1) * w, base + y * stride);
+            std::copy(copy.begin() + y * cols, copy.begin() + (y + 1) * cols, columns + y * stride);
         }
     }
 }
