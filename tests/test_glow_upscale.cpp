@@ -11,6 +11,7 @@
 #include "animation/BoxBlur.h"
 #include "animation/GlowUpscale.h"
 #include "animation/LayerCompositor.h"
+#include "animation/PixelBlend.h"
 #include "support/PixelDifference.h"
 
 namespace {
@@ -177,5 +178,100 @@ TEST(GlowUpscaleTest, CompositorOnEitherPathLooksTheSame) {
             << what;
         const QPoint lit = (QPointF(125, 40) * c.ratio).toPoint();
         EXPECT_GT(qAlpha(direct.pixel(lit)), 0) << what;
+    }
+}
+
+// A layer laid pixel for pixel and cleared in the same pass lays each pixel as the painter's
+// source-over does, whatever the run's length and alignment, and leaves nothing behind.
+TEST(GlowUpscaleTest, LayAndClearIsSourceOverPixelForPixel) {
+    const std::vector<std::uint32_t> pixels = {
+        0x00000000u, 0xff2040e0u, 0x80402010u, 0x01010000u, 0x7f7f7f7fu,
+        0xfe00fe00u, 0x10000810u, 0xffffffffu, 0x40404040u, 0xc0103050u,
+    };
+    for (int count : {0, 1, 3, 4, 5, 8, 11, 13, 19}) {
+        for (int shift = 0; shift < 3; ++shift) {
+            std::vector<std::uint32_t> source(count + 1), target(count + 1), expected(count + 1);
+            for (int i = 0; i <= count; ++i) {
+                // Runs of light and of nothing, over targets clear and coloured.
+                source[i] = (i / 3 + shift) % 2 ? pixels[(i * 7 + shift) % pixels.size()] : 0;
+                target[i] = pixels[(i * 3 + shift + 1) % pixels.size()];
+                expected[i] = i < count ? PixelBlend::sourceOver(source[i], target[i]) : target[i];
+            }
+            const std::uint32_t past = source[count];
+            GlowUpscale::layAndClear(source.data(), target.data(), count);
+            EXPECT_EQ(target, expected) << count << " " << shift;
+            EXPECT_TRUE(std::all_of(source.begin(), source.begin() + count,
+                                    [](std::uint32_t p) { return p == 0; }))
+                << count << " " << shift;
+            EXPECT_EQ(source[count], past) << count;
+        }
+    }
+}
+
+// The crisp layer laid in one pass with its clearing looks as Qt's drawing of it does: over glow
+// of several strata (a flush between them leaves light on the target), inside clips of one and
+// of several rectangles, on a moved target; and what a clip hid is gone by the next frame.
+TEST(GlowUpscaleTest, CrispLaidDirectlyLooksAsQtLaysIt) {
+    struct Case {
+        double ratio;
+        QRegion clip;  // logical points; none when empty
+        QPoint offset;
+    };
+    const std::vector<Case> cases = {
+        {1.0, {}, {}},
+        {2.0, {}, {}},
+        {1.0, QRegion(30, 5, 90, 40), {}},
+        {1.0, QRegion(10, 0, 60, 30) | QRegion(150, 20, 70, 50), QPoint(7, 3)},
+        {2.0, QRegion(0, 10, 100, 20) | QRegion(40, 40, 150, 25), {}},
+        {2.0, QRegion(25, 0, 80, 70), QPoint(5, 9)},
+        // Two corners: the clip's bounds are the whole frame, its middle is hidden.
+        {1.0, QRegion(0, 0, 100, 30) | QRegion(140, 40, 100, 30), {}},
+        {2.0, QRegion(0, 0, 100, 30) | QRegion(140, 40, 100, 30), QPoint(2, 1)},
+    };
+    const QSizeF frame(240, 70);
+    // Two frames in a row: the first clipped, the second whole, as partial updates go.
+    const auto draw = [&](QPaintDevice& device, const Case& c, int frameIndex,
+                          LayerCompositor& layers) {
+        QPainter painter(&device);
+        painter.translate(c.offset);
+        if (frameIndex == 0 && !c.clip.isEmpty()) {
+            painter.setClipRegion(c.clip);
+        }
+        layers.begin(painter, frame, frameIndex == 0);
+        const double x = frameIndex == 0 ? 0 : 31;
+        {
+            GlowLayer glow = layers.glowLayer(4.0, 0.7);
+            glow->setBrush(QColor(90, 220, 255));
+            glow->drawRect(QRectF(20 + x, 0, 24, 50));
+        }
+        layers.painter().fillRect(QRectF(15 + x, 5, 120, 30), QColor(250, 40, 90, 160));
+        layers.painter().fillRect(QRectF(160, 0, 60, 66), QColor(255, 255, 255, 230));
+        layers.flush();
+        {
+            GlowLayer glow = layers.glowLayer(2.0, 0.9);
+            glow->setBrush(QColor(255, 200, 40));
+            glow->drawEllipse(QRectF(60 + x, 10, 40, 40));
+        }
+        layers.painter().setBrush(QColor(20, 255, 120, 120));
+        layers.painter().setPen(Qt::NoPen);
+        layers.painter().drawEllipse(QRectF(50 + x, 12.3, 70.5, 33.7));
+        layers.end();
+    };
+    for (const Case& c : cases) {
+        LayerCompositor direct;
+        LayerCompositor throughQt;
+        for (int frameIndex = 0; frameIndex < 2; ++frameIndex) {
+            const auto image = [&](QImage::Format format, LayerCompositor& layers) {
+                QImage target((frame * c.ratio).toSize(), format);
+                target.setDevicePixelRatio(c.ratio);
+                target.fill(QColor(10, 10, 40, 60));
+                draw(target, c, frameIndex, layers);
+                return target;
+            };
+            const QImage mine = image(QImage::Format_ARGB32_Premultiplied, direct);
+            const QImage qt = image(QImage::Format_RGBA8888_Premultiplied, throughQt);
+            EXPECT_LE(largestDifference(mine, qt), 3)
+                << "ratio " << c.ratio << " clip " << c.clip.rectCount() << " frame " << frameIndex;
+        }
     }
 }

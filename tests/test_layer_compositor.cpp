@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 #include "animation/BoxBlur.h"
@@ -72,6 +73,98 @@ TEST(BoxBlurTest, BoxesMatchTheDeviationAndKeepTheLight) {
     // Premultiplied colour never exceeds alpha.
     const QRgb px = image.pixel(33, 31);
     EXPECT_LE(qRed(px), qAlpha(px));
+}
+
+namespace {
+
+// One box pass of `width` over `count` pixels `step` apart, worked out window by window: the
+// mean of each channel in 16-bit fixed point, colour capped at alpha, nothing past the ends.
+void referenceBox(QRgb* pixels, int count, int step, int width) {
+    const int radius = (width - 1) / 2;
+    const std::uint32_t scale = (1u << 16) / static_cast<std::uint32_t>(width);
+    std::vector<QRgb> in(count);
+    for (int i = 0; i < count; ++i) {
+        in[i] = pixels[i * step];
+    }
+    for (int i = 0; i < count; ++i) {
+        std::array<std::uint32_t, 4> sum{};
+        for (int j = std::max(i - radius, 0); j <= std::min(i + radius, count - 1); ++j) {
+            sum[0] += qAlpha(in[j]), sum[1] += qRed(in[j]), sum[2] += qGreen(in[j]);
+            sum[3] += qBlue(in[j]);
+        }
+        std::array<std::uint32_t, 4> mean{};
+        for (int c = 0; c < 4; ++c) {
+            mean[c] = std::min((sum[c] * scale + 0x8000) >> 16, c == 0 ? 255u : 0xffffu);
+        }
+        pixels[i * step] = qRgba(std::min(mean[1], mean[0]), std::min(mean[2], mean[0]),
+                                 std::min(mean[3], mean[0]), mean[0]);
+    }
+}
+
+}  // namespace
+
+// The blur skips what holds no light (dark rows, the dark ends of rows) and passes down the
+// columns back and forth through a copy; none of that may change a pixel against passes worked
+// out window by window over the whole area.
+TEST(BoxBlurTest, BlurEqualsBoxPassesWorkedOutInFull) {
+    struct Case {
+        std::array<int, 3> boxes;
+        QRect area;
+    };
+    const std::vector<Case> cases = {
+        {{3, 3, 3}, QRect(0, 0, 48, 23)},
+        {{1, 3, 3}, QRect(0, 0, 48, 23)},
+        {{1, 1, 3}, QRect(0, 0, 48, 23)},
+        {{5, 5, 7}, QRect(0, 0, 48, 23)},
+        {{3, 3, 5}, QRect(6, 3, 31, 14)},
+        {{7, 7, 7}, QRect(9, 2, 20, 19)},
+        {{3, 5, 5}, QRect(11, 5, 37, 1)},
+        // Light in a narrow band of columns of a wider area.
+        {{3, 3, 3}, QRect(20, 0, 20, 23)},
+        {{1, 3, 5}, QRect(22, 4, 16, 15)},
+    };
+    for (const Case& c : cases) {
+        QImage image(48, 23, QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.fillRect(QRect(12, 5, 7, 3), QColor(250, 120, 30, 230));
+        painter.fillRect(QRect(30, 6, 2, 9), QColor(40, 200, 255, 140));
+        painter.fillRect(QRect(0, 12, 3, 2), QColor(255, 255, 255));  // on the image's edge
+        painter.fillRect(QRect(45, 20, 3, 3), QColor(90, 20, 200, 60));
+        painter.end();
+        QImage expected = image;
+        const QRect area = c.area;
+        auto* pixels = reinterpret_cast<QRgb*>(expected.bits());
+        const int stride = static_cast<int>(expected.bytesPerLine() / 4);
+        // Light outside the area takes no part.
+        QImage inside(image.size(), image.format());
+        inside.fill(Qt::transparent);
+        QPainter copy(&inside);
+        copy.drawImage(area, image, area);
+        copy.end();
+        std::copy_n(reinterpret_cast<const QRgb*>(inside.constBits()), stride * expected.height(),
+                    pixels);
+        for (int box : c.boxes) {
+            for (int y = area.top(); y <= area.bottom(); ++y) {
+                referenceBox(pixels + y * stride + area.left(), area.width(), 1, box);
+            }
+        }
+        for (int box : c.boxes) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                referenceBox(pixels + area.top() * stride + x, area.height(), stride, box);
+            }
+        }
+        // Outside the area the image stays as it was.
+        QPainter restore(&expected);
+        restore.setCompositionMode(QPainter::CompositionMode_Source);
+        restore.setClipRegion(QRegion(image.rect()) - area);
+        restore.drawImage(0, 0, image);
+        restore.end();
+
+        BoxBlur::blur(image, c.boxes, area);
+        EXPECT_EQ(image, expected) << c.boxes[0] << c.boxes[1] << c.boxes[2] << " area "
+                                   << area.width() << "x" << area.height();
+    }
 }
 
 TEST(BoxBlurTest, OpaqueBoundsFindsTheDrawnPixels) {

@@ -177,8 +177,9 @@ void averageRow(const std::uint64_t* sums, std::uint32_t* out, int width, std::u
 
 // One box pass down the columns: every column keeps its own running sum while the rows go by,
 // so memory is read row after row.
-void boxColumns(const std::uint32_t* src, int srcStride, std::uint32_t* dst, int dstStride,
-                int width, int height, int box, std::vector<std::uint64_t>& sums) {
+void boxColumns(const std::uint32_t* src, qsizetype srcStride, std::uint32_t* dst,
+                qsizetype dstStride, int width, int height, int box,
+                std::vector<std::uint64_t>& sums) {
     const int radius = (box - 1) / 2;
     const std::uint32_t scale = (1u << 16) / static_cast<std::uint32_t>(box);
     sums.assign(static_cast<std::size_t>(width), 0);
@@ -194,6 +195,23 @@ void boxColumns(const std::uint32_t* src, int srcStride, std::uint32_t* dst, int
             addRow(sums.data(), src + (y - radius) * srcStride, width, true);
         }
     }
+}
+
+// The columns [first, last] of the two rows that hold light; first > last when none does.
+struct LitSpan {
+    int first;
+    int last;
+};
+LitSpan litSpan(const std::uint32_t* a, const std::uint32_t* b, int count) {
+    int first = 0;
+    while (first < count && (a[first] | b[first]) == 0) {
+        ++first;
+    }
+    int last = count - 1;
+    while (last > first && (a[last] | b[last]) == 0) {
+        --last;
+    }
+    return {first, first < count ? last : -1};
 }
 
 }  // namespace
@@ -219,27 +237,55 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
     std::vector<std::uint32_t>& line = scratch->line;
     std::vector<std::uint32_t>& copy = scratch->copy;
     std::vector<std::uint64_t>& sums = scratch->sums;
+    // The rows that hold light before the vertical passes.
+    int litTop = h;
+    int litBottom = -1;
+    // And the columns that hold light after the horizontal passes: those outside stay dark.
+    int litLeft = w;
+    int litRight = -1;
 #if defined(__SSE2__)
     // Rows go two at a time; an odd last row is paired with itself.
     line.resize(2 * static_cast<std::size_t>(w));
     for (int y = 0; y < h; y += 2) {
         std::uint32_t* rowA = base + y * stride;
         std::uint32_t* rowB = y + 1 < h ? rowA + stride : rowA;
+        // Only the lit part of a row and what each pass spreads it into can change: rows without
+        // light (the margins a piece is blurred into) and the dark ends of the others are left.
+        const LitSpan lit = litSpan(rowA, rowB, w);
+        if (lit.first <= lit.last) {
+            litTop = std::min(litTop, y);
+            litBottom = y + 1 < h ? y + 1 : y;
+        }
+        int spread = 0;
         for (int box : boxes) {
-            if (box <= 1) {
+            if (box <= 1 || lit.first > lit.last) {
                 continue;
             }
-            boxRowPair(rowA, rowB, line.data(), line.data() + w, w, box);
-            std::copy(line.begin(), line.begin() + w, rowA);
+            spread += (box - 1) / 2;
+            const int from = std::max(lit.first - spread, 0);
+            const int count = std::min(lit.last + spread, w - 1) - from + 1;
+            boxRowPair(rowA + from, rowB + from, line.data(), line.data() + count, count, box);
+            std::copy(line.begin(), line.begin() + count, rowA + from);
             if (rowB != rowA) {
-                std::copy(line.begin() + w, line.begin() + 2 * w, rowB);
+                std::copy(line.begin() + count, line.begin() + 2 * count, rowB + from);
             }
+        }
+        if (lit.first <= lit.last) {
+            litLeft = std::min(litLeft, std::max(lit.first - spread, 0));
+            litRight = std::max(litRight, std::min(lit.last + spread, w - 1));
         }
     }
 #else
     line.resize(static_cast<std::size_t>(w));
     for (int y = 0; y < h; ++y) {
         std::uint32_t* row = base + y * stride;
+        if (const LitSpan lit = litSpan(row, row, w); lit.first > lit.last) {
+            continue;
+        }
+        litTop = std::min(litTop, y);
+        litBottom = y;
+        litLeft = 0;
+        litRight = w - 1;
         for (int box : boxes) {
             if (box <= 1) {
                 continue;
@@ -249,16 +295,43 @@ void blur(QImage& image, const std::array<int, 3>& boxes, const QRect& area) {
         }
     }
 #endif
-    // The vertical passes read the rows they have not yet replaced, so they go through a copy.
-    copy.resize(static_cast<std::size_t>(w) * h);
+    if (litTop > litBottom) {
+        return;
+    }
+    // The vertical passes read rows they must not overwrite, so they go back and forth between
+    // the image and a copy, which is copied back only if the last pass ends in the copy. Each
+    // pass works on the lit rows and what the passes so far spread them into; rows past those
+    // are dark in both, so the passes take them as the dark beyond the area.
+    const int cols = litRight - litLeft + 1;
+    std::uint32_t* const columns = base + litLeft;
+    copy.resize(static_cast<std::size_t>(cols) * h);
+    bool inCopy = false;
+    int top = litTop;
+    int bottom = litBottom;
     for (int box : boxes) {
         if (box <= 1) {
             continue;
         }
-        for (int y = 0; y < h; ++y) {
-            std::copy(base + y * stride, base + y * stride + w, copy.begin() + y * w);
+        const int lastTop = top;
+        const int lastBottom = bottom;
+        top = std::max(top - (box - 1) / 2, 0);
+        bottom = std::min(bottom + (box - 1) / 2, h - 1);
+        std::uint32_t* image = columns + top * stride;
+        std::uint32_t* copied = copy.data() + top * cols;
+        if (inCopy) {
+            // The copy's rows the last pass did not reach hold an earlier blur's pixels.
+            std::fill(copied, copy.data() + lastTop * cols, 0u);
+            std::fill(copy.data() + (lastBottom + 1) * cols, copy.data() + (bottom + 1) * cols, 0u);
+            boxColumns(copied, cols, image, stride, cols, bottom - top + 1, box, sums);
+        } else {
+            boxColumns(image, stride, copied, cols, cols, bottom - top + 1, box, sums);
         }
-        boxColumns(copy.data(), w, base, stride, w, h, box, sums);
+        inCopy = !inCopy;
+    }
+    if (inCopy) {
+        for (int y = top; y <= bottom; ++y) {
+            std::copy(copy.begin() + y * cols, copy.begin() + (y + 1) * cols, columns + y * stride);
+        }
     }
 }
 
@@ -273,6 +346,30 @@ inline bool clearRun(const std::uint32_t* pixels) {
     return any == 0;
 }
 
+// The lit pixels of a row between begin and end as [first, last]; first > last when none is.
+// Mostly empty rows of a wide strip: eight clear pixels are skipped at a time from either end.
+LitSpan rowLitSpan(const std::uint32_t* row, int begin, int end) {
+    int x = begin;
+    while (x + 8 <= end && clearRun(row + x)) {
+        x += 8;
+    }
+    while (x < end && row[x] == 0) {
+        ++x;
+    }
+    if (x == end) {
+        return {end, end - 1};
+    }
+    const int first = x;
+    x = end;
+    while (x - 8 >= first && clearRun(row + x - 8)) {
+        x -= 8;
+    }
+    while (row[x - 1] == 0) {
+        --x;
+    }
+    return {first, x - 1};
+}
+
 }  // namespace
 
 QRect opaqueBounds(const QImage& image, QRect within) {
@@ -285,32 +382,16 @@ QRect opaqueBounds(const QImage& image, QRect within) {
     int top = -1, bottom = -1, left = end, right = -1;
     for (int y = within.top(); y <= within.bottom(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        // Mostly empty rows of a wide strip: skip eight clear pixels at a time.
-        int x = begin;
-        while (x + 8 <= end && clearRun(row + x)) {
-            x += 8;
-        }
-        while (x < end && row[x] == 0) {
-            ++x;
-        }
-        if (x == end) {
+        const LitSpan lit = rowLitSpan(row, begin, end);
+        if (lit.first > lit.last) {
             continue;
         }
-        const int first = x;
-        x = end;
-        while (x - 8 >= first && clearRun(row + x - 8)) {
-            x -= 8;
-        }
-        while (row[x - 1] == 0) {
-            --x;
-        }
-        const int last = x - 1;
         if (top < 0) {
             top = y;
         }
         bottom = y;
-        left = std::min(left, first);
-        right = std::max(right, last);
+        left = std::min(left, lit.first);
+        right = std::max(right, lit.last);
     }
     if (top < 0) {
         return {};
@@ -328,7 +409,21 @@ std::vector<QRect> opaqueRegions(const QImage& image, int stripWidth, int gap) {
     std::vector<int> bottoms(static_cast<std::size_t>(strips), -1);
     for (int y = 0; y < height; ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        for (int strip = 0; strip < strips; ++strip) {
+        // Most rows of a layer hold nothing, and the others little: the strips holding the
+        // first and the last lit pixel are lit, only those between them are looked into.
+        const LitSpan lit = rowLitSpan(row, 0, width);
+        if (lit.first > lit.last) {
+            continue;
+        }
+        const int firstStrip = lit.first / stripWidth;
+        const int lastStrip = lit.last / stripWidth;
+        for (int strip : {firstStrip, lastStrip}) {
+            if (tops[strip] < 0) {
+                tops[strip] = y;
+            }
+            bottoms[strip] = y;
+        }
+        for (int strip = firstStrip + 1; strip < lastStrip; ++strip) {
             const int end = std::min(width, (strip + 1) * stripWidth);
             int x = strip * stripWidth;
             // Mostly empty: eight pixels at a time until something shows.

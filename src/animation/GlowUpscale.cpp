@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
 namespace GlowUpscale {
 
@@ -229,6 +232,43 @@ void mixRows(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_
 
 #endif
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// layAndClear eight pixels at a time where the processor has the registers for it (the build
+// targets the x86-64 baseline); the arithmetic is over()'s. Returns the pixels done.
+[[gnu::target("avx2")]] int layAndClearWide(std::uint32_t* source, std::uint32_t* target,
+                                            int count) {
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i colourMask = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i half = _mm256_set1_epi16(0x80);
+    const __m256i full = _mm256_set1_epi16(255);
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        auto* from = reinterpret_cast<__m256i*>(source + i);
+        const __m256i light = _mm256_loadu_si256(from);
+        if (_mm256_testz_si256(light, light)) {
+            continue;
+        }
+        auto* at = reinterpret_cast<__m256i*>(target + i);
+        const __m256i below = _mm256_loadu_si256(at);
+        if (_mm256_testz_si256(below, below)) {
+            _mm256_storeu_si256(at, light);
+        } else {
+            __m256i alpha = _mm256_srli_epi32(light, 24);
+            alpha = _mm256_sub_epi16(full, _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
+            __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(below, 8), alpha);
+            __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(below, colourMask), alpha);
+            ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
+            rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
+            rb = _mm256_srli_epi16(rb, 8);
+            ag = _mm256_andnot_si256(colourMask, ag);
+            _mm256_storeu_si256(at, _mm256_add_epi8(light, _mm256_or_si256(ag, rb)));
+        }
+        _mm256_storeu_si256(from, zero);
+    }
+    return i;
+}
+#endif
+
 int floorDiv(int a, int b) {
     return a >= 0 ? a / b : -((-a + b - 1) / b);
 }
@@ -349,6 +389,34 @@ void lay(const QImage& layer, const Mapping& mapping, QImage& target, const QRec
         x += whole * reduction;
 #endif
         layScalar(area.right() + 1);
+    }
+}
+
+void layAndClear(std::uint32_t* source, std::uint32_t* target, int count) {
+    int i = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        i = layAndClearWide(source, target, count);
+    }
+#endif
+#if defined(__SSE2__)
+    // Mostly clear: four pixels without light cost a load and a test.
+    const __m128i zero = _mm_setzero_si128();
+    for (; i + 4 <= count; i += 4) {
+        auto* from = reinterpret_cast<__m128i*>(source + i);
+        const __m128i light = _mm_loadu_si128(from);
+        if (!allZero(light)) {
+            lay4(target + i, light);
+            _mm_storeu_si128(from, zero);
+        }
+    }
+#endif
+    for (; i < count; ++i) {
+        if (source[i] != 0) {
+            target[i] = PixelBlend::sourceOver(source[i], target[i]);
+            source[i] = 0;
+        }
     }
 }
 

@@ -43,4 +43,8 @@ std::optional<DirectTarget> directTarget(QPainter& painter, double scale);
 void lay(const QImage& layer, const Mapping& mapping, QImage& target, const QRect& area,
          std::vector<std::uint32_t>& scratch);
 
+// The same without enlarging: `count` pixels of `source` laid source-over onto `target` pixel for
+// pixel, and `source` left transparent, so a layer is laid and cleared in one pass.
+void layAndClear(std::uint32_t* source, std::uint32_t* target, int count);
+
 }  // namespace GlowUpscale

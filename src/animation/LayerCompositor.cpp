@@ -259,6 +259,10 @@ void LayerCompositor::layDirect(const Bucket& bucket, const QRect& area, const Q
 void LayerCompositor::compositeCrisp() {
     // Read and cleared under the open crisp painter: the raster engine draws straight into the
     // image, and keeping the painter keeps the renderer's own saved states.
+    if (m_direct) {
+        layCrispDirect();
+        return;
+    }
     const QRect drawn = BoxBlur::opaqueBounds(m_crisp, m_clip);
     if (drawn.isEmpty()) {
         return;
@@ -270,6 +274,32 @@ void LayerCompositor::compositeCrisp() {
     for (int y = drawn.top(); y <= drawn.bottom(); ++y) {
         auto* row = reinterpret_cast<std::uint32_t*>(m_crisp.scanLine(y));
         std::fill(row + drawn.left(), row + drawn.right() + 1, 0u);
+    }
+}
+
+void LayerCompositor::layCrispDirect() {
+    // One pass lays and clears: no search for the drawn part first, no second pass to clear it.
+    // The crisp image lies pixel for pixel on the target.
+    const QPoint origin = m_direct->origin;
+    auto* crispRows = reinterpret_cast<std::uint32_t*>(m_crisp.bits());
+    const qsizetype crispStride = m_crisp.bytesPerLine() / 4;
+    auto* targetRows = reinterpret_cast<std::uint32_t*>(m_direct->image->bits());
+    const qsizetype targetStride = m_direct->image->bytesPerLine() / 4;
+    const QRegion shown = m_direct->clip.translated(-origin) & m_clip;
+    for (const QRect& rect : shown) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            GlowUpscale::layAndClear(
+                crispRows + y * crispStride + rect.left(),
+                targetRows + (y + origin.y()) * targetStride + (rect.left() + origin.x()),
+                rect.width());
+        }
+    }
+    // What the target's clip hides is cleared all the same, as the drawn part is on Qt's path.
+    for (const QRect& rect : QRegion(m_clip) - shown) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            auto* row = crispRows + y * crispStride;
+            std::fill(row + rect.left(), row + rect.right() + 1, 0u);
+        }
     }
 }
 
@@ -292,8 +322,8 @@ void LayerCompositor::flush() {
         }
     }
     m_used = std::move(stillOpen);
-    m_direct.reset();
     compositeCrisp();
+    m_direct.reset();
     m_target->restore();
 }
 

@@ -66,6 +66,7 @@ class LayerCompositor {
     void composite(Bucket& bucket);
     void layDirect(const Bucket& bucket, const QRect& area, const QRect& source);
     void compositeCrisp();
+    void layCrispDirect();
     void endPainters();
 
     QPainter* m_target = nullptr;
