@@ -25,22 +25,51 @@ constexpr int subRows = 8;
 // Bars up to this many pixel columns wide keep their coverage on the stack.
 constexpr int stackColumns = 128;
 
+#if !defined(__SSE2__)
 // packed() of the colour k of the way from p to q.
 inline std::uint32_t mixPacked(const Shade& p, const Shade& q, float k) {
-#if defined(__SSE2__)
-    // The same float steps as the scalar code, four channels at once.
-    const __m128 from = _mm_setr_ps(p.b, p.g, p.r, p.a);
-    const __m128 to = _mm_setr_ps(q.b, q.g, q.r, q.a);
-    __m128 v = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(k)));
-    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
-    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-#else
     return PixelBlend::packed({p.a + (q.a - p.a) * k, p.r + (q.r - p.r) * k, p.g + (q.g - p.g) * k,
                                p.b + (q.b - p.b) * k});
-#endif
 }
+#endif
+
+// A bar's vertical gradient, its stops set up once for all its rows: mix() is mixPacked() of the
+// stops around segment i.
+class Gradient {
+  public:
+    explicit Gradient(const std::array<Shade, 4>& stops) {
+        for (std::size_t i = 0; i < 3; ++i) {
+#if defined(__SSE2__)
+            const Shade& p = stops[i];
+            const Shade& q = stops[i + 1];
+            m_from[i] = _mm_setr_ps(p.b, p.g, p.r, p.a);
+            m_step[i] = _mm_sub_ps(_mm_setr_ps(q.b, q.g, q.r, q.a), m_from[i]);
+#else
+            m_stops[i] = stops[i];
+            m_stops[i + 1] = stops[i + 1];
+#endif
+        }
+    }
+    std::uint32_t mix(int i, float k) const {
+#if defined(__SSE2__)
+        __m128 v = _mm_add_ps(m_from[i], _mm_mul_ps(m_step[i], _mm_set1_ps(k)));
+        v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
+        v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
+        const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
+        return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+#else
+        return mixPacked(m_stops[i], m_stops[i + 1], k);
+#endif
+    }
+
+  private:
+#if defined(__SSE2__)
+    __m128 m_from[3];
+    __m128 m_step[3];  // to the next stop
+#else
+    std::array<Shade, 4> m_stops;
+#endif
+};
 
 using PixelBlend::byteMul;
 using PixelBlend::sourceOver;
@@ -103,8 +132,8 @@ void makeLanes(const std::uint32_t* cover255, int count, std::uint16_t* lanes,
 
 // A row the bar covers from top to bottom, its sides included, four pixels at a time: bit for
 // bit wholeRow(), and side() on every column for any coverage.
-void wholeRowByFour(std::uint32_t* pixels, const std::uint16_t* lanes, const std::uint8_t* whole,
-                    int groups, std::uint32_t colour) {
+inline void wholeRowByFour(std::uint32_t* pixels, const std::uint16_t* lanes,
+                           const std::uint8_t* whole, int groups, std::uint32_t colour) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i half = _mm_set1_epi16(0x80);
     const __m128i full = _mm_set1_epi16(255);
@@ -284,6 +313,8 @@ std::optional<Target> Target::of(QPainter& painter) {
     }
     Target target;
     target.m_image = image;
+    target.m_pixels = reinterpret_cast<std::uint32_t*>(image->bits());
+    target.m_stride = image->bytesPerLine() / 4;
     target.m_sx = t.m11();
     target.m_sy = t.m22();
     target.m_tx = t.dx();
@@ -537,10 +568,11 @@ void Target::fill(const ShadedBar& bar, const Columns& kept) const {
     constexpr std::array<double, 4> stopAt = {0, 0.4, 0.8, 1};
     constexpr std::array<double, 3> perStop = {2.5, 2.5, 5};  // 1 / the stops' spacing
     const double perHeight = 1 / bh;
+    const Gradient gradient(stops);
     const auto shade = [&](double y) {
         const double f = std::clamp(y * perHeight, 0.0, 1.0);
         const int i = f > stopAt[2] ? 2 : f > stopAt[1] ? 1 : 0;
-        return mixPacked(stops[i], stops[i + 1], static_cast<float>((f - stopAt[i]) * perStop[i]));
+        return gradient.mix(i, static_cast<float>((f - stopAt[i]) * perStop[i]));
     };
     const bool strip = bar.stripHeight > 0 && bar.strip.a > 0;
     const std::uint32_t white = packed(bar.strip.times(m_opacity));
@@ -549,20 +581,48 @@ void Target::fill(const ShadedBar& bar, const Columns& kept) const {
     const double perRow = 1.0 / sy;  // logical y per device row, signed
     const double rowHeight = std::abs(perRow);
     const double perRowHeight = 1 / rowHeight;
-    auto* origin = reinterpret_cast<std::uint32_t*>(image->bits());
-    const qsizetype stride = image->bytesPerLine() / 4;
+    std::uint32_t* origin = m_pixels;
+    const qsizetype stride = m_stride;
     Cover rowCover(columns);
     Cover rowSteps(columns);
     for (int row = firstRow; row <= lastRow; ++row) {
         const auto [ya, yb] = rowSpan(row, ty, perRow);
         std::uint32_t* pixels = origin + row * stride + firstColumn;
+#if defined(__SSE2__)
+        // Most rows of a tall bar: straight, the bar's whole height, past the strip. The same
+        // steps as below with what they would find already known.
+        if (ya >= straightFrom && yb <= bh && (!strip || ya >= bar.stripHeight) && groups > 0) {
+            const std::uint32_t colour = plain ? plainColour : shade((ya + yb) / 2);
+            if (colour != 0) {
+                const float vertical = static_cast<float>((yb - ya) * perRowHeight);
+                if (vertical >= 0.998f) {
+                    wholeRowByFour(pixels, kept.m_lanes.data(), kept.m_wholeGroup.data(), groups,
+                                   colour);
+                } else {
+                    partRow(pixels, across, colour, vertical);
+                }
+            }
+            continue;
+        }
+#endif
         const double lo = std::max(ya, bottom);
         const double hi = std::min(yb, bh);
         // A transparent colour leaves every pixel as it is.
         const std::uint32_t colour = !(hi > lo) ? 0u : plain ? plainColour : shade((ya + yb) / 2);
         if (colour != 0 && lo >= straightFrom) {
             if (yb <= bh) {
-                straightRow(pixels, colour, static_cast<float>((hi - lo) * perRowHeight));
+                const float vertical = static_cast<float>((hi - lo) * perRowHeight);
+#if defined(__SSE2__)
+                // Most rows of a tall bar: straight on.
+                if (vertical >= 0.998f && groups > 0) {
+                    wholeRowByFour(pixels, kept.m_lanes.data(), kept.m_wholeGroup.data(), groups,
+                                   colour);
+                } else {
+                    straightRow(pixels, colour, vertical);
+                }
+#else
+                straightRow(pixels, colour, vertical);
+#endif
             } else {
                 // The far end cuts the row: the share of its samples below the end.
                 int below = 0;

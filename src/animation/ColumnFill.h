@@ -121,6 +121,8 @@ class Target {
     void keepCap(Columns& made) const;
 
     QImage* m_image = nullptr;
+    std::uint32_t* m_pixels = nullptr;
+    qsizetype m_stride = 0;  // in pixels
     double m_sx = 1;
     double m_sy = 1;
     double m_tx = 0;
