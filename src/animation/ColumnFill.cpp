@@ -203,8 +203,6 @@ Columns Target::columns(double x, double width, bool withCap) const {
     if (left > right) {
         std::swap(left, right);
     }
-    made.m_left = left;
-    made.m_right = right;
     const int first = std::max(0, static_cast<int>(std::floor(left)));
     const int last = std::min(m_image->width() - 1, static_cast<int>(std::ceil(right)) - 1);
     if (!(width > 0) || first > last) {

@@ -69,8 +69,6 @@ class Columns {
     double m_tx = 0;
     int m_imageWidth = -1;
 
-    double m_left = 0;  // the sides in pixels
-    double m_right = 0;
     int m_first = 0;  // the first pixel column
     int m_count = 0;  // none when the bar misses the image
     int m_wholeBegin = 0;
