@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -156,8 +157,8 @@ QImage reference(const Case& c, const QImage& background) {
 
 // Empty on the left half, translucent and opaque stripes on the right: both ways of blending
 // a group of four pixels, and groups that mix them.
-QImage background(const Case& c) {
-    QImage image(static_cast<int>(std::lround(logicalWidth * c.scale)),
+QImage background(const Case& c, double width = logicalWidth) {
+    QImage image(static_cast<int>(std::lround(width * c.scale)),
                  static_cast<int>(std::lround(logicalHeight * c.scale)),
                  QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
@@ -167,6 +168,26 @@ QImage background(const Case& c) {
         }
     }
     return image;
+}
+
+void setUp(QPainter& painter, const Case& c, QPointF shift = {}) {
+    painter.translate(shift);
+    painter.setOpacity(c.opacity);
+    painter.scale(c.scale, c.scale);
+    if (c.flipped) {
+        painter.translate(0, logicalHeight);
+        painter.scale(1, -1);
+    }
+}
+
+ColumnFill::ShadedBar shadedOf(const Case& c) {
+    const ColumnFill::Bar bar = barOf(c);
+    ColumnFill::ShadedBar shaded{bar.x, bar.width, bar.height, {}, true, bar.stripHeight, {}};
+    for (std::size_t i = 0; i < bar.shades.size(); ++i) {
+        shaded.shades[i] = ColumnFill::Shade::of(bar.shades[i]);
+    }
+    shaded.strip = ColumnFill::Shade::of(QColor::fromRgbF(1, 1, 1, bar.stripOpacity));
+    return shaded;
 }
 
 // The direct fill stays within two levels of the bar worked out pixel by pixel, for widths from
@@ -192,12 +213,7 @@ TEST(ColumnFillTest, BarsMatchTheShapeWorkedOutPerPixel) {
         QImage direct = under;
         {
             QPainter painter(&direct);
-            painter.setOpacity(c.opacity);
-            painter.scale(c.scale, c.scale);
-            if (c.flipped) {
-                painter.translate(0, logicalHeight);
-                painter.scale(1, -1);
-            }
+            setUp(painter, c);
             ASSERT_TRUE(ColumnFill::fill(painter, barOf(c)));
         }
         EXPECT_LE(largestDifference(direct, reference(c, under)), 2)
@@ -205,6 +221,123 @@ TEST(ColumnFillTest, BarsMatchTheShapeWorkedOutPerPixel) {
             << (c.flipped ? " bottom" : " top") << " opacity " << c.opacity
             << (c.strip ? " strip" : "");
     }
+}
+
+// Columns kept for a bar, with its cap's sampled rows, are made again whenever its sides or the
+// target's mapping change: the ratio, a glow layer's reduction and offset, the edge, the image's
+// width; a cap too low for the bar's height is sampled afresh. A bar filled through them equals
+// one filled with columns made afresh, and the shape worked out per pixel.
+TEST(ColumnFillTest, KeptColumnsFollowTheBarAndTheTarget) {
+    struct Step {
+        Case bar;
+        double imageWidth;
+        QPointF shift;       // device pixels the layer is moved by, as a glow layer's margin
+        double stretch = 1;  // across only
+    };
+    const std::vector<Step> steps = {
+        {{10.3, 9.23, 17.2, 1.0, true, 1.0, true}, logicalWidth, {}},
+        {{10.3, 9.23, 1.3, 1.0, true, 1.0, false}, logicalWidth, {}},  // only the height moved
+        {{10.3, 9.4, 17.2, 1.0, false, 1.0, true}, logicalWidth, {}},  // the other edge
+        {{10.3, 9.4, 17.2, 1.0, false, 1.0, true}, logicalWidth, {0, 0.5}},
+        {{10.3, 9.4, 17.2, 1.0, false, 1.0, true}, logicalWidth, {0, 0.5}, 1.1},
+        {{10.3, 9.23, 17.2, 2.0, true, 1.0, true}, logicalWidth, {}},  // ratio 2
+        {{10.3, 9.23, 17.2, 1 / 3.89, false, 0.4, false}, logicalWidth, {}},
+        {{10.3, 9.23, 17.2, 1 / 3.89, false, 0.4, false}, logicalWidth, {3.5, 0}},
+        {{10.3, 9.5, 17.2, 1.0, true, 1.0, true}, logicalWidth, {3.5, 0}},  // wider
+        {{10.3, 9.5, 17.2, 1.0, true, 1.0, true}, logicalWidth, {}},
+        {{121.6, 9.5, 33.7, 1.0, true, 1.0, true}, logicalWidth, {}},    // moved
+        {{214.2, 9.23, 33.7, 2.0, false, 1.0, true}, logicalWidth, {}},  // cut by the image
+        {{214.2, 9.23, 33.7, 2.0, false, 1.0, true}, 240, {}},           // no longer cut
+        // A narrow bar reduced eight times: its cap's row reaches past a bar of 5.
+        {{10.3, 1.5, 12.0, 1 / 8.0, true, 1.0, false}, logicalWidth, {}},
+        {{10.3, 1.5, 5.0, 1 / 8.0, true, 1.0, false}, logicalWidth, {}},
+        {{10.3, 1.5, 5.0, 1 / 8.0, false, 1.0, false}, logicalWidth, {}},
+    };
+    ColumnFill::KeptColumns kept;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+        const Step& step = steps[i];
+        const Case& c = step.bar;
+        const QImage under = background(c, step.imageWidth);
+        QImage throughKept = under;
+        QImage fresh = under;
+        {
+            QPainter painter(&throughKept);
+            setUp(painter, c, step.shift);
+            painter.scale(step.stretch, 1);
+            const std::optional<ColumnFill::Target> target = ColumnFill::Target::of(painter);
+            ASSERT_TRUE(target);
+            target->fill(shadedOf(c), kept.of(*target, 0, c.x, c.width));
+        }
+        {
+            QPainter painter(&fresh);
+            setUp(painter, c, step.shift);
+            painter.scale(step.stretch, 1);
+            ColumnFill::Target::of(painter)->fill(shadedOf(c));
+        }
+        EXPECT_EQ(largestDifference(throughKept, fresh), 0) << "step " << i;
+        if (step.shift.isNull() && step.stretch == 1) {
+            EXPECT_LE(largestDifference(throughKept, reference(c, under)), 2) << "step " << i;
+        }
+    }
+}
+
+// A bar said to lay nothing down leaves every pixel as it was, on empty, translucent and opaque
+// pixels, at the glow layers' reductions and both ratios; and the test is not empty: the
+// equalizer's resting glow bars are among them, while bars a little brighter or taller are not.
+TEST(ColumnFillTest, BarsThatLayNothingLeaveEveryPixel) {
+    int nothing = 0;
+    int something = 0;
+    for (double scale : {1 / 8.0, 1 / 3.89, 1.0, 2.0}) {
+        for (double height = 0.05; height < 4.0; height += 0.15) {
+            for (int level = 1; level <= 8; ++level) {
+                for (bool plain : {true, false}) {
+                    for (double x : {10.3, 151.77}) {
+                        const Case c{x, 9.23, height, scale, true, 1.0, false};
+                        ColumnFill::ShadedBar bar = shadedOf(c);
+                        const double opacity = (level - 0.45) / 255.0;
+                        for (ColumnFill::Shade& shade : bar.shades) {
+                            shade = plain ? ColumnFill::Shade::of(0.3f, 0.9f, 1.0f, opacity)
+                                          : shade.times(static_cast<float>(opacity / 0.9));
+                        }
+                        const QImage under = background(c);
+                        QImage image = under;
+                        QPainter painter(&image);
+                        setUp(painter, c);
+                        const std::optional<ColumnFill::Target> target =
+                            ColumnFill::Target::of(painter);
+                        ASSERT_TRUE(target);
+                        const bool skipped = target->laysNothing(bar);
+                        target->fill(bar);
+                        painter.end();
+                        const bool unchanged = image == under;
+                        (skipped ? nothing : something) += 1;
+                        EXPECT_TRUE(!skipped || unchanged)
+                            << "scale " << scale << " height " << height << " level " << level
+                            << (plain ? " plain" : " shaded") << " x " << x;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(nothing, 200);
+    EXPECT_GT(something, 200);
+
+    // A resting bar of a 70-point overlay (0.012 of it high) in its glow layer (reduced 8 times),
+    // at the opacity the equalizer gives it with full glow; and the same bar with a white strip.
+    const Case resting{10.3, 9.23, 0.012 * 70, 1 / 8.0, true, 1.0, false};
+    QImage image = background(resting);
+    QPainter painter(&image);
+    setUp(painter, resting);
+    const std::optional<ColumnFill::Target> target = ColumnFill::Target::of(painter);
+    ASSERT_TRUE(target);
+    const ColumnFill::Shade lit =
+        ColumnFill::Shade::of(0.3f, 0.9f, 1.0f, 1.0).times(0.012f * 0.72f);
+    ColumnFill::ShadedBar glowBar{
+        resting.x, resting.width, resting.height, {lit, lit, lit, lit}, true, 0, {}};
+    EXPECT_TRUE(target->laysNothing(glowBar));
+    glowBar.stripHeight = 1.5;
+    glowBar.strip = ColumnFill::Shade::of(1, 1, 1, 0.5);
+    EXPECT_FALSE(target->laysNothing(glowBar));
 }
 
 }  // namespace

@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
+#include <utility>
 #include <vector>
 
+#include "animation/ColumnRows.h"
 #include "animation/PixelBlend.h"
 #include "animation/SpanBlend.h"
-
-#if defined(__SSE2__)
-#include <xmmintrin.h>
-#endif
 
 namespace ColumnFill {
 
@@ -23,151 +22,7 @@ constexpr int subRows = 8;
 // Bars up to this many pixel columns wide keep their coverage on the stack.
 constexpr int stackColumns = 128;
 
-// packed() of the colour k of the way from p to q.
-inline std::uint32_t mixPacked(const Shade& p, const Shade& q, float k) {
-#if defined(__SSE2__)
-    // The same float steps as the scalar code, four channels at once.
-    const __m128 from = _mm_setr_ps(p.b, p.g, p.r, p.a);
-    const __m128 to = _mm_setr_ps(q.b, q.g, q.r, q.a);
-    __m128 v = _mm_add_ps(from, _mm_mul_ps(_mm_sub_ps(to, from), _mm_set1_ps(k)));
-    v = _mm_min_ps(_mm_max_ps(v, _mm_setzero_ps()), _mm_set1_ps(1.0f));
-    v = _mm_add_ps(_mm_mul_ps(v, _mm_set1_ps(255.0f)), _mm_set1_ps(0.5f));
-    const __m128i words = _mm_packs_epi32(_mm_cvttps_epi32(v), _mm_setzero_si128());
-    return static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
-#else
-    return PixelBlend::packed({p.a + (q.a - p.a) * k, p.r + (q.r - p.r) * k, p.g + (q.g - p.g) * k,
-                               p.b + (q.b - p.b) * k});
-#endif
-}
-
-using PixelBlend::byteMul;
-using PixelBlend::sourceOver;
-
-using PixelBlend::packed;
-
-// Source-over of a premultiplied pixel at `coverage` onto another.
-inline std::uint32_t blend(std::uint32_t destination, std::uint32_t source, float coverage) {
-    if (coverage < 0.998f) {
-        source = byteMul(source, static_cast<std::uint32_t>(coverage * 255.0f + 0.5f));
-    }
-    return sourceOver(source, destination);
-}
-
-// Source-over of `colour` at `coverage` (0...255) onto one pixel.
-inline void side(std::uint32_t* pixel, std::uint32_t colour, std::uint32_t coverage) {
-    if (coverage == 0) {
-        return;
-    }
-    *pixel = sourceOver(coverage == 255 ? colour : byteMul(colour, coverage), *pixel);
-}
-
-// The pixel columns of a bar: a partly covered one on either side or none, the whole ones
-// between.
-struct Columns {
-    int count;
-    int wholeBegin;
-    int wholeEnd;
-    const float* cover;             // 0...1
-    const std::uint32_t* cover255;  // 0...255
-};
-
-// A row the bar covers from top to bottom, in one colour.
-inline void wholeRow(std::uint32_t* pixels, const Columns& columns, std::uint32_t colour) {
-    for (int i = 0; i < columns.wholeBegin; ++i) {
-        side(pixels + i, colour, columns.cover255[i]);
-    }
-    SpanBlend::over(pixels + columns.wholeBegin, columns.wholeEnd - columns.wholeBegin, colour);
-    for (int i = columns.wholeEnd; i < columns.count; ++i) {
-        side(pixels + i, colour, columns.cover255[i]);
-    }
-}
-
-#if defined(__SSE2__)
-// The same for bars whose columns, rounded up to a multiple of four, lie inside the image: the
-// coverage of each column spread over its four channels in 16-bit lanes, two pixels to a vector,
-// so that a row, its sides included, goes four pixels at a time. A column past the bar has
-// coverage 0 and keeps its pixel. Bit for bit wholeRow().
-class WholeRows {
-  public:
-    // Nothing is worked out until made().
-    WholeRows() {}
-    bool made() const { return m_groups > 0; }
-    // At most stackColumns columns.
-    void make(const std::uint32_t* cover255, int count) {
-        m_groups = (count + 3) / 4;
-        for (int g = 0; g < m_groups; ++g) {
-            std::array<std::uint32_t, 4> c{};
-            for (int k = 0; k < 4 && 4 * g + k < count; ++k) {
-                c[k] = cover255[4 * g + k];
-            }
-            const auto lanes = [](std::uint32_t a, std::uint32_t b) {
-                return _mm_setr_epi16(short(a), short(a), short(a), short(a), short(b), short(b),
-                                      short(b), short(b));
-            };
-            m_groupCover[g] = {lanes(c[0], c[1]), lanes(c[2], c[3]),
-                               c[0] == 255 && c[1] == 255 && c[2] == 255 && c[3] == 255};
-        }
-    }
-
-    void blend(std::uint32_t* pixels, std::uint32_t colour) const {
-        const __m128i zero = _mm_setzero_si128();
-        const __m128i half = _mm_set1_epi16(0x80);
-        const __m128i full = _mm_set1_epi16(255);
-        const auto scale = [&](__m128i x, __m128i by) {
-            const __m128i t = _mm_mullo_epi16(x, by);
-            return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), half), 8);
-        };
-        const auto alpha = [](__m128i x) {
-            return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff);
-        };
-        const __m128i splat = _mm_set1_epi32(static_cast<int>(colour));
-        const __m128i two = _mm_unpacklo_epi8(splat, zero);
-        for (int g = 0; g < m_groups; ++g) {
-            const GroupCover& cover = m_groupCover[g];
-            auto* at = reinterpret_cast<__m128i*>(pixels + 4 * g);
-            __m128i low = two;
-            __m128i high = two;
-            __m128i source = splat;
-            if (!cover.whole) {
-                low = scale(two, cover.low);
-                high = scale(two, cover.high);
-                source = _mm_packus_epi16(low, high);
-            }
-            const __m128i below = _mm_loadu_si128(at);
-            if (_mm_movemask_epi8(_mm_cmpeq_epi32(below, zero)) == 0xffff) {
-                _mm_storeu_si128(at, source);
-                continue;
-            }
-            const __m128i keptLow =
-                scale(_mm_unpacklo_epi8(below, zero), _mm_sub_epi16(full, alpha(low)));
-            const __m128i keptHigh =
-                scale(_mm_unpackhi_epi8(below, zero), _mm_sub_epi16(full, alpha(high)));
-            _mm_storeu_si128(at, _mm_add_epi32(source, _mm_packus_epi16(keptLow, keptHigh)));
-        }
-    }
-
-  private:
-    struct GroupCover {
-        __m128i low;   // the first two pixels
-        __m128i high;  // the other two
-        bool whole;
-    };
-    int m_groups = 0;
-    GroupCover m_groupCover[stackColumns / 4];  // left as it is until made
-};
-#endif
-
-// A row the bar covers `vertical` of (under 1) across its whole width.
-void partRow(std::uint32_t* pixels, const Columns& columns, std::uint32_t colour, float vertical) {
-    for (int i = 0; i < columns.wholeBegin; ++i) {
-        pixels[i] = blend(pixels[i], colour, std::min(columns.cover[i] * vertical, 1.0f));
-    }
-    SpanBlend::over(pixels + columns.wholeBegin, columns.wholeEnd - columns.wholeBegin,
-                    byteMul(colour, static_cast<std::uint32_t>(vertical * 255.0f + 0.5f)));
-    for (int i = columns.wholeEnd; i < columns.count; ++i) {
-        pixels[i] = blend(pixels[i], colour, std::min(columns.cover[i] * vertical, 1.0f));
-    }
-}
+using namespace Rows;
 
 // Adds the share of each pixel column that the span [from, to) covers, times `weight`, into
 // cover[0, columns) (indexed from column `first`).
@@ -235,6 +90,57 @@ class Cover {
     std::vector<float> m_heap;
 };
 
+// A row's logical span [ya, yb): device rows run either way.
+inline std::pair<double, double> rowSpan(int row, double ty, double perRow) {
+    const double ya = (row - ty) * perRow;
+    const double yb = ya + perRow;
+    return ya > yb ? std::pair{yb, ya} : std::pair{ya, yb};
+}
+
+// The outline of a rounded bar: an ellipse for short bars, else a flat end away from the edge and
+// a quadratic cap of radius r whose lowest point lies r / 2 above the edge.
+struct RowShape {
+    double centreX;
+    double width;
+    double r;
+    bool ellipse;
+    double height = std::numeric_limits<double>::infinity();
+
+    // Half the bar's width at height y.
+    double halfWidth(double y) const {
+        const double w = width;
+        const double bh = height;
+        if (ellipse) {
+            const double k = (y - bh / 2) / (bh / 2);
+            return k > -1 && k < 1 ? (w / 2) * std::sqrt(1 - k * k) : 0.0;
+        }
+        if (y < r / 2 || y > bh) {
+            return 0.0;
+        }
+        return y < r ? (w / 2) * std::sqrt(std::max(2 * y / r - 1, 0.0)) : w / 2;
+    }
+};
+
+// The coverage of a curved row from [ya, ya + rowHeight), sampled at its eight sub-rows.
+void sampleRow(Cover& sampled, Cover& steps, int columns, int first, double ya, double rowHeight,
+               const RowShape& shape, double sx, double tx) {
+    sampled.clear();
+    steps.clear();
+    for (int k = 0; k < subRows; ++k) {
+        const double y = ya + (k + 0.5) * rowHeight / subRows;
+        const double half = shape.halfWidth(y);
+        if (half > 0) {
+            double from = sx * (shape.centreX - half) + tx;
+            double to = sx * (shape.centreX + half) + tx;
+            if (from > to) {
+                std::swap(from, to);
+            }
+            addSpanStep(sampled.data(), steps.data(), columns, first, from, to, 1.0f / subRows);
+        }
+    }
+    settle(sampled.data(), steps.data(), columns);
+}
+
 }  // namespace
 
 std::optional<Target> Target::of(QPainter& painter) {
@@ -248,6 +154,8 @@ std::optional<Target> Target::of(QPainter& painter) {
     }
     Target target;
     target.m_image = image;
+    target.m_pixels = reinterpret_cast<std::uint32_t*>(image->bits());
+    target.m_stride = image->bytesPerLine() / 4;
     target.m_sx = t.m11();
     target.m_sy = t.m22();
     target.m_tx = t.dx();
@@ -276,8 +184,165 @@ bool fill(QPainter& painter, const Bar& bar) {
     return true;
 }
 
+bool Columns::fit(const Target& target, double x, double width) const {
+    return m_x == x && m_width == width && m_sx == target.m_sx && m_tx == target.m_tx &&
+           m_imageWidth == target.m_image->width() &&
+           (!m_capKept || (m_sy == target.m_sy && m_ty == target.m_ty &&
+                           m_imageHeight == target.m_image->height()));
+}
+
+Columns Target::columns(double x, double width, bool withCap) const {
+    Columns made;
+    made.m_x = x;
+    made.m_width = width;
+    made.m_sx = m_sx;
+    made.m_tx = m_tx;
+    made.m_imageWidth = m_image->width();
+    double left = m_sx * x + m_tx;
+    double right = m_sx * (x + width) + m_tx;
+    if (left > right) {
+        std::swap(left, right);
+    }
+    const int first = std::max(0, static_cast<int>(std::floor(left)));
+    const int last = std::min(m_image->width() - 1, static_cast<int>(std::ceil(right)) - 1);
+    if (!(width > 0) || first > last) {
+        return made;
+    }
+    const int count = last - first + 1;
+    made.m_first = first;
+    made.m_count = count;
+    made.m_cover.assign(static_cast<std::size_t>(count), 0.0f);
+    addSpan(made.m_cover.data(), count, first, left, right, 1.0f);
+    made.m_cover255.resize(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        made.m_cover255[i] =
+            static_cast<std::uint32_t>(std::min(made.m_cover[i], 1.0f) * 255.0f + 0.5f);
+    }
+    // The columns the bar covers whole; only the ones at its two sides are partly covered.
+    int wholeBegin = 0;
+    while (wholeBegin < count && made.m_cover[wholeBegin] < 1.0f) {
+        ++wholeBegin;
+    }
+    int wholeEnd = wholeBegin;
+    while (wholeEnd < count && made.m_cover[wholeEnd] >= 1.0f) {
+        ++wholeEnd;
+    }
+    made.m_wholeBegin = wholeBegin;
+    made.m_wholeEnd = wholeEnd;
+#if defined(__SSE2__)
+    const int groups = (count + 3) / 4;
+    if (first + 4 * groups <= m_image->width()) {
+        made.m_lanes.resize(static_cast<std::size_t>(groups) * 16);
+        made.m_wholeGroup.resize(static_cast<std::size_t>(groups));
+        makeLanes(made.m_cover255.data(), count, made.m_lanes.data(), made.m_wholeGroup.data());
+    }
+#endif
+    if (withCap) {
+        keepCap(made);
+    }
+    return made;
+}
+
+void Target::keepCap(Columns& made) const {
+    made.m_sy = m_sy;
+    made.m_ty = m_ty;
+    made.m_imageHeight = m_image->height();
+    const double w = made.m_width;
+    const double r = w / 2;
+    const RowShape cap{made.m_x + w / 2, w, r, false};
+    const double perRow = 1.0 / m_sy;
+    const double rowHeight = std::abs(perRow);
+    double top = m_sy * (r / 2) + m_ty;
+    double foot = m_sy * r + m_ty;
+    if (top > foot) {
+        std::swap(top, foot);
+    }
+    const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
+    const int lastRow = std::min(m_image->height() - 1, static_cast<int>(std::ceil(foot)));
+    const int count = made.m_count;
+    Cover sampled(count);
+    Cover steps(count);
+    std::vector<std::uint32_t> cover255(static_cast<std::size_t>(count));
+    const int groups = static_cast<int>(made.m_wholeGroup.size());
+    for (int row = firstRow; row <= lastRow; ++row) {
+        const auto [ya, yb] = rowSpan(row, m_ty, perRow);
+        // The rows a bar tall enough for a cap of this radius samples, as fill() tells them.
+        const double lo = std::max(ya, r / 2);
+        if (!(yb > lo) || !(lo < r)) {
+            continue;
+        }
+        if (made.m_capRows == 0) {
+            made.m_capFirstRow = row;
+        } else if (row != made.m_capFirstRow + made.m_capRows) {
+            made.m_capRows = 0;  // not one run: leave the cap to fill()
+            return;
+        }
+        made.m_capTop = std::max(made.m_capTop, yb);
+        sampleRow(sampled, steps, count, made.m_first, ya, rowHeight, cap, m_sx, m_tx);
+        for (int i = 0; i < count; ++i) {
+            const float c = sampled.data()[i];
+            cover255[i] = c >= 0.998f ? 255u : static_cast<std::uint32_t>(c * 255.0f + 0.5f);
+        }
+        made.m_capCover255.insert(made.m_capCover255.end(), cover255.begin(), cover255.end());
+#if defined(__SSE2__)
+        if (groups > 0) {
+            made.m_capLanes.resize(made.m_capLanes.size() + 16 * groups);
+            made.m_capWholeGroup.resize(made.m_capWholeGroup.size() + groups);
+            makeLanes(cover255.data(), count, made.m_capLanes.data() + made.m_capRows * 16 * groups,
+                      made.m_capWholeGroup.data() + made.m_capRows * groups);
+        }
+#endif
+        ++made.m_capRows;
+    }
+    made.m_capKept = true;
+}
+
+const Columns& KeptColumns::of(const Target& target, std::size_t bar, double x, double width) {
+    if (m_kept.size() <= bar) {
+        m_kept.resize(bar + 1);
+    }
+    Columns& kept = m_kept[bar];
+    if (!kept.fit(target, x, width)) {
+        kept = target.columns(x, width, true);
+    }
+    return kept;
+}
+
 void Target::fill(const ShadedBar& bar) const {
-    if (!(bar.width > 0) || !(bar.height > 0)) {
+    fill(bar, columns(bar.x, bar.width, false));
+}
+
+bool Target::laysNothing(const ShadedBar& bar) const {
+    const double bh = bar.height;
+    if (!(bar.width > 0) || !(bh > 0)) {
+        return true;
+    }
+    if (bar.stripHeight > 0 && bar.strip.a > 0) {
+        return false;
+    }
+    // A row adds to a pixel at most the share of its height inside the bar, or of its eight
+    // sub-rows where it is sampled: no more of them than fit between the bar's lowest point and
+    // its far end. When even the brightest channel of the bar's colours comes to zero at that
+    // coverage, every pixel keeps what it had.
+    const double r = bar.rounded ? std::min(0.4 * bh, bar.width / 2) : 0.0;
+    const double bottom = bar.rounded && 2 * r >= bh ? 0.0 : r / 2;
+    const double inside = std::floor((bh - bottom) * std::abs(m_sy) * subRows + 1e-6) + 1;
+    const std::uint32_t coverage =
+        inside >= subRows ? 255u
+                          : static_cast<std::uint32_t>(inside / subRows * 255.0 * 1.0001 + 0.5);
+    float brightest = 0;
+    for (const Shade& stop : bar.shades) {
+        const Shade s = stop.times(m_opacity);
+        brightest = std::max({brightest, s.a, s.r, s.g, s.b});
+    }
+    // A little over, for the rounding of the mixed colours.
+    const auto channel =
+        static_cast<std::uint32_t>(std::min(brightest, 1.0f) * 255.0f + 0.5f + 0.01f);
+    return byteMul(channel, coverage) == 0;
+}
+
+void Target::fill(const ShadedBar& bar, const Columns& kept) const {
+    if (!(bar.width > 0) || !(bar.height > 0) || kept.m_count == 0) {
         return;
     }
     QImage* image = m_image;
@@ -285,34 +350,17 @@ void Target::fill(const ShadedBar& bar) const {
     const double bh = bar.height;
     const double r = bar.rounded ? std::min(0.4 * bh, w / 2) : 0.0;
     const bool ellipse = bar.rounded && 2 * r >= bh;
-    const double centreX = bar.x + w / 2;
-    // Half the bar's width at height y: an ellipse for short bars, else a flat end away from the
-    // edge and a quadratic cap whose lowest point lies r / 2 above the edge.
-    const auto halfWidth = [&](double y) {
-        if (ellipse) {
-            const double k = (y - bh / 2) / (bh / 2);
-            return k > -1 && k < 1 ? (w / 2) * std::sqrt(1 - k * k) : 0.0;
-        }
-        if (y < r / 2 || y > bh) {
-            return 0.0;
-        }
-        return y < r ? (w / 2) * std::sqrt(std::max(2 * y / r - 1, 0.0)) : w / 2;
-    };
+    const RowShape shape{bar.x + w / 2, w, r, ellipse, bh};
     const double bottom = ellipse ? 0.0 : r / 2;   // lowest y with any width
     const double straightFrom = ellipse ? bh : r;  // rows from here to bh are full width
+    // A cap whose rows were sampled with the columns: a tall bar's cap has the same radius
+    // whatever its height.
+    const bool capKept =
+        kept.m_capKept && bar.rounded && !ellipse && r == w / 2 && bh >= kept.m_capTop;
 
-    const double sx = m_sx;
     const double sy = m_sy;
-    const double tx = m_tx;
     const double ty = m_ty;
-    const auto toColumn = [&](double x) { return sx * x + tx; };
-    double left = toColumn(bar.x);
-    double right = toColumn(bar.x + w);
-    if (left > right) {
-        std::swap(left, right);
-    }
-    const int firstColumn = std::max(0, static_cast<int>(std::floor(left)));
-    const int lastColumn = std::min(image->width() - 1, static_cast<int>(std::ceil(right)) - 1);
+    const int firstColumn = kept.m_first;
     double top = sy * bottom + ty;
     double foot = sy * bh + ty;
     double stripEdge = sy * 0 + ty;
@@ -323,57 +371,22 @@ void Target::fill(const ShadedBar& bar) const {
     foot = std::max(foot, stripEdge);
     const int firstRow = std::max(0, static_cast<int>(std::floor(top)));
     const int lastRow = std::min(image->height() - 1, static_cast<int>(std::ceil(foot)) - 1);
-    if (firstColumn > lastColumn || firstRow > lastRow) {
+    if (firstRow > lastRow) {
         return;
     }
 
-    const int columns = lastColumn - firstColumn + 1;
-    Cover fullCover(columns);
-    Cover rowCover(columns);
-    float* fullWidth = fullCover.data();
-    fullCover.clear();
-    addSpan(fullWidth, columns, firstColumn, left, right, 1.0f);
-    std::array<std::uint32_t, stackColumns> fullWidth255Stack;
-    std::vector<std::uint32_t> fullWidth255Heap;
-    if (columns > stackColumns) {
-        fullWidth255Heap.resize(static_cast<std::size_t>(columns));
-    }
-    std::uint32_t* fullWidth255 =
-        columns > stackColumns ? fullWidth255Heap.data() : fullWidth255Stack.data();
-    for (int i = 0; i < columns; ++i) {
-        fullWidth255[i] = static_cast<std::uint32_t>(std::min(fullWidth[i], 1.0f) * 255.0f + 0.5f);
-    }
-
-    // The columns the bar covers whole; only the ones at its two sides are partly covered.
-    int wholeBegin = 0;
-    while (wholeBegin < columns && fullWidth[wholeBegin] < 1.0f) {
-        ++wholeBegin;
-    }
-    int wholeEnd = wholeBegin;
-    while (wholeEnd < columns && fullWidth[wholeEnd] >= 1.0f) {
-        ++wholeEnd;
-    }
-    const Columns across{columns, wholeBegin, wholeEnd, fullWidth, fullWidth255};
+    const int columns = kept.m_count;
+    const Across across{columns, kept.m_wholeBegin, kept.m_wholeEnd, kept.m_cover.data(),
+                        kept.m_cover255.data()};
 #if defined(__SSE2__)
-    // Made on the first row that needs it: short bars have none.
-    WholeRows wholeRows;
-    const bool fourAtATime =
-        columns <= stackColumns && firstColumn + 4 * ((columns + 3) / 4) <= image->width();
-    const auto fourPixelRows = [&]() -> const WholeRows* {
-        if (!fourAtATime) {
-            return nullptr;
-        }
-        if (!wholeRows.made()) {
-            wholeRows.make(fullWidth255, columns);
-        }
-        return &wholeRows;
-    };
+    const int groups = static_cast<int>(kept.m_wholeGroup.size());
 #endif
     const auto straightRow = [&](std::uint32_t* pixels, std::uint32_t colour, float vertical) {
         if (vertical >= 0.998f) {
 #if defined(__SSE2__)
-            if (const WholeRows* rows = fourPixelRows()) {
-                rows->blend(pixels, colour);
+            if (groups > 0) {
+                wholeRowByFour(pixels, kept.m_lanes.data(), kept.m_wholeGroup.data(), groups,
+                               colour);
                 return;
             }
 #endif
@@ -394,10 +407,11 @@ void Target::fill(const ShadedBar& bar) const {
     constexpr std::array<double, 4> stopAt = {0, 0.4, 0.8, 1};
     constexpr std::array<double, 3> perStop = {2.5, 2.5, 5};  // 1 / the stops' spacing
     const double perHeight = 1 / bh;
+    const Gradient gradient(stops);
     const auto shade = [&](double y) {
         const double f = std::clamp(y * perHeight, 0.0, 1.0);
         const int i = f > stopAt[2] ? 2 : f > stopAt[1] ? 1 : 0;
-        return mixPacked(stops[i], stops[i + 1], static_cast<float>((f - stopAt[i]) * perStop[i]));
+        return gradient.mix(i, static_cast<float>((f - stopAt[i]) * perStop[i]));
     };
     const bool strip = bar.stripHeight > 0 && bar.strip.a > 0;
     const std::uint32_t white = packed(bar.strip.times(m_opacity));
@@ -406,16 +420,30 @@ void Target::fill(const ShadedBar& bar) const {
     const double perRow = 1.0 / sy;  // logical y per device row, signed
     const double rowHeight = std::abs(perRow);
     const double perRowHeight = 1 / rowHeight;
-    auto* origin = reinterpret_cast<std::uint32_t*>(image->bits());
-    const qsizetype stride = image->bytesPerLine() / 4;
+    std::uint32_t* origin = m_pixels;
+    const qsizetype stride = m_stride;
+    Cover rowCover(columns);
     Cover rowSteps(columns);
     for (int row = firstRow; row <= lastRow; ++row) {
-        double ya = (row - ty) * perRow;
-        double yb = ya + perRow;
-        if (ya > yb) {
-            std::swap(ya, yb);
-        }
+        const auto [ya, yb] = rowSpan(row, ty, perRow);
         std::uint32_t* pixels = origin + row * stride + firstColumn;
+#if defined(__SSE2__)
+        // Most rows of a tall bar: straight, the bar's whole height, past the strip. The same
+        // steps as below with what they would find already known.
+        if (ya >= straightFrom && yb <= bh && (!strip || ya >= bar.stripHeight) && groups > 0) {
+            const std::uint32_t colour = plain ? plainColour : shade((ya + yb) / 2);
+            if (colour != 0) {
+                const float vertical = static_cast<float>((yb - ya) * perRowHeight);
+                if (vertical >= 0.998f) {
+                    wholeRowByFour(pixels, kept.m_lanes.data(), kept.m_wholeGroup.data(), groups,
+                                   colour);
+                } else {
+                    partRow(pixels, across, colour, vertical);
+                }
+            }
+            continue;
+        }
+#endif
         const double lo = std::max(ya, bottom);
         const double hi = std::min(yb, bh);
         // A transparent colour leaves every pixel as it is.
@@ -424,9 +452,10 @@ void Target::fill(const ShadedBar& bar) const {
             if (yb <= bh) {
                 const float vertical = static_cast<float>((hi - lo) * perRowHeight);
 #if defined(__SSE2__)
-                const WholeRows* rows = vertical >= 0.998f ? fourPixelRows() : nullptr;
-                if (rows) {
-                    rows->blend(pixels, colour);
+                // Most rows of a tall bar: straight on.
+                if (vertical >= 0.998f && groups > 0) {
+                    wholeRowByFour(pixels, kept.m_lanes.data(), kept.m_wholeGroup.data(), groups,
+                                   colour);
                 } else {
                     straightRow(pixels, colour, vertical);
                 }
@@ -443,25 +472,25 @@ void Target::fill(const ShadedBar& bar) const {
                     straightRow(pixels, colour, static_cast<float>(below) / subRows);
                 }
             }
-        } else if (colour != 0) {
-            // A curved row: sample its height and add up the spans.
-            rowCover.clear();
-            rowSteps.clear();
-            float* sampled = rowCover.data();
-            float* steps = rowSteps.data();
-            for (int k = 0; k < subRows; ++k) {
-                const double y = ya + (k + 0.5) * rowHeight / subRows;
-                const double half = halfWidth(y);
-                if (half > 0) {
-                    double from = toColumn(centreX - half);
-                    double to = toColumn(centreX + half);
-                    if (from > to) {
-                        std::swap(from, to);
-                    }
-                    addSpanStep(sampled, steps, columns, firstColumn, from, to, 1.0f / subRows);
+        } else if (colour != 0 && capKept && row - kept.m_capFirstRow >= 0 &&
+                   row - kept.m_capFirstRow < kept.m_capRows) {
+            const int capRow = row - kept.m_capFirstRow;
+#if defined(__SSE2__)
+            if (groups > 0) {
+                wholeRowByFour(pixels, kept.m_capLanes.data() + capRow * 16 * groups,
+                               kept.m_capWholeGroup.data() + capRow * groups, groups, colour);
+            } else
+#endif
+            {
+                const std::uint32_t* cover = kept.m_capCover255.data() + capRow * columns;
+                for (int i = 0; i < columns; ++i) {
+                    side(pixels + i, colour, cover[i]);
                 }
             }
-            settle(sampled, steps, columns);
+        } else if (colour != 0) {
+            // A curved row: sample its height and add up the spans.
+            sampleRow(rowCover, rowSteps, columns, firstColumn, ya, rowHeight, shape, m_sx, m_tx);
+            const float* sampled = rowCover.data();
             for (int i = 0; i < columns; ++i) {
                 const float c = sampled[i];
                 if (c > 0) {

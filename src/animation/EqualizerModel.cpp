@@ -259,11 +259,23 @@ std::vector<double> EqualizerModel::freshBarHeights(int count, double time, doub
         sinT[k] = std::sin(perTime[k] * time);
         cosT[k] = std::cos(perTime[k] * time);
     }
+    // The bars' part of each angle depends only on the count: taken once per count.
+    std::vector<BarAngles>& angles = m_barAngles;
+    if (static_cast<int>(angles.size()) != n) {
+        angles.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) {
+            const double x = static_cast<double>(i) / n;
+            for (std::size_t k = 0; k < perX.size(); ++k) {
+                angles[i].sin[k] = std::sin(perX[k] * x);
+                angles[i].cos[k] = std::cos(perX[k] * x);
+            }
+        }
+    }
     for (int i = 0; i < n; ++i) {
-        const double x = static_cast<double>(i) / n;
+        const BarAngles& bar = angles[i];
         double w = 0;
         for (std::size_t k = 0; k < perX.size(); ++k) {
-            w += weight[k] * (std::sin(perX[k] * x) * cosT[k] + std::cos(perX[k] * x) * sinT[k]);
+            w += weight[k] * (bar.sin[k] * cosT[k] + bar.cos[k] * sinT[k]);
         }
         h[i] = std::clamp(h[i] + 0.06 * h[i] * w + 0.018 * (0.5 * w + 0.5), 0.0, 1.0);
     }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QTimer>
+#include <array>
 #include <vector>
 
 #include "animation/AnimClock.h"
@@ -173,6 +174,12 @@ class EqualizerModel : public QObject {
         std::vector<double> heights;
     };
     mutable BarHeights m_lastHeights;
+    // Sine and cosine of each bar's part of the shimmer's three angles, for the last count.
+    struct BarAngles {
+        std::array<double, 3> sin;
+        std::array<double, 3> cos;
+    };
+    mutable std::vector<BarAngles> m_barAngles;
     QTimer m_idleWork;
     QTimer m_cleanupTimer;
 };

@@ -200,6 +200,9 @@ void drawColumns(RenderFrame& frame, int barCount, double barSlot, double barW,
         glow.reset();
     }
     const std::vector<BarColours>& colours = barColours(frame.theme, barCount);
+    // The bars keep their places while the width and the ratio stay: so do their columns.
+    thread_local ColumnFill::KeptColumns crispColumns;
+    thread_local ColumnFill::KeptColumns glowColumns;
     for (int i = 0; i < count; ++i) {
         const double v = heights[i];
         if (v <= 0.004) {
@@ -215,15 +218,24 @@ void drawColumns(RenderFrame& frame, int barCount, double barSlot, double barW,
             const float layerOpacity =
                 static_cast<float>(std::clamp(v * frame.glow * 0.72, 0.0, 1.0));
             const ColumnFill::Shade lit = shade(c.full, 1.0).times(layerOpacity);
-            glowTarget->fill({bar.x, barW, bar.height, {lit, lit, lit, lit}, true, 0, {}});
+            const ColumnFill::ShadedBar lay{bar.x, barW, bar.height, {lit, lit, lit, lit},
+                                            true,  0,    {}};
+            // A resting bar's glow is mostly too faint to leave a trace in the reduced layer.
+            if (!glowTarget->laysNothing(lay)) {
+                glowTarget->fill(lay, glowColumns.of(*glowTarget, i, bar.x, barW));
+            }
         }
-        crisp->fill({bar.x,
-                     barW,
-                     bar.height,
-                     {shade(c.pale, 0.97 * v), shade(c.full, 0.88 * v), shade(c.dim, 0.1 * v), {}},
-                     true,
-                     bar.height > 3 ? base : 0.0,
-                     shade({1, 1, 1}, v)});
+        const ColumnFill::ShadedBar lay{
+            bar.x,
+            barW,
+            bar.height,
+            {shade(c.pale, 0.97 * v), shade(c.full, 0.88 * v), shade(c.dim, 0.1 * v), {}},
+            true,
+            bar.height > 3 ? base : 0.0,
+            shade({1, 1, 1}, v)};
+        if (!crisp->laysNothing(lay)) {
+            crisp->fill(lay, crispColumns.of(*crisp, i, bar.x, barW));
+        }
     }
 }
 
