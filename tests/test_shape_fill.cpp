@@ -384,6 +384,27 @@ TEST(ShapeFillTest, EllipsesTargetDeclinesWhatTheFillDeclines) {
     EXPECT_TRUE(ShapeFill::Ellipses::of(painter).has_value());
 }
 
+// A target taken once still fits its painter while the painter's transform and opacity stay,
+// and no longer once either moves or for another painter.
+TEST(ShapeFillTest, EllipsesTargetFitsItsPainterWhileItStays) {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage other(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QPainter otherPainter(&other);
+    painter.setWorldTransform(QTransform(0.25, 0, 0, -0.25, 7, 63));
+    const std::optional<ShapeFill::Ellipses> target = ShapeFill::Ellipses::of(painter);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_TRUE(target->stillFits(painter));
+    EXPECT_FALSE(target->stillFits(otherPainter));
+    painter.save();
+    painter.setWorldTransform(QTransform(0.25, 0, 0, -0.25, 7, 62));
+    EXPECT_FALSE(target->stillFits(painter));
+    painter.restore();
+    EXPECT_TRUE(target->stillFits(painter));
+    painter.setOpacity(0.5);
+    EXPECT_FALSE(target->stillFits(painter));
+}
+
 // Small polygons whose edges stay in one row and one column, run along a row across columns,
 // cross into the next row or over many rows, steep and shallow, on points across a pixel: the
 // small raster gives the pixels of the general one, which takes the same polygon where the

@@ -278,6 +278,21 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
     const double saturation = frame.theme.saturation;
     // Every spark's crisp discs go into the same painter: look at it once.
     const std::optional<ShapeFill::Ellipses> crisp = ShapeFill::Ellipses::of(frame.p);
+    // Sparks of nearly the same size share a glow layer's painter: looked at once, too, while
+    // it stays as it was.
+    std::array<std::optional<ShapeFill::Ellipses>, 4> glowPainters;
+    std::size_t nextGlowPainter = 0;
+    const auto glowTarget = [&](QPainter& painter) -> const ShapeFill::Ellipses* {
+        for (const std::optional<ShapeFill::Ellipses>& kept : glowPainters) {
+            if (kept && kept->stillFits(painter)) {
+                return &*kept;
+            }
+        }
+        std::optional<ShapeFill::Ellipses>& slot = glowPainters[nextGlowPainter];
+        nextGlowPainter = (nextGlowPainter + 1) % glowPainters.size();
+        slot = ShapeFill::Ellipses::of(painter);
+        return slot ? &*slot : nullptr;
+    };
     for (const EqualizerModel::Particle& particle : model.particles()) {
         const double age = frame.now - particle.startDate;
         if (age < 0 || age >= particle.lifetime) {
@@ -313,8 +328,7 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
         const SparkChannels& colours = sparkChannels(hue, saturation);
         {
             GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
-            if (const std::optional<ShapeFill::Ellipses> layer =
-                    ShapeFill::Ellipses::of(glow.painter())) {
+            if (const ShapeFill::Ellipses* layer = glowTarget(glow.painter())) {
                 fillDisc(*layer, centre, 3.6 * s, colours.glow, 0.8 * lit);
             } else {
                 fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));

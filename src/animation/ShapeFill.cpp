@@ -454,11 +454,18 @@ std::optional<Ellipses> Ellipses::of(QPainter& painter) {
         return std::nullopt;
     }
     Ellipses ellipses;
+    ellipses.m_painter = &painter;
+    ellipses.m_painterOpacity = painter.opacity();
     ellipses.m_image = target.image;
     ellipses.m_toPixels = target.toPixels;
     ellipses.m_opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
     ellipses.m_threshold = curveThreshold(target.toPixels);
     return ellipses;
+}
+
+bool Ellipses::stillFits(QPainter& painter) const {
+    return &painter == m_painter && painter.opacity() == m_painterOpacity &&
+           painter.worldTransform() == m_toPixels;
 }
 
 void Ellipses::fill(QPointF centre, double radiusX, double radiusY, const Channels& rgb,

@@ -46,6 +46,10 @@ class Ellipses {
 
     // Empty where fillEllipse would decline the painter.
     static std::optional<Ellipses> of(QPainter& painter);
+    // Whether this is still the painter it was taken from, with the same transform and
+    // opacity (a glow layer's painter opened again for the next spark). Its clip and composition
+    // are not looked at again.
+    bool stillFits(QPainter& painter) const;
     // fillEllipse with the colour of these channels at `opacity`.
     void fill(QPointF centre, double radiusX, double radiusY, const Channels& rgb,
               double opacity) const;
@@ -53,8 +57,10 @@ class Ellipses {
   private:
     Ellipses() = default;
 
+    const QPainter* m_painter = nullptr;
     AreaCells::Pixels m_image;
     QTransform m_toPixels;
+    double m_painterOpacity = 1;
     float m_opacity = 1;
     double m_threshold = 0;
 };
