@@ -36,7 +36,7 @@ std::array<Piece, 2> halves(const Piece& piece) {
 // piece is stretched by radii rx and ry.
 struct UnitPiece {
     double endX, endY;      // its end, d
-    double chordX, chordY;  // d - a
+    double chordX, chordY;  // |d - a| along each axis
     // |chord × (a - b)| + |chord × (a - c)|: times rx * ry, the test's distance for a long chord
     double cross;
     // |a - b| + |a - c| along x and along y: the distance for a chord one pixel long or shorter
@@ -48,6 +48,8 @@ struct UnitPiece {
 class UnitQuarter {
   public:
     static constexpr std::size_t size = (std::size_t{2} << maxLevel) - 1;
+    // Pieces from here on are never halved again.
+    static constexpr std::size_t firstOfLastHalving = size / 2;
 
     UnitQuarter() {
         std::array<Piece, size> pieces;
@@ -65,8 +67,8 @@ class UnitQuarter {
             };
             m_pieces[i] = {p.d.x(),
                            p.d.y(),
-                           chord.x(),
-                           chord.y(),
+                           std::abs(chord.x()),
+                           std::abs(chord.y()),
                            crossWith(p.b) + crossWith(p.c),
                            std::abs(p.a.x() - p.b.x()) + std::abs(p.a.x() - p.c.x()),
                            std::abs(p.a.y() - p.b.y()) + std::abs(p.a.y() - p.c.y())};
@@ -127,19 +129,15 @@ void cubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double threshold,
 void ellipseQuarter(double radiusX, double radiusY, double threshold, std::vector<QPointF>& out) {
     const UnitQuarter& unit = unitQuarter();
     out.assign(1, QPointF(radiusX, 0));
-    // The same walk as cubic()'s, over the table: the first half before the second.
-    struct Open {
-        std::size_t piece;
-        int level;
-    };
-    std::array<Open, maxLevel + 2> stack;
-    stack[0] = {0, maxLevel};
-    int top = 0;
+    // The same walk as cubic()'s, over the table: the first half at once, the second kept for
+    // after it.
+    std::array<std::size_t, maxLevel + 1> seconds;
+    int kept = 0;
     const double area = radiusX * radiusY;
-    while (top >= 0) {
-        const auto [i, level] = stack[top];
+    std::size_t i = 0;
+    for (;;) {
         const UnitPiece& piece = unit[i];
-        double length = std::abs(radiusX * piece.chordX) + std::abs(radiusY * piece.chordY);
+        double length = radiusX * piece.chordX + radiusY * piece.chordY;
         double distance = 0;
         if (length > 1) {
             distance = area * piece.cross;
@@ -147,14 +145,16 @@ void ellipseQuarter(double radiusX, double radiusY, double threshold, std::vecto
             distance = radiusX * piece.nearX + radiusY * piece.nearY;
             length = 1;
         }
-        if (isFlat(distance, length, threshold) || level == 0) {
+        if (isFlat(distance, length, threshold) || i >= UnitQuarter::firstOfLastHalving) {
             out.emplace_back(radiusX * piece.endX, radiusY * piece.endY);
-            --top;
+            if (kept == 0) {
+                return;
+            }
+            i = seconds[--kept];
             continue;
         }
-        stack[top] = {2 * i + 2, level - 1};
-        stack[top + 1] = {2 * i + 1, level - 1};
-        ++top;
+        seconds[kept++] = 2 * i + 2;
+        i = 2 * i + 1;
     }
 }
 

@@ -59,6 +59,7 @@ struct Paint {
 struct Target {
     AreaCells::Pixels image;
     QTransform toPixels;
+    bool scaleOnly = false;  // toPixels only scales and moves
     Paint paint;
 };
 
@@ -70,7 +71,9 @@ bool takeImage(QPainter& painter, Target& target) {
     }
     target.image = AreaCells::Pixels::of(*image);
     target.toPixels = painter.worldTransform();
-    return target.toPixels.type() <= QTransform::TxShear;
+    const QTransform::TransformationType type = target.toPixels.type();
+    target.scaleOnly = type <= QTransform::TxScale;
+    return type <= QTransform::TxShear;
 }
 
 bool prepare(QPainter& painter, const QBrush& brush, Target& target) {
@@ -397,7 +400,7 @@ void ellipseInto(Target& target, double threshold, QPointF centre, double radius
     const std::vector<QPointF>& quarter = scratch->quarter;
     Flatten::ellipseQuarter(radiusX, radiusY, threshold, scratch->quarter);
     const QTransform& t = target.toPixels;
-    const bool scaleOnly = t.type() <= QTransform::TxScale;
+    const bool scaleOnly = target.scaleOnly;
     const double sx = t.m11();
     const double sy = t.m22();
     const double dx = t.dx();
@@ -458,6 +461,7 @@ std::optional<Ellipses> Ellipses::of(QPainter& painter) {
     ellipses.m_painterOpacity = painter.opacity();
     ellipses.m_image = target.image;
     ellipses.m_toPixels = target.toPixels;
+    ellipses.m_scaleOnly = target.scaleOnly;
     ellipses.m_opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
     ellipses.m_threshold = curveThreshold(target.toPixels);
     return ellipses;
@@ -473,7 +477,7 @@ void Ellipses::fill(QPointF centre, double radiusX, double radiusY, const Channe
     // As a QColor of these channels and opacity is laid down: its alpha kept in 16 bits, then
     // times the painter's opacity.
     const float alpha = Premultiplied::of(1, 1, 1, opacity).a * m_opacity;
-    Target target{m_image, m_toPixels, {}};
+    Target target{m_image, m_toPixels, m_scaleOnly, {}};
     target.paint.solid = packed({alpha, rgb[0] * alpha, rgb[1] * alpha, rgb[2] * alpha});
     ellipseInto(target, m_threshold, centre, radiusX, radiusY);
 }

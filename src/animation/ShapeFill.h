@@ -60,6 +60,7 @@ class Ellipses {
     const QPainter* m_painter = nullptr;
     AreaCells::Pixels m_image;
     QTransform m_toPixels;
+    bool m_scaleOnly = false;
     double m_painterOpacity = 1;
     float m_opacity = 1;
     double m_threshold = 0;
