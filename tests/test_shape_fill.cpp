@@ -384,6 +384,39 @@ TEST(ShapeFillTest, EllipsesTargetDeclinesWhatTheFillDeclines) {
     EXPECT_TRUE(ShapeFill::Ellipses::of(painter).has_value());
 }
 
+// Small discs over the strip's top or bottom edge (sparks are born on it), whose rows beyond the
+// image are dropped, give the pixels of the general raster, which takes the same disc where the
+// image's right side cuts it too.
+TEST(ShapeFillTest, SmallDiscsOverTheEdgeEqualTheClippedRaster) {
+    for (const double diameter : {0.8, 2.3, 5.7, 11.4}) {
+        for (const double centreY : {0.31, -1.2, 2.07, 28.6, 30.45}) {
+            const QPointF centre(17.31, centreY);
+            const QRectF box = discRect(centre, diameter);
+            const auto draw = [&](int width) {
+                QImage image(width, 30, QImage::Format_ARGB32_Premultiplied);
+                image.fill(qRgba(10, 30, 60, 140));
+                QPainter painter(&image);
+                painter.setOpacity(0.8);
+                EXPECT_TRUE(ShapeFill::fillEllipse(painter, centre, diameter / 2, diameter / 2,
+                                                   QColor(255, 220, 120, 230)));
+                return image;
+            };
+            const int cutWidth = static_cast<int>(std::floor(box.right()));
+            const QImage small = draw(40);
+            const QImage clipped = draw(cutWidth);
+            EXPECT_EQ(largestDifference(small.copy(0, 0, cutWidth, 30), clipped), 0)
+                << "disc " << diameter << " at y " << centreY;
+            const int lit =
+                std::count_if(reinterpret_cast<const QRgb*>(small.constBits()),
+                              reinterpret_cast<const QRgb*>(small.constBits()) + 40 * 30,
+                              [](QRgb pixel) { return pixel != qRgba(10, 30, 60, 140); });
+            // Discs wholly beyond the edge light nothing, the others their part inside.
+            EXPECT_EQ(lit > 0, box.bottom() > 0 && box.top() < 30)
+                << "disc " << diameter << " at y " << centreY;
+        }
+    }
+}
+
 // A target taken once still fits its painter while the painter's transform and opacity stay,
 // and no longer once either moves or for another painter.
 TEST(ShapeFillTest, EllipsesTargetFitsItsPainterWhileItStays) {

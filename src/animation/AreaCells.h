@@ -136,28 +136,33 @@ inline std::uint32_t coverageOf(float sum, bool evenOdd) {
     return static_cast<std::uint32_t>(std::min(static_cast<int>(share * 256.0f), 255));
 }
 
-// The same coverage for outlines a few pixels across that lie wholly inside the image (sparks,
-// their cores and glows, stamens, bubbles' highlights): cells kept in place, nothing clipped,
-// every cell of the box swept. Large or clipped outlines go to ShapeFill's general raster.
+// The same coverage for outlines a few pixels across that lie across the image (sparks, their
+// cores and glows, stamens, bubbles' highlights): cells kept in place, every cell of the box
+// swept. Rows above or below the image are worked out like the others and then dropped, which
+// is what the general raster's clipping comes to there: sparks are born on the strip's edge.
+// Large outlines, and outlines the image's left or right side cuts, go to ShapeFill's general
+// raster.
 class SmallRaster {
   public:
     static constexpr int maxSide = 24;
 
-    // Takes the outline whose device box is `box` when that box lies inside `image` and spans
-    // at most maxSide pixels each way.
+    // Takes the outline whose device box is `box` when that box lies between the image's left
+    // and right sides, reaches into it and spans at most maxSide pixels each way.
     bool begin(const Pixels& image, const QRectF& box) {
-        if (!(box.left() >= 0 && box.top() >= 0 && box.right() < image.width &&
-              box.bottom() < image.height)) {
+        if (!(box.left() >= 0 && box.right() < image.width && box.top() > -maxSide &&
+              box.bottom() < image.height + maxSide)) {
             return false;
         }
         // Snapping to the grid never carries a point across a whole pixel, so the box of the
         // snapped outline has these pixels too.
         m_left = static_cast<int>(box.left());
-        m_top = static_cast<int>(box.top());
+        m_top = static_cast<int>(floorOf(box.top()));
         m_width = static_cast<int>(std::ceil(box.right())) - m_left;
         m_height = static_cast<int>(std::ceil(box.bottom())) - m_top;
+        m_firstRow = std::max(0, -m_top);
+        m_endRow = std::min(m_height, image.height - m_top);
         if (m_width > maxSide || m_height > maxSide || m_left + m_width > image.width ||
-            m_top + m_height > image.height) {
+            m_firstRow >= m_endRow) {
             return false;
         }
         m_stride = m_width + 2;
@@ -170,10 +175,11 @@ class SmallRaster {
         int x, y;
     };
 
-    // A point of the outline, in device pixels, on the grid (inside the box, so not negative).
+    // A point of the outline, in device pixels, on the grid (x inside the image, so not
+    // negative; y may lie above it).
     GridPoint onGrid(double x, double y) const {
         return {static_cast<int>(x * 64 + 0.5) - 64 * m_left,
-                static_cast<int>(y * 64 + 0.5) - 64 * m_top};
+                static_cast<int>(floorOf(y * 64 + 0.5)) - 64 * m_top};
     }
 
     // The closed polygon through `points`.
@@ -208,6 +214,10 @@ class SmallRaster {
     void sweep(const Pixels& image, bool evenOdd, Blend&& blend) {
         for (int row = 0; row < m_height; ++row) {
             float* cells = m_cells.data() + row * m_stride;
+            if (row < m_firstRow || row >= m_endRow) {
+                std::fill_n(cells, m_stride, 0.0f);
+                continue;
+            }
             std::uint32_t* pixels = image.row(m_top + row) + m_left;
             float sum = 0;
             for (int i = 0; i < m_width; ++i) {
@@ -279,6 +289,8 @@ class SmallRaster {
     int m_width = 0;
     int m_height = 0;
     int m_stride = 0;
+    int m_firstRow = 0;  // the box's rows inside the image: m_firstRow...m_endRow - 1
+    int m_endRow = 0;
     std::array<float, (maxSide + 2) * maxSide> m_cells{};
 };
 
