@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <thread>
 
 #include "animation/EqualizerModel.h"
 #include "support/FakeClock.h"
+#include "support/PixelDifference.h"
 #include "support/RenderProbe.h"
 #include "support/ScriptedRandom.h"
 
@@ -47,6 +49,29 @@ TEST_F(CanvasStylesTest, EqualizerRestShimmerIsFaintAndCutBelowTheThreshold) {
     EXPECT_GT(litCount(rest), 0);
     // The shimmer never reaches past 0.018 x 0.7 of the height (about one point) plus its glow.
     EXPECT_EQ(maxAlpha(rest, QRect(0, 0, frameSize.width(), 50)), 0);
+}
+
+// Sparks take the colours of the theme of their frame: after frames of a theme that differs
+// only in saturation, a frame is the same frame drawn first, on a thread of its own.
+TEST_F(CanvasStylesTest, EqualizerSparksTakeTheThemeOfTheirFrame) {
+    press(0.3, AnimationStyle::equalizer);
+    press(0.7, AnimationStyle::equalizer, 0.05);
+    setNow(0.2);
+    CanvasSettings vivid;
+    vivid.style = AnimationStyle::equalizer;
+    vivid.glow = 0.9;
+    vivid.theme = Theme::builtIn().front();
+    vivid.theme.saturation = 0.9;
+    CanvasSettings pale = vivid;
+    pale.theme.saturation = 0.35;
+    const auto frame = [&](const CanvasSettings& settings) {
+        return render(model, settings, frameSize, 3.0);
+    };
+    QImage first;
+    std::thread([&] { first = frame(vivid); }).join();
+    const QImage paleFrame = frame(pale);
+    EXPECT_EQ(largestDifference(frame(vivid), first), 0);
+    EXPECT_GT(largestDifference(paleFrame, first), 20);
 }
 
 TEST_F(CanvasStylesTest, EqualizerBarsFollowTheHeightSetting) {

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,168 @@ TEST(ShapeFillTest, SmallDiscsEqualTheClippedRaster) {
                           0)
                     << "disc " << diameter << " cut to " << cut.width() << " x " << cut.height();
             }
+        }
+    }
+}
+
+// A painter looked at once draws every ellipse as fillEllipse draws it with the QColor of the
+// same channels and opacity, to the bit, on every kind of layer painter.
+TEST(ShapeFillTest, EllipsesTargetDrawsAsTheFill) {
+    const QColor hue = QColor::fromHsvF(0.37f, 0.8f, 1.0f).toRgb();
+    const ShapeFill::Ellipses::Channels rgb = {hue.redF(), hue.greenF(), hue.blueF()};
+    struct Shape {
+        QPointF centre;
+        double radiusX;
+        double radiusY;
+        double opacity;
+    };
+    const std::vector<Shape> shapes = {{{30.37, 20.61}, 0.31, 0.31, 0.83},
+                                       {{52.5, 33.25}, 2.15, 2.15, 0.4},
+                                       {{61.13, 35.9}, 6.9, 4.1, 1.0},
+                                       {{47.77, 29.4}, 30.5, 30.5, 0.07},
+                                       {{-3.4, 2.2}, 11.0, 11.0, 0.66}};
+    for (const Layer& layer : layers()) {
+        const auto paint = [&](bool target) {
+            QImage image(imageWidth, imageHeight, QImage::Format_ARGB32_Premultiplied);
+            image.fill(qRgba(10, 30, 60, 140));
+            QPainter painter(&image);
+            painter.setWorldTransform(layer.transform);
+            painter.setOpacity(layer.opacity);
+            const std::optional<ShapeFill::Ellipses> ellipses = ShapeFill::Ellipses::of(painter);
+            EXPECT_TRUE(ellipses.has_value()) << layer.name;
+            for (const Shape& shape : shapes) {
+                if (target && ellipses) {
+                    ellipses->fill(shape.centre, shape.radiusX, shape.radiusY, rgb, shape.opacity);
+                } else {
+                    const QColor colour =
+                        QColor::fromRgbF(rgb[0], rgb[1], rgb[2], static_cast<float>(shape.opacity));
+                    EXPECT_TRUE(ShapeFill::fillEllipse(painter, shape.centre, shape.radiusX,
+                                                       shape.radiusY, colour));
+                }
+            }
+            return image;
+        };
+        EXPECT_EQ(largestDifference(paint(true), paint(false)), 0) << layer.name;
+    }
+}
+
+// The target is refused where fillEllipse would leave the painter to Qt.
+TEST(ShapeFillTest, EllipsesTargetDeclinesWhatTheFillDeclines) {
+    QImage rgb(20, 20, QImage::Format_RGB32);
+    QPainter onRgb(&rgb);
+    EXPECT_FALSE(ShapeFill::Ellipses::of(onRgb).has_value());
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Plus);
+    EXPECT_FALSE(ShapeFill::Ellipses::of(painter).has_value());
+    painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    painter.setClipRect(2, 2, 10, 10);
+    EXPECT_FALSE(ShapeFill::Ellipses::of(painter).has_value());
+    painter.setClipping(false);
+    painter.setWorldTransform(QTransform(1, 0, 0.002, 0, 1, 0, 0, 0, 1));
+    EXPECT_FALSE(ShapeFill::fillEllipse(painter, {10, 10}, 4, 4, Qt::red));
+    EXPECT_FALSE(ShapeFill::Ellipses::of(painter).has_value());
+    painter.setWorldTransform(QTransform(1, 0.4, 0.2, 1, 0, 0));
+    EXPECT_TRUE(ShapeFill::Ellipses::of(painter).has_value());
+}
+
+// Small discs over the strip's top or bottom edge (sparks are born on it), whose rows beyond the
+// image are dropped, give the pixels of the general raster, which takes the same disc where the
+// image's right side cuts it too.
+TEST(ShapeFillTest, SmallDiscsOverTheEdgeEqualTheClippedRaster) {
+    for (const double diameter : {0.8, 2.3, 5.7, 11.4}) {
+        for (const double centreY : {0.31, -1.2, 2.07, 28.6, 30.45}) {
+            const QPointF centre(17.31, centreY);
+            const QRectF box = discRect(centre, diameter);
+            const auto draw = [&](int width) {
+                QImage image(width, 30, QImage::Format_ARGB32_Premultiplied);
+                image.fill(qRgba(10, 30, 60, 140));
+                QPainter painter(&image);
+                painter.setOpacity(0.8);
+                EXPECT_TRUE(ShapeFill::fillEllipse(painter, centre, diameter / 2, diameter / 2,
+                                                   QColor(255, 220, 120, 230)));
+                return image;
+            };
+            const int cutWidth = static_cast<int>(std::floor(box.right()));
+            const QImage small = draw(40);
+            const QImage clipped = draw(cutWidth);
+            EXPECT_EQ(largestDifference(small.copy(0, 0, cutWidth, 30), clipped), 0)
+                << "disc " << diameter << " at y " << centreY;
+            const int lit =
+                std::count_if(reinterpret_cast<const QRgb*>(small.constBits()),
+                              reinterpret_cast<const QRgb*>(small.constBits()) + 40 * 30,
+                              [](QRgb pixel) { return pixel != qRgba(10, 30, 60, 140); });
+            // Discs wholly beyond the edge light nothing, the others their part inside.
+            EXPECT_EQ(lit > 0, box.bottom() > 0 && box.top() < 30)
+                << "disc " << diameter << " at y " << centreY;
+        }
+    }
+}
+
+// A target taken once still fits its painter while the painter's transform and opacity stay,
+// and no longer once either moves or for another painter.
+TEST(ShapeFillTest, EllipsesTargetFitsItsPainterWhileItStays) {
+    QImage image(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QImage other(20, 20, QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&image);
+    QPainter otherPainter(&other);
+    painter.setWorldTransform(QTransform(0.25, 0, 0, -0.25, 7, 63));
+    const std::optional<ShapeFill::Ellipses> target = ShapeFill::Ellipses::of(painter);
+    ASSERT_TRUE(target.has_value());
+    EXPECT_TRUE(target->stillFits(painter));
+    EXPECT_FALSE(target->stillFits(otherPainter));
+    painter.save();
+    painter.setWorldTransform(QTransform(0.25, 0, 0, -0.25, 7, 62));
+    EXPECT_FALSE(target->stillFits(painter));
+    painter.restore();
+    EXPECT_TRUE(target->stillFits(painter));
+    painter.setOpacity(0.5);
+    EXPECT_FALSE(target->stillFits(painter));
+}
+
+// Small polygons whose edges stay in one row and one column, run along a row across columns,
+// cross into the next row or over many rows, steep and shallow, on points across a pixel: the
+// small raster gives the pixels of the general one, which takes the same polygon where the
+// image's right or bottom side cuts it.
+TEST(ShapeFillTest, SmallPolygonsEqualTheClippedRaster) {
+    const std::vector<std::vector<QPointF>> shapes = {
+        {{0.1, 0.2}, {0.8, 0.45}, {0.3, 0.9}},
+        {{0, 0}, {6.7, 0.3}, {6.2, 0.9}, {0.4, 0.7}},
+        {{0.5, 0}, {1.2, 1.6}, {0.1, 1.9}},
+        {{0, 0.3}, {9.6, 1.4}, {4.1, 8.8}},
+        {{2.5, 0}, {4.9, 3.3}, {3.1, 11.7}, {0, 6.2}},
+        {{0, 0}, {3, 0.5}, {0.25, 1}, {3, 1.5}, {0, 2}, {1.5, 1}},
+        {{0.2, 0.1}, {0.9, 5.4}, {0.35, 5.9}}};
+    int compared = 0;
+    for (const std::vector<QPointF>& shape : shapes) {
+        for (const QPointF& offset :
+             {QPointF(11.0, 7.0), QPointF(11.37, 7.61), QPointF(11.5, 7.03), QPointF(11.92, 7.5)}) {
+            std::vector<QPointF> points;
+            double right = 0;
+            double bottom = 0;
+            for (const QPointF& p : shape) {
+                points.push_back(p + offset);
+                right = std::max(right, points.back().x());
+                bottom = std::max(bottom, points.back().y());
+            }
+            const auto draw = [&](QSize size) {
+                QImage image(size, QImage::Format_ARGB32_Premultiplied);
+                image.fill(qRgba(10, 30, 60, 140));
+                QPainter painter(&image);
+                EXPECT_TRUE(ShapeFill::fillPolygon(painter, points, QColor(255, 220, 120, 230)));
+                return image;
+            };
+            const QImage whole = draw({40, 30});
+            const int cutWidth = static_cast<int>(std::floor(right));
+            const int cutHeight = static_cast<int>(std::floor(bottom));
+            for (const QSize cut : {QSize(cutWidth, 30), QSize(40, cutHeight)}) {
+                const QImage clipped = draw(cut);
+                EXPECT_EQ(largestDifference(whole.copy(0, 0, cut.width(), cut.height()), clipped),
+                          0)
+                    << "shape " << compared / 4 << " at " << offset.x() << ", " << offset.y()
+                    << " cut to " << cut.width() << " x " << cut.height();
+            }
+            ++compared;
         }
     }
 }

@@ -15,6 +15,14 @@ void fillDisc(QPainter& painter, QPointF centre, double diameter, const QBrush& 
     }
 }
 
+void fillDisc(const ShapeFill::Ellipses& target, QPointF centre, double diameter,
+              const ShapeFill::Ellipses::Channels& rgb, double opacity) {
+    if (diameter > 0) {
+        const QRectF rect = discRect(centre, diameter);
+        target.fill(rect.center(), rect.width() / 2, rect.height() / 2, rgb, opacity);
+    }
+}
+
 void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush) {
     if (!(rect.width() > 0) || !(rect.height() > 0)) {
         return;

@@ -8,6 +8,8 @@
 #include <QRectF>
 #include <cmath>
 
+#include "animation/ShapeFill.h"
+
 // Small drawing rules every style renderer and the style previews share.
 
 // A colour from hue, saturation and brightness as fractions of 0...1 plus an opacity. The hue
@@ -36,6 +38,10 @@ inline QRectF ellipseRect(QPointF centre, double width, double height) {
 
 // Fills the disc of diameter d at c.
 void fillDisc(QPainter& painter, QPointF centre, double diameter, const QBrush& brush);
+
+// The same disc through a painter looked at once, in a colour of these channels at `opacity`.
+void fillDisc(const ShapeFill::Ellipses& target, QPointF centre, double diameter,
+              const ShapeFill::Ellipses::Channels& rgb, double opacity);
 
 // Fills the ellipse inscribed in `rect`.
 void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush);

@@ -1,11 +1,16 @@
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <optional>
 
 #include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/ResonanceCanvas.h"
+#include "animation/ShapeFill.h"
 #include "animation/StyleRenderers.h"
 
 void drawEqualizer(RenderFrame& frame, const EqualizerModel& model) {
@@ -25,10 +30,20 @@ void drawEqualizer(RenderFrame& frame, const EqualizerModel& model) {
 
 namespace {
 
-// The rectangle (x, 0, width, height) in one colour.
-void fillFromEdge(QPainter& painter, double x, double width, double height, const QColor& colour) {
-    if (!ColumnFill::fill(painter, ColumnFill::plainRect(x, width, height, colour))) {
-        painter.fillRect(QRectF(x, 0, width, height), colour);
+// The rectangles (x, 0, width, height) for each x, in one colour: straight into the pixels
+// through `target` when its painter allows it.
+void fillFromEdge(const std::optional<ColumnFill::Target>& target, QPainter& painter,
+                  std::initializer_list<double> xs, double width, double height,
+                  const QColor& colour) {
+    if (!target) {
+        for (const double x : xs) {
+            painter.fillRect(QRectF(x, 0, width, height), colour);
+        }
+        return;
+    }
+    const ColumnFill::Shade shade = ColumnFill::Shade::of(colour);
+    for (const double x : xs) {
+        target->fill({x, width, height, {shade, shade, shade, shade}, false, 0, {}});
     }
 }
 
@@ -36,6 +51,8 @@ void fillFromEdge(QPainter& painter, double x, double width, double height, cons
 
 void drawWaves(RenderFrame& frame, const EqualizerModel& model) {
     const double H = frame.H();
+    // The crisp lines of every wave go into the same painter: look at it once.
+    const std::optional<ColumnFill::Target> crisp = ColumnFill::Target::of(frame.p);
     for (const EqualizerModel::Wave& wave : model.waves()) {
         const double age = frame.now - wave.startDate;
         if (age < 0 || age >= wave.lifetime) {
@@ -53,12 +70,11 @@ void drawWaves(RenderFrame& frame, const EqualizerModel& model) {
         const QColor colour = frame.themeColor(wave.position, a);
         {
             GlowLayer glow = frame.glowLayer(9 * frame.gm());
-            fillFromEdge(glow.painter(), xL - 3, 6, H, colour);
-            fillFromEdge(glow.painter(), xR - 3, 6, H, colour);
+            fillFromEdge(ColumnFill::Target::of(glow.painter()), glow.painter(), {xL - 3, xR - 3},
+                         6, H, colour);
         }
         const QColor line = hsb(hue, 0.3, 1, 0.45 * a);
-        fillFromEdge(frame.p, xL - 0.75, 1.5, 0.65 * H, line);
-        fillFromEdge(frame.p, xR - 0.75, 1.5, 0.65 * H, line);
+        fillFromEdge(crisp, frame.p, {xL - 0.75, xR - 0.75}, 1.5, 0.65 * H, line);
     }
 }
 
@@ -239,8 +255,56 @@ void drawColumns(RenderFrame& frame, int barCount, double barSlot, double barW,
     }
 }
 
+namespace {
+
+// A spark's two colours without their opacities: hsb(hue, saturation, 1) for its glow and at
+// half the saturation for its disc.
+struct SparkChannels {
+    ShapeFill::Ellipses::Channels glow;
+    ShapeFill::Ellipses::Channels disc;
+};
+
+// A spark keeps its hue and the theme its saturation for the spark's whole life: its colours
+// are made once and kept while they are asked for again.
+const SparkChannels& sparkChannels(double hue, double saturation) {
+    struct Kept {
+        double hue = std::nan("");
+        double saturation = std::nan("");
+        SparkChannels channels{};
+    };
+    thread_local std::array<Kept, 256> kept;
+    const std::uint64_t key =
+        std::bit_cast<std::uint64_t>(hue) ^ (std::bit_cast<std::uint64_t>(saturation) >> 7);
+    Kept& slot = kept[(key * 0x9E3779B97F4A7C15u) >> 56];
+    if (slot.hue != hue || slot.saturation != saturation) {
+        slot = {hue,
+                saturation,
+                {channels(hsb(hue, saturation, 1)), channels(hsb(hue, 0.5 * saturation, 1))}};
+    }
+    return slot.channels;
+}
+
+}  // namespace
+
 void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
     const double saturation = frame.theme.saturation;
+    // Every spark's crisp discs go into the same painter: look at it once.
+    const std::optional<ShapeFill::Ellipses> crisp = ShapeFill::Ellipses::of(frame.p);
+    // Sparks of nearly the same size share a glow layer's painter: looked at once, too, while
+    // it stays as it was.
+    std::array<std::optional<ShapeFill::Ellipses>, 4> glowPainters;
+    std::size_t nextGlowPainter = 0;
+    const auto glowTarget = [&](QPainter& painter) -> const ShapeFill::Ellipses* {
+        for (const std::optional<ShapeFill::Ellipses>& kept : glowPainters) {
+            if (kept && kept->stillFits(painter)) {
+                return &*kept;
+            }
+        }
+        std::optional<ShapeFill::Ellipses>& slot = glowPainters[nextGlowPainter];
+        nextGlowPainter = (nextGlowPainter + 1) % glowPainters.size();
+        slot = ShapeFill::Ellipses::of(painter);
+        return slot ? &*slot : nullptr;
+    };
     for (const EqualizerModel::Particle& particle : model.particles()) {
         const double age = frame.now - particle.startDate;
         if (age < 0 || age >= particle.lifetime) {
@@ -264,11 +328,25 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
             360.0;
         const double lit = a * frame.glow;
         const QPointF centre(x, y);
+        if (!crisp) {
+            {
+                GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
+                fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
+            }
+            fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
+            fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
+            continue;
+        }
+        const SparkChannels& colours = sparkChannels(hue, saturation);
         {
             GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
-            fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
+            if (const ShapeFill::Ellipses* layer = glowTarget(glow.painter())) {
+                fillDisc(*layer, centre, 3.6 * s, colours.glow, 0.8 * lit);
+            } else {
+                fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
+            }
         }
-        fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
-        fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
+        fillDisc(*crisp, centre, s, colours.disc, lit);
+        fillDisc(*crisp, centre, 0.4 * s, {1, 1, 1}, 0.85 * lit);
     }
 }

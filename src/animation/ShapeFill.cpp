@@ -11,9 +11,11 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "animation/AreaCells.h"
+#include "animation/Flatten.h"
 #include "animation/PixelBlend.h"
 
 namespace ShapeFill {
@@ -55,18 +57,27 @@ struct Paint {
 
 // The image, its transform and the paint when the direct route applies.
 struct Target {
-    QImage* image = nullptr;
+    AreaCells::Pixels image;
     QTransform toPixels;
+    bool scaleOnly = false;  // toPixels only scales and moves
     Paint paint;
 };
 
-bool prepare(QPainter& painter, const QBrush& brush, Target& target) {
-    target.image = PixelBlend::writableImage(painter);
-    if (!target.image) {
+// The painter's image and transform, when the direct route can serve it.
+bool takeImage(QPainter& painter, Target& target) {
+    QImage* image = PixelBlend::writableImage(painter);
+    if (!image) {
         return false;
     }
+    target.image = AreaCells::Pixels::of(*image);
     target.toPixels = painter.worldTransform();
-    if (target.toPixels.type() > QTransform::TxShear || !brush.transform().isIdentity()) {
+    const QTransform::TransformationType type = target.toPixels.type();
+    target.scaleOnly = type <= QTransform::TxScale;
+    return type <= QTransform::TxShear;
+}
+
+bool prepare(QPainter& painter, const QBrush& brush, Target& target) {
+    if (!takeImage(painter, target) || !brush.transform().isIdentity()) {
         return false;
     }
     const float opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
@@ -121,19 +132,19 @@ inline bool allZero(const float* cells) {
 class Raster {
   public:
     // Columns and rows of `image` that the box of the outline touches; false when none.
-    bool begin(const QImage& image, const QRectF& box) {
+    bool begin(const AreaCells::Pixels& image, const QRectF& box) {
         if (!std::isfinite(box.left()) || !std::isfinite(box.right()) ||
             !std::isfinite(box.top()) || !std::isfinite(box.bottom())) {
             return false;
         }
         // Clamped before they become integers: a shape may reach far beyond the image.
-        const auto column = [&](double x) { return std::clamp(x, -1.0, image.width() + 1.0); };
-        const auto row = [&](double y) { return std::clamp(y, -1.0, image.height() + 1.0); };
+        const auto column = [&](double x) { return std::clamp(x, -1.0, image.width + 1.0); };
+        const auto row = [&](double y) { return std::clamp(y, -1.0, image.height + 1.0); };
         m_left = std::max(0, static_cast<int>(std::floor(column(box.left()))));
         m_top = std::max(0, static_cast<int>(std::floor(row(box.top()))));
         const int right =
-            std::min(image.width(), static_cast<int>(std::ceil(column(box.right()))) + 1);
-        const int bottom = std::min(image.height(), static_cast<int>(std::ceil(row(box.bottom()))));
+            std::min(image.width, static_cast<int>(std::ceil(column(box.right()))) + 1);
+        const int bottom = std::min(image.height, static_cast<int>(std::ceil(row(box.bottom()))));
         m_width = right - m_left;
         m_height = bottom - m_top;
         if (m_width <= 0 || m_height <= 0) {
@@ -176,13 +187,13 @@ class Raster {
     // Calls blend(pixels, count, x, y, coverage 1...255) for every run of pixels from (x, y)
     // that the outlines cover alike, under the non-zero or the even-odd rule.
     template <typename Blend>
-    void sweep(QImage& image, bool evenOdd, Blend&& blend) {
+    void sweep(const AreaCells::Pixels& image, bool evenOdd, Blend&& blend) {
         for (int row = 0; row < m_height; ++row) {
             if (m_to[row] < 0) {
                 continue;
             }
             float* cells = m_cells.data() + static_cast<std::size_t>(row) * m_stride;
-            auto* pixels = reinterpret_cast<std::uint32_t*>(image.scanLine(m_top + row)) + m_left;
+            std::uint32_t* pixels = image.row(m_top + row) + m_left;
             const int end = std::min(m_to[row], m_width - 1);
             float sum = 0;
             int i = m_from[row];
@@ -244,6 +255,8 @@ struct Scratch {
     AreaCells::SmallRaster small;
     std::vector<QPointF> points;
     std::vector<std::size_t> starts;
+    std::vector<QPointF> quarter;  // of an ellipse's outline
+    std::vector<AreaCells::SmallRaster::GridPoint> grid;
 };
 
 SharedScratch<Scratch> sharedScratch;
@@ -255,7 +268,7 @@ void paintOutline(AnyRaster& r, Target& target, bool evenOdd, AddEdges&& addEdge
     addEdges(r);
     if (!paint.gradient) {
         const std::uint32_t colour = paint.solid;
-        r.sweep(*target.image, evenOdd,
+        r.sweep(target.image, evenOdd,
                 [colour](std::uint32_t* pixels, int count, int, int, std::uint32_t coverage) {
                     const std::uint32_t source =
                         coverage == 255 ? colour : byteMul(colour, coverage);
@@ -269,7 +282,7 @@ void paintOutline(AnyRaster& r, Target& target, bool evenOdd, AddEdges&& addEdge
                 });
         return;
     }
-    r.sweep(*target.image, evenOdd,
+    r.sweep(target.image, evenOdd,
             [&paint](std::uint32_t* pixels, int count, int x, int y, std::uint32_t coverage) {
                 const double t = paint.t0 + paint.tx * x + paint.ty * y;
                 for (int k = 0; k < count; ++k) {
@@ -288,9 +301,9 @@ void paintOutline(Scratch& scratch, Target& target, const QRectF& deviceBox, boo
     if (!paint.gradient && paint.solid == 0) {
         return;
     }
-    if (scratch.small.begin(*target.image, deviceBox)) {
+    if (scratch.small.begin(target.image, deviceBox)) {
         paintOutline(scratch.small, target, evenOdd, addEdges);
-    } else if (scratch.raster.begin(*target.image, deviceBox)) {
+    } else if (scratch.raster.begin(target.image, deviceBox)) {
         paintOutline(scratch.raster, target, evenOdd, addEdges);
     }
 }
@@ -339,70 +352,6 @@ double curveThreshold(const QTransform& t) {
     return scale > 0 ? 0.25 / scale : 0.25;
 }
 
-// Appends the points after p0 of the cubic from p0 to p3: halved until both control points lie
-// close enough to the chord, as Qt's outlines are, so the edges fall where Qt's do.
-void flattenCubic(QPointF p0, QPointF p1, QPointF p2, QPointF p3, double threshold,
-                  std::vector<QPointF>& out) {
-    struct Piece {
-        QPointF a, b, c, d;
-        int level;
-    };
-    std::array<Piece, 11> stack;
-    stack[0] = {p0, p1, p2, p3, 9};
-    int top = 0;
-    while (top >= 0) {
-        const Piece piece = stack[top];
-        const double dx = piece.d.x() - piece.a.x();
-        const double dy = piece.d.y() - piece.a.y();
-        double length = std::abs(dx) + std::abs(dy);
-        double distance = 0;
-        if (length > 1) {
-            distance =
-                std::abs(dx * (piece.a.y() - piece.b.y()) - dy * (piece.a.x() - piece.b.x())) +
-                std::abs(dx * (piece.a.y() - piece.c.y()) - dy * (piece.a.x() - piece.c.x()));
-        } else {
-            distance = std::abs(piece.a.x() - piece.b.x()) + std::abs(piece.a.y() - piece.b.y()) +
-                       std::abs(piece.a.x() - piece.c.x()) + std::abs(piece.a.y() - piece.c.y());
-            length = 1;
-        }
-        if (distance < threshold * length || piece.level == 0) {
-            out.push_back(piece.d);
-            --top;
-            continue;
-        }
-        const QPointF ab = (piece.a + piece.b) / 2;
-        const QPointF bc = (piece.b + piece.c) / 2;
-        const QPointF cd = (piece.c + piece.d) / 2;
-        const QPointF abc = (ab + bc) / 2;
-        const QPointF bcd = (bc + cd) / 2;
-        const QPointF middle = (abc + bcd) / 2;
-        const int level = piece.level - 1;
-        stack[top] = {middle, bcd, cd, piece.d, level};
-        stack[top + 1] = {piece.a, ab, abc, middle, level};
-        ++top;
-    }
-}
-
-// Qt's own outline of an ellipse about the origin: four cubic quarters, flattened as Qt flattens
-// them. The quarters are mirror images and flatten alike, so one is flattened and mirrored.
-void ellipseOutline(double radiusX, double radiusY, double threshold, std::vector<QPointF>& out) {
-    constexpr double kappa = 0.5522847498;
-    const double kx = kappa * radiusX;
-    const double ky = kappa * radiusY;
-    out.assign(1, QPointF(radiusX, 0));
-    flattenCubic({radiusX, 0}, {radiusX, ky}, {kx, radiusY}, {0, radiusY}, threshold, out);
-    const std::size_t quarter = out.size() - 1;  // points after the first, (0, radiusY) last
-    for (std::size_t i = quarter; i-- > 0;) {
-        out.emplace_back(-out[i].x(), out[i].y());
-    }
-    for (std::size_t i = 1; i <= quarter; ++i) {
-        out.emplace_back(-out[i].x(), -out[i].y());
-    }
-    for (std::size_t i = quarter; i-- > 1;) {
-        out.emplace_back(out[i].x(), -out[i].y());
-    }
-}
-
 // Points about `origin` moved there and into device pixels; a scale and a shift without a
 // call into Qt per point.
 void toDevice(const QTransform& t, QPointF origin, std::span<QPointF> points) {
@@ -435,11 +384,59 @@ void flattenPath(const QPainterPath& path, double threshold, std::vector<QPointF
         } else if (e.isLineTo()) {
             points.emplace_back(e.x, e.y);
         } else if (e.isCurveTo() && i + 2 < path.elementCount()) {
-            flattenCubic(points.back(), path.elementAt(i), path.elementAt(i + 1),
-                         path.elementAt(i + 2), threshold, points);
+            Flatten::cubic(points.back(), path.elementAt(i), path.elementAt(i + 1),
+                           path.elementAt(i + 2), threshold, points);
             i += 2;
         }
     }
+}
+
+// The ellipse into a prepared target; `threshold` is curveThreshold() of its transform.
+void ellipseInto(Target& target, double threshold, QPointF centre, double radiusX, double radiusY) {
+    if (!(radiusX > 0) || !(radiusY > 0)) {
+        return;
+    }
+    const auto scratch = sharedScratch.lease();
+    const std::vector<QPointF>& quarter = scratch->quarter;
+    Flatten::ellipseQuarter(radiusX, radiusY, threshold, scratch->quarter);
+    const QTransform& t = target.toPixels;
+    const bool scaleOnly = target.scaleOnly;
+    const double sx = t.m11();
+    const double sy = t.m22();
+    const double dx = t.dx();
+    const double dy = t.dy();
+    // The outline reaches the ends of both axes, so its box is theirs; under a scale, the box
+    // of those four points as the outline places them.
+    const auto span = [](double a, double b) { return std::pair(std::min(a, b), std::max(a, b)); };
+    const auto [left, right] =
+        span(sx * (centre.x() + radiusX) + dx, sx * (centre.x() + -radiusX) + dx);
+    const auto [top, bottom] =
+        span(sy * (centre.y() + radiusY) + dy, sy * (centre.y() + -radiusY) + dy);
+    const QRectF box = scaleOnly ? QRectF(QPointF(left, top), QPointF(right, bottom))
+                                 : t.mapRect(QRectF(centre.x() - radiusX, centre.y() - radiusY,
+                                                    2 * radiusX, 2 * radiusY));
+    paintOutline(*scratch, target, box, false, [&](auto& r) {
+        if constexpr (std::is_same_v<std::decay_t<decltype(r)>, AreaCells::SmallRaster>) {
+            if (scaleOnly) {
+                // Each point moved into device pixels as toDevice() moves it and put on the grid
+                // at once.
+                std::vector<AreaCells::SmallRaster::GridPoint>& grid = scratch->grid;
+                grid.clear();
+                Flatten::aroundEllipse(quarter, [&](double x, double y) {
+                    grid.push_back(
+                        r.onGrid(sx * (centre.x() + x) + dx, sy * (centre.y() + y) + dy));
+                });
+                r.closed(grid);
+                return;
+            }
+        }
+        std::vector<QPointF>& outline = scratch->points;
+        outline.clear();
+        Flatten::aroundEllipse(quarter,
+                               [&outline](double x, double y) { outline.emplace_back(x, y); });
+        toDevice(t, centre, outline);
+        addClosed(r, outline);
+    });
 }
 
 }  // namespace
@@ -450,18 +447,39 @@ bool fillEllipse(QPainter& painter, QPointF centre, double radiusX, double radiu
     if (!prepare(painter, brush, target)) {
         return false;
     }
-    if (!(radiusX > 0) || !(radiusY > 0)) {
-        return true;
-    }
-    const auto scratch = sharedScratch.lease();
-    std::vector<QPointF>& outline = scratch->points;
-    ellipseOutline(radiusX, radiusY, curveThreshold(target.toPixels), outline);
-    toDevice(target.toPixels, centre, outline);
-    // The outline reaches the ends of both axes, so its box is theirs.
-    const QRectF box = target.toPixels.mapRect(
-        QRectF(centre.x() - radiusX, centre.y() - radiusY, 2 * radiusX, 2 * radiusY));
-    paintOutline(*scratch, target, box, false, [&outline](auto& r) { addClosed(r, outline); });
+    ellipseInto(target, curveThreshold(target.toPixels), centre, radiusX, radiusY);
     return true;
+}
+
+std::optional<Ellipses> Ellipses::of(QPainter& painter) {
+    Target target;
+    if (!takeImage(painter, target)) {
+        return std::nullopt;
+    }
+    Ellipses ellipses;
+    ellipses.m_painter = &painter;
+    ellipses.m_painterOpacity = painter.opacity();
+    ellipses.m_image = target.image;
+    ellipses.m_toPixels = target.toPixels;
+    ellipses.m_scaleOnly = target.scaleOnly;
+    ellipses.m_opacity = static_cast<float>(std::clamp(painter.opacity(), 0.0, 1.0));
+    ellipses.m_threshold = curveThreshold(target.toPixels);
+    return ellipses;
+}
+
+bool Ellipses::stillFits(QPainter& painter) const {
+    return &painter == m_painter && painter.opacity() == m_painterOpacity &&
+           painter.worldTransform() == m_toPixels;
+}
+
+void Ellipses::fill(QPointF centre, double radiusX, double radiusY, const Channels& rgb,
+                    double opacity) const {
+    // As a QColor of these channels and opacity is laid down: its alpha kept in 16 bits, then
+    // times the painter's opacity.
+    const float alpha = Premultiplied::of(1, 1, 1, opacity).a * m_opacity;
+    Target target{m_image, m_toPixels, m_scaleOnly, {}};
+    target.paint.solid = packed({alpha, rgb[0] * alpha, rgb[1] * alpha, rgb[2] * alpha});
+    ellipseInto(target, m_threshold, centre, radiusX, radiusY);
 }
 
 bool fillPolygon(QPainter& painter, std::span<const QPointF> points, const QBrush& brush) {

@@ -4,7 +4,12 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointF>
+#include <QTransform>
+#include <array>
+#include <optional>
 #include <span>
+
+#include "animation/AreaCells.h"
 
 // Antialiased shapes written straight into the pixels of an image painter. Each pixel takes the
 // share of its area the shape covers (overlapping parts of one outline count once), which is how
@@ -30,5 +35,35 @@ bool fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush);
 // Qt strokes paths of straight lines alone with a line rasteriser of its own, a few levels
 // apart from this; curves match it.
 bool strokePath(QPainter& painter, const QPainterPath& path, double width, const QBrush& brush);
+
+// An image painter that allows the direct route, looked at once for many ellipses in plain
+// colours (a frame's sparks): its pixels, transform and opacity as they were when it was taken.
+// The painter must not change while it is used.
+class Ellipses {
+  public:
+    // Opaque red, green and blue, 0...1, as QColor gives them.
+    using Channels = std::array<float, 3>;
+
+    // Empty where fillEllipse would decline the painter.
+    static std::optional<Ellipses> of(QPainter& painter);
+    // Whether this is still the painter it was taken from, with the same transform and
+    // opacity (a glow layer's painter opened again for the next spark). Its clip and composition
+    // are not looked at again.
+    bool stillFits(QPainter& painter) const;
+    // fillEllipse with the colour of these channels at `opacity`.
+    void fill(QPointF centre, double radiusX, double radiusY, const Channels& rgb,
+              double opacity) const;
+
+  private:
+    Ellipses() = default;
+
+    const QPainter* m_painter = nullptr;
+    AreaCells::Pixels m_image;
+    QTransform m_toPixels;
+    bool m_scaleOnly = false;
+    double m_painterOpacity = 1;
+    float m_opacity = 1;
+    double m_threshold = 0;
+};
 
 }  // namespace ShapeFill
