@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -55,6 +57,31 @@ TEST(OverlayFrameTest, PartialRedrawsKeepTheWholeFramesPicture) {
                     << rawValue(style).toStdString() << " ratio " << ratio << " frame " << f;
             }
             EXPECT_GT(redrawn, 0);
+        }
+    }
+}
+
+// Clearing a region takes exactly the pixels Qt's own fill of it takes, at every ratio and in
+// images with and without alpha (where the clear colour is opaque black).
+TEST(OverlayFrameTest, ClearRegionTakesWhatQtsFillTakes) {
+    const QRegion region = QRegion(QRect(3, 1, 17, 9)) + QRegion(QRect(30, 0, 5, 20));
+    for (QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGB32}) {
+        for (double ratio : {1.0, 1.5, 2.0, 3.0}) {
+            QImage ours(QSize(40, 20) * ratio, format);
+            ours.setDevicePixelRatio(ratio);
+            ours.fill(QColor(200, 120, 40, 255));
+            QImage qts = ours.copy();
+            clearRegion(ours, region);
+            QPainter painter(&qts);
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            for (const QRect& rect : region) {
+                painter.fillRect(rect, Qt::transparent);
+            }
+            painter.end();
+            // Byte for byte: QImage's own comparison ignores the alpha byte of RGB32.
+            const bool same = std::equal(ours.constBits(), ours.constBits() + ours.sizeInBytes(),
+                                         qts.constBits());
+            EXPECT_TRUE(same) << "format " << format << " ratio " << ratio;
         }
     }
 }

@@ -157,6 +157,10 @@ void EqualizerView::paintEvent(QPaintEvent* event) {
     if (m_presenter && store != nullptr && store->devType() == QInternal::Image) {
         // The presenter's picture keeps its own record of where it holds light; this one is
         // drawn whole, and the next presented frame puts the presenter's picture back here.
+        auto* picture = static_cast<QImage*>(store);
+        if (!picture->hasAlphaChannel()) {
+            clearRegion(*picture, event->region().translated(-offset));
+        }
         QPainter painter(store);
         painter.translate(-offset);
         painter.setClipRegion(event->region());

@@ -77,8 +77,9 @@ QRegion OverlayFrame::advance(QSizeF size, double ratio, double time) {
 
 void clearRegion(QImage& picture, const QRegion& region) {
     const double ratio = picture.devicePixelRatio();
-    // At a fractional ratio only Qt knows which pixels its fill of a rectangle takes.
-    if (picture.depth() != 32 || ratio != std::round(ratio)) {
+    // At a fractional ratio only Qt knows which pixels its fill of a rectangle takes; a picture
+    // without alpha keeps Qt's fill too (the backing store of a window without alpha).
+    if (!picture.hasAlphaChannel() || picture.depth() != 32 || ratio != std::round(ratio)) {
         QPainter painter(&picture);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         for (const QRect& rect : region) {
@@ -86,8 +87,8 @@ void clearRegion(QImage& picture, const QRegion& region) {
         }
         return;
     }
-    // Transparent is all zero bits in every 32-bit format; a painter would cost more than the
-    // fill on a strip this size.
+    // Transparent is all zero bits; a painter would cost more than the fill on a strip this
+    // size.
     for (const QRect& rect : region) {
         const QRect pixels =
             QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect() &
