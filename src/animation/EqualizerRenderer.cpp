@@ -1,9 +1,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <initializer_list>
 #include <optional>
 
@@ -255,37 +253,6 @@ void drawColumns(RenderFrame& frame, int barCount, double barSlot, double barW,
     }
 }
 
-namespace {
-
-// A spark's two colours without their opacities: hsb(hue, saturation, 1) for its glow and at
-// half the saturation for its disc.
-struct SparkChannels {
-    ShapeFill::Ellipses::Channels glow;
-    ShapeFill::Ellipses::Channels disc;
-};
-
-// A spark keeps its hue and the theme its saturation for the spark's whole life: its colours
-// are made once and kept while they are asked for again.
-const SparkChannels& sparkChannels(double hue, double saturation) {
-    struct Kept {
-        double hue = std::nan("");
-        double saturation = std::nan("");
-        SparkChannels channels{};
-    };
-    thread_local std::array<Kept, 256> kept;
-    const std::uint64_t key =
-        std::bit_cast<std::uint64_t>(hue) ^ (std::bit_cast<std::uint64_t>(saturation) >> 7);
-    Kept& slot = kept[(key * 0x9E3779B97F4A7C15u) >> 56];
-    if (slot.hue != hue || slot.saturation != saturation) {
-        slot = {hue,
-                saturation,
-                {channels(hsb(hue, saturation, 1)), channels(hsb(hue, 0.5 * saturation, 1))}};
-    }
-    return slot.channels;
-}
-
-}  // namespace
-
 void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
     const double saturation = frame.theme.saturation;
     // Every spark's crisp discs go into the same painter: look at it once.
@@ -328,25 +295,20 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
             360.0;
         const double lit = a * frame.glow;
         const QPointF centre(x, y);
-        if (!crisp) {
-            {
-                GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
-                fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
-            }
-            fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
-            fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
-            continue;
-        }
-        const SparkChannels& colours = sparkChannels(hue, saturation);
         {
             GlowLayer glow = frame.glowLayer(2.2 * s * frame.gm());
             if (const ShapeFill::Ellipses* layer = glowTarget(glow.painter())) {
-                fillDisc(*layer, centre, 3.6 * s, colours.glow, 0.8 * lit);
+                fillDisc(*layer, centre, 3.6 * s, channels(hsb(hue, saturation, 1)), 0.8 * lit);
             } else {
                 fillDisc(glow.painter(), centre, 3.6 * s, hsb(hue, saturation, 1, 0.8 * lit));
             }
         }
-        fillDisc(*crisp, centre, s, colours.disc, lit);
-        fillDisc(*crisp, centre, 0.4 * s, {1, 1, 1}, 0.85 * lit);
+        if (crisp) {
+            fillDisc(*crisp, centre, s, channels(hsb(hue, 0.5 * saturation, 1)), lit);
+            fillDisc(*crisp, centre, 0.4 * s, {1, 1, 1}, 0.85 * lit);
+        } else {
+            fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
+            fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
+        }
     }
 }

@@ -85,19 +85,6 @@ void EqualizerView::presentThrough(std::unique_ptr<FramePresenter> presenter) {
     m_paintedByQt = rect();
 }
 
-namespace {
-
-QRegion toPixels(const QRegion& region, double ratio) {
-    QRegion pixels;
-    for (const QRect& rect : region) {
-        pixels +=
-            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
-    }
-    return pixels;
-}
-
-}  // namespace
-
 bool EqualizerView::presentFrame(double time) {
     if (!m_presenter || !isVisible()) {
         return false;
@@ -116,16 +103,12 @@ bool EqualizerView::presentFrame(double time) {
         return false;
     }
     picture.image->setDevicePixelRatio(ratio);
-    QRegion dirty = m_frame.changes(QSizeF(size()), time) | m_paintedByQt;
-    if (picture.fresh) {
-        dirty = rect();
-    }
+    const QRegion dirty = m_frame.advance(
+        *picture.image, picture.fresh ? QRegion(rect()) : m_paintedByQt, QSizeF(size()), time);
     m_paintedByQt = QRegion();
     if (dirty.isEmpty()) {
         return true;
     }
-    clearRegion(*picture.image, dirty);
-    m_frame.paint(*picture.image, QPoint(0, 0), dirty, QSizeF(size()), time);
     m_presenter->present(toPixels(dirty, ratio),
                          QPointF(QPointF(mapTo(window(), QPoint(0, 0))) * ratio).toPoint());
     m_sinceLastFrame.start();

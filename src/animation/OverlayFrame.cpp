@@ -61,18 +61,35 @@ void OverlayFrame::paint(QPaintDevice& picture, QPoint origin, const QRegion& re
 }
 
 QRegion OverlayFrame::advance(QSizeF size, double ratio, double time) {
-    QRegion dirty = changes(size, time);
+    QRegion whole;
     if (m_image.size() != pixelSize(size, ratio) || m_image.devicePixelRatio() != ratio) {
         m_image = QImage(pixelSize(size, ratio), QImage::Format_ARGB32_Premultiplied);
         m_image.setDevicePixelRatio(ratio);
         m_image.fill(Qt::transparent);
-        dirty = QRect(QPoint(0, 0), size.toSize());
+        whole = QRect(QPoint(0, 0), size.toSize());
     }
+    return advance(m_image, whole, size, time);
+}
+
+QRegion OverlayFrame::advance(QImage& picture, const QRegion& also, QSizeF size, double time) {
+    const QRegion dirty = changes(size, time) | also;
     if (!dirty.isEmpty()) {
-        clearRegion(m_image, dirty);  // as the window's backing store clears before a paint
-        paint(m_image, QPoint(0, 0), dirty, size, time);
+        clearRegion(picture, dirty);  // as the window's backing store clears before a paint
+        paint(picture, QPoint(0, 0), dirty, size, time);
     }
     return dirty;
+}
+
+QRegion toPixels(const QRegion& region, double ratio) {
+    QRegion pixels;
+    for (const QRect& rect : region) {
+        pixels += toPixels(rect, ratio);
+    }
+    return pixels;
+}
+
+QRect toPixels(const QRect& rect, double ratio) {
+    return QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect();
 }
 
 void clearRegion(QImage& picture, const QRegion& region) {
@@ -90,9 +107,7 @@ void clearRegion(QImage& picture, const QRegion& region) {
     // Transparent is all zero bits; a painter would cost more than the fill on a strip this
     // size.
     for (const QRect& rect : region) {
-        const QRect pixels =
-            QRectF(QPointF(rect.topLeft()) * ratio, QSizeF(rect.size()) * ratio).toAlignedRect() &
-            picture.rect();
+        const QRect pixels = toPixels(rect, ratio) & picture.rect();
         for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
             auto* row = reinterpret_cast<std::uint32_t*>(picture.scanLine(y));
             std::fill(row + pixels.left(), row + pixels.right() + 1, 0u);

@@ -29,6 +29,9 @@ class OverlayFrame {
     // The same into an image of its own, for a view of `size` points at `ratio` device pixels
     // per point; returns the region that changed. A new size or ratio redraws everything.
     QRegion advance(QSizeF size, double ratio, double time);
+    // The same into `picture`, the view's size in device pixels at its ratio, which keeps what
+    // this object drew into it last; `also` is redrawn too.
+    QRegion advance(QImage& picture, const QRegion& also, QSizeF size, double time);
     const QImage& image() const { return m_image; }
 
   private:
@@ -46,6 +49,10 @@ class OverlayFrame {
     };
     std::optional<Bounds> m_next;
 };
+
+// The device pixels a region or rectangle of points covers at `ratio`.
+QRegion toPixels(const QRegion& region, double ratio);
+QRect toPixels(const QRect& rect, double ratio);
 
 // Clears `region` (points) of `picture` to transparent.
 void clearRegion(QImage& picture, const QRegion& region);

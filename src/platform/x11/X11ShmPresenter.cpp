@@ -22,18 +22,6 @@ struct X11ShmPresenter::Connection {
     xcb_get_input_focus_cookie_t readCookie{};
 };
 
-namespace {
-
-template <typename Reply>
-struct Freed {
-    Reply* reply;
-    ~Freed() { std::free(reply); }
-    Reply* operator->() const { return reply; }
-    explicit operator bool() const { return reply != nullptr; }
-};
-
-}  // namespace
-
 std::unique_ptr<X11ShmPresenter> X11ShmPresenter::create() {
     auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t* c = x11 ? x11->connection() : nullptr;
@@ -83,11 +71,13 @@ bool X11ShmPresenter::useWindow(quintptr window) {
     m_x->window = window;
     m_x->windowUsable = false;
     const auto id = static_cast<xcb_window_t>(window);
-    const Freed<xcb_get_geometry_reply_t> geometry{
-        xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, id), nullptr)};
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(m_x->c, xcb_get_geometry(m_x->c, id), nullptr);
+    const int depth = geometry != nullptr ? geometry->depth : 0;
+    std::free(geometry);
     // Our pixels are premultiplied ARGB: only a window with an alpha channel takes them as
     // they are.
-    if (!geometry || geometry->depth != 32) {
+    if (depth != 32) {
         qCInfo(logX11) << "overlay window is not 32-bit; frames go through Qt";
         return false;
     }
