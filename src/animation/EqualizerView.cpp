@@ -144,6 +144,9 @@ void EqualizerView::paintEvent(QPaintEvent* event) {
         if (!picture->hasAlphaChannel()) {
             clearRegion(*picture, event->region().translated(-offset));
         }
+        // The first expose comes at start-up: what the style shapes ahead of its first press is
+        // shaped now, as on the other path, rather than in the frame of that press.
+        m_canvas.prepareForPool();
         QPainter painter(store);
         painter.translate(-offset);
         painter.setClipRegion(event->region());
