@@ -223,6 +223,42 @@ TEST(ColumnFillTest, BarsMatchTheShapeWorkedOutPerPixel) {
     }
 }
 
+// A column fading out in one hue, as the flow's and the ripple's glow bands lay them, stays
+// within two levels of Qt's own two-stop gradient: widths from the ripple's to the flow's,
+// heights below a pixel to past the image, subpixel phases, both edges, ratio 2 and a glow
+// layer's reduction, under the painter's opacity.
+TEST(ColumnFillTest, FadingColumnsMatchQtsGradient) {
+    for (double width : {12.0, 36.3}) {
+        for (double height : {0.7, 6.5, 27.2, 55.0}) {
+            for (double x : {10.0, 31.77}) {
+                for (double scale : {1.0, 2.0, 1 / 3.89}) {
+                    for (bool flipped : {true, false}) {
+                        const Case c{x + 110 * flipped,     width, height, scale, flipped,
+                                     x == 10.0 ? 0.4 : 1.0, false};
+                        const QColor edge = hsb(0.83, 0.9, 1, x == 10.0 ? 0.82 : 0.31);
+                        const QImage under = background(c);
+                        QImage direct = under;
+                        QImage qt = under;
+                        for (QImage* image : {&direct, &qt}) {
+                            QPainter painter(image);
+                            painter.setRenderHint(QPainter::Antialiasing);
+                            setUp(painter, c);
+                            const std::optional<ColumnFill::Target> target =
+                                image == &direct ? ColumnFill::Target::of(painter) : std::nullopt;
+                            ASSERT_EQ(target.has_value(), image == &direct);
+                            ColumnFill::fillFading(target, painter, c.x, width, height, edge);
+                        }
+                        EXPECT_LE(largestDifference(direct, qt), 2)
+                            << "x " << c.x << " width " << width << " height " << height
+                            << " scale " << scale << (flipped ? " bottom" : " top");
+                        EXPECT_TRUE(height < 1 || direct != under) << "nothing laid";
+                    }
+                }
+            }
+        }
+    }
+}
+
 // Columns kept for a bar, with its cap's sampled rows, are made again whenever its sides or the
 // target's mapping change: the ratio, a glow layer's reduction and offset, the edge, the image's
 // width; a cap too low for the bar's height is sampled afresh. A bar filled through them equals

@@ -1,6 +1,7 @@
 #include "animation/ColumnFill.h"
 
 #include <QImage>
+#include <QLinearGradient>
 #include <QTransform>
 #include <algorithm>
 #include <cmath>
@@ -505,6 +506,28 @@ void Target::fill(const ShadedBar& bar, const Columns& kept) const {
             }
         }
     }
+}
+
+void fillFading(const std::optional<Target>& target, QPainter& painter, double x, double width,
+                double height, const QColor& edge) {
+    if (target) {
+        // One hue fading out: its premultiplied colour falls linearly.
+        const Shade shade = Shade::of(edge);
+        target->fill({x,
+                      width,
+                      height,
+                      {shade, shade.times(0.6f), shade.times(0.2f), Shade{}},
+                      false,
+                      0,
+                      {}});
+        return;
+    }
+    QColor far = edge;
+    far.setAlphaF(0);
+    QLinearGradient gradient(QPointF(x, 0), QPointF(x, height));
+    gradient.setColorAt(0, edge);
+    gradient.setColorAt(1, far);
+    painter.fillRect(QRectF(x, 0, width, height), gradient);
 }
 
 }  // namespace ColumnFill

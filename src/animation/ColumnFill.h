@@ -142,4 +142,10 @@ class KeptColumns {
 // nothing.
 bool fill(QPainter& painter, const Bar& bar);
 
+// The rectangle (x, 0, width, height) in one hue, from `edge` at the attached edge fading
+// linearly to transparent at its far end: straight into the pixels through `target` when there
+// is one, else through Qt's gradient on `painter`.
+void fillFading(const std::optional<Target>& target, QPainter& painter, double x, double width,
+                double height, const QColor& edge);
+
 }  // namespace ColumnFill

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/StyleRenderers.h"
 
@@ -52,6 +53,9 @@ void drawFlow(RenderFrame& frame, const EqualizerModel& model) {
     const double saturation = std::clamp(frame.theme.saturation, 0.0, 1.0);
     {
         GlowLayer band = frame.glowLayer(20 * frame.gm());
+        // Every column has a hue of its own in every frame: through Qt each would build a
+        // gradient colour table.
+        const std::optional<ColumnFill::Target> target = ColumnFill::Target::of(band.painter());
         const double colHalf = std::max(18.0, W / 71 * 1.2);
         for (int i = 0; i < samples; ++i) {
             const double c = amp[i] * h;
@@ -60,9 +64,8 @@ void drawFlow(RenderFrame& frame, const EqualizerModel& model) {
             }
             const double x = i / 71.0 * W;
             const double hueFraction = wrapDegrees(hue[i]) / 360.0;
-            band->fillRect(QRectF(x - colHalf, 0, 2 * colHalf, c),
-                           linearGradient(QPointF(x, 0), hsb(hueFraction, saturation, 1, 0.82),
-                                          QPointF(x, c), hsb(hueFraction, saturation, 1, 0)));
+            ColumnFill::fillFading(target, band.painter(), x - colHalf, 2 * colHalf, c,
+                                   hsb(hueFraction, saturation, 1, 0.82));
         }
     }
 

@@ -1,5 +1,6 @@
 #include <cmath>
 
+#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/StyleRenderers.h"
 
@@ -20,6 +21,7 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
     const double blur = 16 * frame.gm();
     {
         GlowLayer band = frame.glowLayer(blur);
+        const std::optional<ColumnFill::Target> target = ColumnFill::Target::of(band.painter());
         for (const auto& event : events) {
             const double age = frame.now - event.date;
             const double t = std::exp(-1.2 * age) * event.intensity;
@@ -41,9 +43,8 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
                         continue;
                     }
                     const double top = H * g;
-                    band->fillRect(QRectF(x - 6, 0, 12, top),
-                                   linearGradient(QPointF(x, 0), hsb(hue, saturation, 1, g),
-                                                  QPointF(x, top), hsb(hue, saturation, 1, 0)));
+                    ColumnFill::fillFading(target, band.painter(), x - 6, 12, top,
+                                           hsb(hue, saturation, 1, g));
                 }
             }
         }
