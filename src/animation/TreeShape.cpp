@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "animation/CanvasConventions.h"
 #include "model/Theme.h"
 
 namespace {
@@ -28,7 +29,6 @@ TreePalette treePalette(double leafHue) {
 
 void drawLeafCluster(QPainter& painter, QPointF centre, double leafSize, double hue, double opacity,
                      const LeafClusterShape& shape) {
-    painter.setPen(Qt::NoPen);
     for (int k = 0; k < shape.discCount; ++k) {
         const double angle = 2.399 * k;
         const double distance = (shape.firstDistance + shape.distanceStep * k) * leafSize;
@@ -37,10 +37,8 @@ void drawLeafCluster(QPainter& painter, QPointF centre, double leafSize, double 
         const double radius = (shape.firstRadius - shape.radiusStep * k) * leafSize;
         const double saturation = k < 2 ? 0.96 : 0.88;
         const double discOpacity = (k == 0 ? 0.95 : 0.72) * opacity;
-        painter.setBrush(Theme::hsbColor(hue, saturation, 1.0, discOpacity));
-        painter.drawEllipse(disc, radius, radius);
+        fillDisc(painter, disc, 2 * radius, Theme::hsbColor(hue, saturation, 1.0, discOpacity));
     }
-    painter.setBrush(Theme::hsbColor(0, 0, 1, 0.85 * opacity));
     const double white = shape.centreRadius * leafSize;
-    painter.drawEllipse(centre, white, white);
+    fillDisc(painter, centre, 2 * white, Theme::hsbColor(0, 0, 1, 0.85 * opacity));
 }
