@@ -111,7 +111,7 @@ void drawBlossom(RenderFrame& frame, const EqualizerModel& model) {
             const QColor color = withOpacity(blossomSeasonColors(draws[index].season).petal,
                                              draws[index].envelope * frame.glow * 0.65);
             for (const PlacedPetal& petal : petals[index]) {
-                glow->fillPath(petal.outline, color);
+                fillShape(glow.painter(), petal.outline, color);
             }
         }
     }
@@ -121,11 +121,10 @@ void drawBlossom(RenderFrame& frame, const EqualizerModel& model) {
         for (const PlacedPetal& petal : petals[index]) {
             const QPointF tipward(petal.anchor.x() + 0.55 * d.petalH * std::cos(petal.theta),
                                   petal.anchor.y() + 0.38 * d.petalH * std::sin(petal.theta));
-            painter.fillPath(
-                petal.outline,
-                linearGradient(petal.anchor, withOpacity(colors.petal, 0.95 * d.envelope), tipward,
-                               withOpacity(colors.tip, 0.68 * d.envelope)));
-            painter.strokePath(petal.outline, strokePen(hsb(0, 0, 1, 0.22 * d.envelope), 0.6));
+            fillShape(painter, petal.outline,
+                      linearGradient(petal.anchor, withOpacity(colors.petal, 0.95 * d.envelope),
+                                     tipward, withOpacity(colors.tip, 0.68 * d.envelope)));
+            strokeFlat(painter, petal.outline, hsb(0, 0, 1, 0.22 * d.envelope), 0.6);
         }
     }
 

@@ -36,6 +36,12 @@ void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush) {
     painter.fillPath(path, brush);
 }
 
+void fillShape(QPainter& painter, const QPainterPath& path, const QBrush& brush) {
+    if (!ShapeFill::fillPath(painter, path, brush)) {
+        painter.fillPath(path, brush);
+    }
+}
+
 QLinearGradient linearGradient(QPointF p, const QColor& a, QPointF q, const QColor& b) {
     QLinearGradient gradient(p, q);
     gradient.setColorAt(0, a);

@@ -46,6 +46,9 @@ void fillDisc(const ShapeFill::Ellipses& target, QPointF centre, double diameter
 // Fills the ellipse inscribed in `rect`.
 void fillEllipse(QPainter& painter, const QRectF& rect, const QBrush& brush);
 
+// Fills `path` under its own fill rule.
+void fillShape(QPainter& painter, const QPainterPath& path, const QBrush& brush);
+
 // A two-stop gradient from colour a at p to colour b at q.
 QLinearGradient linearGradient(QPointF p, const QColor& a, QPointF q, const QColor& b);
 

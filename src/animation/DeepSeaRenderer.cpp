@@ -46,12 +46,11 @@ void drawGlassBubble(QPainter& painter, const BubDraw& b, double T) {
     fillDisc(painter, {x, y}, 2 * r, hsb(hc, 0.55, 0.92, 0.14 * a));
     QPainterPath rim;
     rim.addEllipse(QPointF(x, y), r, r);
-    painter.strokePath(rim, strokePen(hsb(hc, 0.8, 1, 0.88 * a), std::max(0.1 * r, 0.8)));
+    strokeFlat(painter, rim, hsb(hc, 0.8, 1, 0.88 * a), std::max(0.1 * r, 0.8));
 
     const double hr = 0.36 * r;
-    QPainterPath highlight;
-    highlight.addEllipse(QRectF(x - 0.29 * r - 0.85 * hr, y - 0.27 * r - 0.52 * hr, 1.7 * hr, hr));
-    painter.fillPath(highlight, hsb(0, 0, 1, 0.88 * a));
+    fillEllipse(painter, QRectF(x - 0.29 * r - 0.85 * hr, y - 0.27 * r - 0.52 * hr, 1.7 * hr, hr),
+                hsb(0, 0, 1, 0.88 * a));
 
     // The reflection runs from 32 to 148 degrees, on the far side from the highlight. Qt's
     // angles turn the other way, hence the negative start and sweep.
@@ -60,8 +59,8 @@ void drawGlassBubble(QPainter& painter, const BubDraw& b, double T) {
     QPainterPath reflection;
     reflection.arcMoveTo(arcBox, -32);
     reflection.arcTo(arcBox, -32, -116);
-    painter.strokePath(
-        reflection, strokePen(hsb(frac(hc + 0.15), 0.92, 1, 0.42 * a), std::max(0.065 * r, 0.6)));
+    strokeFlat(painter, reflection, hsb(frac(hc + 0.15), 0.92, 1, 0.42 * a),
+               std::max(0.065 * r, 0.6));
 
     fillDisc(painter, {x + 0.22 * r, y + 0.28 * r}, 2 * std::max(0.12 * r, 0.8),
              hsb(0, 0, 1, 0.52 * a));
@@ -117,9 +116,8 @@ void drawDeepSea(RenderFrame& frame, const EqualizerModel& model) {
             if (b.alpha <= 0.5) {
                 continue;
             }
-            QPainterPath ellipse;
-            ellipse.addEllipse(ellipseRect({b.cx, 0}, 0.9 * b.r, 0.45 * b.r));
-            glint->fillPath(ellipse, hsb(b.hue, 0.5, 1, b.alpha * frame.glow * 0.35));
+            fillEllipse(glint.painter(), ellipseRect({b.cx, 0}, 0.9 * b.r, 0.45 * b.r),
+                        hsb(b.hue, 0.5, 1, b.alpha * frame.glow * 0.35));
         }
     }
 

@@ -130,7 +130,7 @@ void label(Scene& scene, const QString& text, QPointF at, double size, const QCo
         p.save();
         place(p);
         GlowLayer shadow = scene.frame.glowLayer(0.3 * size * glow);
-        shadow->fillPath(glyphs, textColour);
+        fillShape(shadow.painter(), glyphs, textColour);
         p.restore();
     }
     p.save();
@@ -141,7 +141,7 @@ void label(Scene& scene, const QString& text, QPointF at, double size, const QCo
     for (const QPointF offset : {QPointF(-d, 0), QPointF(d, 0), QPointF(0, -d), QPointF(0, d)}) {
         p.fillPath(glyphs.translated(offset), outline);
     }
-    p.fillPath(glyphs, textColour);
+    fillShape(p, glyphs, textColour);
     p.restore();
 }
 
@@ -171,21 +171,10 @@ void drawNotes(Scene& s) {
             const QColor c = colour(hue, saturation, alpha * 0.5 * note.intensity);
             // Every beam has its own hue: written straight into the layer, not through a
             // gradient whose colour table Qt would build afresh for each.
-            const double opacity = c.alphaF();
             beam->translate(0, s.y0);
-            const bool direct = ColumnFill::fill(
-                beam.painter(), ColumnFill::Bar{x - w / 2,
-                                                w,
-                                                length,
-                                                {c, withOpacity(c, 0.6 * opacity),
-                                                 withOpacity(c, 0.2 * opacity), withOpacity(c, 0)},
-                                                false});
+            ColumnFill::fillFading(ColumnFill::Target::of(beam.painter()), beam.painter(),
+                                   x - w / 2, w, length, c);
             beam->translate(0, -s.y0);
-            if (!direct) {
-                beam->fillRect(QRectF(x - w / 2, s.y0, w, length),
-                               linearGradient(QPointF(x, s.y0), c, QPointF(x, s.y0 + length),
-                                              withOpacity(c, 0)));
-            }
         }
 
         // Hit ring, rays.
@@ -230,8 +219,11 @@ void drawNotes(Scene& s) {
                 const QPointF start = from - unit * (pi / 8 * width);
                 const std::array<QPointF, 4> quad = {start + side, to + side, to - side,
                                                      start - side};
-                layer->setBrush(linearGradient(from, rayColour, to, withOpacity(rayColour, 0)));
-                layer->drawPolygon(quad.data(), static_cast<int>(quad.size()));
+                const QBrush fading(linearGradient(from, rayColour, to, withOpacity(rayColour, 0)));
+                if (!ShapeFill::fillPolygon(layer.painter(), quad, fading)) {
+                    layer->setBrush(fading);
+                    layer->drawPolygon(quad.data(), static_cast<int>(quad.size()));
+                }
             }
         }
 
@@ -239,22 +231,24 @@ void drawNotes(Scene& s) {
         if (since > 0) {
             const double r = since / 0.473;
             GlowLayer layer = f.glowLayer(3 * r + 3);
-            layer->setPen(strokePen(
+            QPainterPath ring;
+            ring.addEllipse(QPointF(x, s.y0), (3.2 * r + 1.2) * g, (1.3 * r + 0.5) * g);
+            strokeFlat(
+                layer.painter(), ring,
                 colour(hue, 0.5 * saturation, alpha * 0.6 * std::pow(std::max(1 - r, 0.0), 1.5)),
-                3 * (1 - r) + 1));
-            layer->drawEllipse(QPointF(x, s.y0), (3.2 * r + 1.2) * g, (1.3 * r + 0.5) * g);
+                3 * (1 - r) + 1);
         }
 
         // Gem.
         const QPainterPath gem = gemPath(x, y, g);
         if (f.glowOn()) {
             GlowLayer layer = f.glowLayer(0.7 * g * f.gm());
-            layer->fillPath(gem, colour(hue, saturation, alpha * f.glow));
+            fillShape(layer.painter(), gem, colour(hue, saturation, alpha * f.glow));
         }
-        f.p.fillPath(gem, colour(hue, 0.4 * saturation, alpha));
+        fillShape(f.p, gem, colour(hue, 0.4 * saturation, alpha));
         {
             GlowLayer layer = f.glowLayer(0.6);
-            layer->strokePath(gem, strokePen(colour(0, 0, alpha * 0.85), 1.4));
+            strokeFlat(layer.painter(), gem, colour(0, 0, alpha * 0.85), 1.4);
         }
     }
 }
@@ -318,17 +312,11 @@ void drawSpaces(Scene& s) {
             const QColor flare = colour(hue, 0.7, (1 - q) * 0.9 * i);
             if (f.glowOn()) {
                 GlowLayer layer = f.glowLayer(10 * f.gm());
-                layer->setBrush(flare);
-                layer->drawEllipse(centre, 2.2 * r, r);
+                fillEllipse(layer.painter(), ellipseRect(centre, 4.4 * r, 2 * r), flare);
             } else {
-                f.p.setPen(Qt::NoPen);
-                f.p.setBrush(flare);
-                f.p.drawEllipse(centre, 2.2 * r, r);
+                fillEllipse(f.p, ellipseRect(centre, 4.4 * r, 2 * r), flare);
             }
-            f.p.setPen(Qt::NoPen);
-            f.p.setBrush(colour(0, 0, (1 - q) * i));
-            f.p.drawEllipse(centre, 0.9 * r, 0.4 * r);
-            f.p.setBrush(Qt::NoBrush);
+            fillEllipse(f.p, ellipseRect(centre, 1.8 * r, 0.8 * r), colour(0, 0, (1 - q) * i));
         }
         const double R = (1 - std::pow(1 - p, 3)) * 0.62 * s.W;
         const double fade = (1 - p) * i;
