@@ -13,6 +13,10 @@
 #include "animation/CanvasConventions.h"
 #include "animation/PixelBlend.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace RadialFill {
 
 namespace {
@@ -36,19 +40,20 @@ QImage* directTarget(QPainter& painter, QTransform& toPixels) {
     return image;
 }
 
-void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colour,
-                std::span<const Stop> stops) {
-    if (centre.x() + radius < 0 || centre.x() - radius > image.width() || centre.y() + radius < 0 ||
-        centre.y() - radius > image.height()) {
-        return;
-    }
-    // Premultiplied colour per profile sample, as a gradient's colour table would hold it; four
-    // samples per pixel of radius are finer than the eye can follow.
-    const int samples = std::clamp(static_cast<int>(std::ceil(4 * radius)) + 1, 8, maxSamples);
+// Premultiplied colour per profile sample, as a gradient's colour table would hold it, and the
+// last sample that is not empty.
+struct ColourTable {
     std::array<std::uint32_t, maxSamples + 1> lut;
-    const float red = static_cast<float>(colour.redF()) * 255.0f;
-    const float green = static_cast<float>(colour.greenF()) * 255.0f;
-    const float blue = static_cast<float>(colour.blueF()) * 255.0f;
+    int samples = 0;
+    int lastLit = -1;
+};
+
+// The table of `samples` samples; four samples per pixel of radius are finer than the eye can
+// follow.
+void buildTable(ColourTable& table, float red, float green, float blue, std::span<const Stop> stops,
+                int samples) {
+    std::array<std::uint32_t, maxSamples + 1>& lut = table.lut;
+    table.samples = samples;
     std::size_t segment = 1;
     for (int i = 0; i < samples; ++i) {
         const double t = i / double(samples - 1);
@@ -71,17 +76,142 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
                  (channel(green) << 8) | channel(blue);
     }
     lut[samples] = 0;  // outside the rim
+    table.lastLit = samples - 1;
+    while (table.lastLit >= 0 && lut[table.lastLit] == 0) {
+        --table.lastLit;
+    }
+}
+
+// The discs of a blurred segment come in runs of the same colour, profile and size: their table
+// is built once for the run.
+class TableCache {
+  public:
+    const ColourTable& tableFor(float red, float green, float blue, std::span<const Stop> stops,
+                                int samples) {
+        const bool same = kept_ && samples == table_.samples && red == red_ && green == green_ &&
+                          blue == blue_ && stops.size() == stopCount_ &&
+                          std::equal(stops.begin(), stops.end(), stops_.begin(),
+                                     [](const Stop& a, const Stop& b) {
+                                         return a.at == b.at && a.opacity == b.opacity;
+                                     });
+        if (!same) {
+            buildTable(table_, red, green, blue, stops, samples);
+            red_ = red;
+            green_ = green;
+            blue_ = blue;
+            // Longer profiles than any style draws are built every time.
+            kept_ = stops.size() <= stops_.size();
+            stopCount_ = kept_ ? stops.size() : 0;
+            std::copy_n(stops.begin(), stopCount_, stops_.begin());
+        }
+        return table_;
+    }
+
+  private:
+    ColourTable table_;
+    float red_ = 0, green_ = 0, blue_ = 0;
+    std::array<Stop, 16> stops_{};
+    std::size_t stopCount_ = 0;
+    bool kept_ = false;
+};
+
+// Where the pixels of one row of a disc take their colour from.
+struct RowSampler {
+    float cx;
+    float dy2;
+    float limit;
+    float toIndex;
+    const ColourTable& table;
+};
+
+// Pixels first...last of `row` (an image row `width` long), the pixels outside the disc left as
+// they are.
+void fillRow(std::uint32_t* row, int first, int last, int width, const RowSampler& s) {
+    int x = first;
+#if defined(__SSE2__)
+    // Four pixels at a time as far as the row has four; the lanes past `last` or outside the rim
+    // lay an empty source, which leaves their pixel as it was.
+    const __m128 cx = _mm_set1_ps(s.cx);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 dy2 = _mm_set1_ps(s.dy2);
+    const __m128 limit = _mm_set1_ps(s.limit);
+    const __m128 toIndex = _mm_set1_ps(s.toIndex);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i lastX = _mm_set1_epi32(last);
+    const __m128i outsideIndex = _mm_set1_epi32(s.table.samples);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(0x80);
+    for (; x <= last && x <= width - 4; x += 4) {
+        const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), lanes);
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(xs), half), cx);
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
+        __m128i index = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(d2), toIndex), half));
+        const __m128i outside = _mm_or_si128(
+            _mm_or_si128(_mm_cmpgt_epi32(xs, lastX), _mm_castps_si128(_mm_cmpge_ps(d2, limit))),
+            _mm_cmpgt_epi32(index, outsideIndex));
+        index =
+            _mm_or_si128(_mm_and_si128(outside, outsideIndex), _mm_andnot_si128(outside, index));
+        alignas(16) std::array<std::int32_t, 4> at;
+        _mm_store_si128(reinterpret_cast<__m128i*>(at.data()), index);
+        const __m128i source = _mm_setr_epi32(
+            static_cast<int>(s.table.lut[at[0]]), static_cast<int>(s.table.lut[at[1]]),
+            static_cast<int>(s.table.lut[at[2]]), static_cast<int>(s.table.lut[at[3]]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) {
+            continue;
+        }
+        auto* pixels = reinterpret_cast<__m128i*>(row + x);
+        const __m128i below = _mm_loadu_si128(pixels);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(below, zero)) == 0xffff) {
+            _mm_storeu_si128(pixels, source);
+            continue;
+        }
+        // byteMul(below, 255 - source alpha) per pixel on 16-bit lanes, then the 32-bit sum of
+        // sourceOver.
+        __m128i keep = _mm_srli_epi32(source, 24);
+        keep = _mm_sub_epi16(full, _mm_or_si128(keep, _mm_slli_epi32(keep, 16)));
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(below, redBlue), keep);
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(below, 8), keep);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), round), 8);
+        ag = _mm_andnot_si128(redBlue,
+                              _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), round));
+        _mm_storeu_si128(pixels, _mm_add_epi32(source, _mm_or_si128(ag, rb)));
+    }
+#endif
+    for (; x <= last; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - s.cx;
+        const float d2 = dx * dx + s.dy2;
+        if (d2 >= s.limit) {
+            continue;
+        }
+        const std::uint32_t source =
+            s.table
+                .lut[std::min(static_cast<int>(std::sqrt(d2) * s.toIndex + 0.5f), s.table.samples)];
+        if (source != 0) {
+            row[x] = sourceOver(source, row[x]);
+        }
+    }
+}
+
+void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colour,
+                std::span<const Stop> stops) {
+    if (centre.x() + radius < 0 || centre.x() - radius > image.width() || centre.y() + radius < 0 ||
+        centre.y() - radius > image.height()) {
+        return;
+    }
+    thread_local TableCache cache;
+    const int samples = std::clamp(static_cast<int>(std::ceil(4 * radius)) + 1, 8, maxSamples);
+    const ColourTable& table = cache.tableFor(
+        static_cast<float>(colour.redF()) * 255.0f, static_cast<float>(colour.greenF()) * 255.0f,
+        static_cast<float>(colour.blueF()) * 255.0f, stops, samples);
     // A faint rim rounds to nothing: only the disc out to the last visible sample is visited
     // (half a sample further, so no pixel that shows is left out).
-    int lastLit = samples - 1;
-    while (lastLit >= 0 && lut[lastLit] == 0) {
-        --lastLit;
-    }
-    if (lastLit < 0) {
+    if (table.lastLit < 0) {
         return;
     }
     const float toIndex = static_cast<float>((samples - 1) / radius);
-    radius = std::min(radius, (lastLit + 1.0) * radius / (samples - 1));
+    radius = std::min(radius, (table.lastLit + 1.0) * radius / (samples - 1));
     const int left = std::max(0, static_cast<int>(std::floor(centre.x() - radius)));
     const int right = std::min(image.width() - 1, static_cast<int>(std::ceil(centre.x() + radius)));
     const int top = std::max(0, static_cast<int>(std::floor(centre.y() - radius)));
@@ -94,7 +224,6 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
     const float cy = static_cast<float>(centre.y());
     const float limit = static_cast<float>(radius * radius);
     for (int y = top; y <= bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         const float dy = static_cast<float>(y) + 0.5f - cy;
         const float dy2 = dy * dy;
         if (dy2 >= limit) {
@@ -104,20 +233,8 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
         const float chord = std::sqrt(limit - dy2);
         const int from = std::max(left, static_cast<int>(cx - chord - 0.5f));
         const int to = std::min(right, static_cast<int>(cx + chord + 0.5f));
-        for (int x = from; x <= to; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - cx;
-            const float d2 = dx * dx + dy2;
-            if (d2 >= limit) {
-                continue;
-            }
-            const std::uint32_t source =
-                lut[std::min(static_cast<int>(std::sqrt(d2) * toIndex + 0.5f), samples)];
-            if (source == 0) {
-                continue;
-            }
-            const std::uint32_t below = row[x];
-            row[x] = sourceOver(source, below);
-        }
+        fillRow(reinterpret_cast<std::uint32_t*>(image.scanLine(y)), from, to, image.width(),
+                RowSampler{cx, dy2, limit, toIndex, table});
     }
 }
 
