@@ -48,12 +48,20 @@ struct ColourTable {
     int lastLit = -1;
 };
 
+// The premultiplied pixel of channels (0...255 as a colour gives them) at `alpha`.
+std::uint32_t sample(float alpha, float red, float green, float blue) {
+    const auto channel = [alpha](float c) { return static_cast<std::uint32_t>(c * alpha + 0.5f); };
+    return (static_cast<std::uint32_t>(alpha * 255.0f + 0.5f) << 24) | (channel(red) << 16) |
+           (channel(green) << 8) | channel(blue);
+}
+
 // The table of `samples` samples; four samples per pixel of radius are finer than the eye can
 // follow.
 void buildTable(ColourTable& table, float red, float green, float blue, std::span<const Stop> stops,
                 int samples) {
     std::array<std::uint32_t, maxSamples + 1>& lut = table.lut;
     table.samples = samples;
+    std::array<float, maxSamples> alphas;
     std::size_t segment = 1;
     for (int i = 0; i < samples; ++i) {
         const double t = i / double(samples - 1);
@@ -68,14 +76,34 @@ void buildTable(ColourTable& table, float red, float green, float blue, std::spa
             const double k = span > 0 ? std::clamp((t - from.at) / span, 0.0, 1.0) : 1.0;
             a = from.opacity + k * (to.opacity - from.opacity);
         }
-        const float alpha = static_cast<float>(std::clamp(a, 0.0, 1.0));
-        const auto channel = [alpha](float c) {
-            return static_cast<std::uint32_t>(c * alpha + 0.5f);
-        };
-        lut[i] = (static_cast<std::uint32_t>(alpha * 255.0f + 0.5f) << 24) | (channel(red) << 16) |
-                 (channel(green) << 8) | channel(blue);
+        alphas[i] = static_cast<float>(std::clamp(a, 0.0, 1.0));
     }
-    lut[samples] = 0;  // outside the rim
+    // With every channel in 0...255 none rounds above the alpha, so a sample whose alpha rounds
+    // to nothing is empty: the faint rim of a glow is not worked out channel by channel.
+    const auto plain = [](float c) { return c >= 0.0f && c <= 255.0f; };
+    const bool inRange = plain(red) && plain(green) && plain(blue);
+    int lit = samples;
+    while (inRange && lit > 0 && static_cast<std::uint32_t>(alphas[lit - 1] * 255.0f + 0.5f) == 0) {
+        --lit;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    if (inRange) {
+        // sample() on four float lanes, blue to alpha, which pack into the pixel's bytes.
+        const __m128 channels = _mm_setr_ps(blue, green, red, 255.0f);
+        const __m128 half = _mm_set1_ps(0.5f);
+        for (; i < lit; ++i) {
+            const __m128i bytes =
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(channels, _mm_set1_ps(alphas[i])), half));
+            const __m128i words = _mm_packs_epi32(bytes, bytes);
+            lut[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+    }
+#endif
+    for (; i < lit; ++i) {
+        lut[i] = sample(alphas[i], red, green, blue);
+    }
+    std::fill(lut.begin() + lit, lut.begin() + samples + 1, 0);  // the empty rim and past it
     table.lastLit = samples - 1;
     while (table.lastLit >= 0 && lut[table.lastLit] == 0) {
         --table.lastLit;
@@ -202,9 +230,12 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
     }
     thread_local TableCache cache;
     const int samples = std::clamp(static_cast<int>(std::ceil(4 * radius)) + 1, 8, maxSamples);
+    // One conversion from the colour's spec, not one per channel (an extended colour keeps its
+    // own channels, as it gives them).
+    const QColor rgb = colour.spec() == QColor::ExtendedRgb ? colour : colour.toRgb();
     const ColourTable& table = cache.tableFor(
-        static_cast<float>(colour.redF()) * 255.0f, static_cast<float>(colour.greenF()) * 255.0f,
-        static_cast<float>(colour.blueF()) * 255.0f, stops, samples);
+        static_cast<float>(rgb.redF()) * 255.0f, static_cast<float>(rgb.greenF()) * 255.0f,
+        static_cast<float>(rgb.blueF()) * 255.0f, stops, samples);
     // A faint rim rounds to nothing: only the disc out to the last visible sample is visited
     // (half a sample further, so no pixel that shows is left out).
     if (table.lastLit < 0) {
@@ -223,6 +254,8 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
     const float cx = static_cast<float>(centre.x());
     const float cy = static_cast<float>(centre.y());
     const float limit = static_cast<float>(radius * radius);
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
         const float dy = static_cast<float>(y) + 0.5f - cy;
         const float dy2 = dy * dy;
@@ -233,7 +266,7 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
         const float chord = std::sqrt(limit - dy2);
         const int from = std::max(left, static_cast<int>(cx - chord - 0.5f));
         const int to = std::min(right, static_cast<int>(cx + chord + 0.5f));
-        fillRow(reinterpret_cast<std::uint32_t*>(image.scanLine(y)), from, to, image.width(),
+        fillRow(reinterpret_cast<std::uint32_t*>(bits + y * stride), from, to, image.width(),
                 RowSampler{cx, dy2, limit, toIndex, table});
     }
 }
