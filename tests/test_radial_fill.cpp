@@ -180,9 +180,14 @@ std::vector<Profile> profiles() {
         {"step", QColor::fromRgbF(1.0f, 1.0f, 0.0f), {{0, 0.6}, {0.5, 0.6}, {0.5, 0.1}, {1, 0.1}}},
         {"faint rim", QColor::fromRgbF(0.8f, 0.9f, 1.0f), {{0, 0.05}, {1, 0}}},
         {"invisible", QColor::fromRgbF(1.0f, 1.0f, 1.0f), {{0, 0.001}, {1, 0}}},
+        // Around half a level, where a sample starts to round to nothing.
+        {"threshold",
+         QColor::fromRgbF(1.0f, 0.98f, 0.97f),
+         {{0, 0.3}, {0.5, 0.00197}, {0.7, 0.00195}, {0.8, 0.00189}, {1, -0.2}}},
         // Colours as the styles make them (hue, saturation, brightness), and one past white.
         {"hsv", QColor::fromHsvF(0.83f, 0.7f, 1.0f, 0.4f), blurredProfile(1.1, 0.9)},
         {"extended", QColor::fromRgbF(1.3f, 0.2f, 0.6f), {{0, 0.8}, {1, 0}}},
+        {"extended faint", QColor::fromRgbF(2.0f, 1.5f, 0.3f), {{0, 0.5}, {0.6, 0.0015}, {1, 0}}},
     };
 }
 

@@ -61,12 +61,27 @@ void buildTable(ColourTable& table, float red, float green, float blue, std::spa
                 int samples) {
     std::array<std::uint32_t, maxSamples + 1>& lut = table.lut;
     table.samples = samples;
+    // With every channel in 0...255 none rounds above the alpha, so a sample whose alpha rounds
+    // to nothing is empty. The faint rim of a glow is not worked out at all: past the first of
+    // the stops that all stay below half a level (with room for rounding), every sample lies
+    // between two of them.
+    const auto plain = [](float c) { return c >= 0.0f && c <= 255.0f; };
+    const bool inRange = plain(red) && plain(green) && plain(blue);
+    std::size_t faint = stops.size();
+    while (inRange && faint > 0 && stops[faint - 1].opacity < 0.0019) {
+        --faint;
+    }
     std::array<float, maxSamples> alphas;
+    int lit = samples;
     std::size_t segment = 1;
     for (int i = 0; i < samples; ++i) {
         const double t = i / double(samples - 1);
         while (segment + 1 < stops.size() && t > stops[segment].at) {
             ++segment;
+        }
+        if (stops.size() > 1 ? segment - 1 >= faint : faint == 0) {
+            lit = i;
+            break;
         }
         double a = stops.front().opacity;
         if (stops.size() > 1) {
@@ -78,11 +93,6 @@ void buildTable(ColourTable& table, float red, float green, float blue, std::spa
         }
         alphas[i] = static_cast<float>(std::clamp(a, 0.0, 1.0));
     }
-    // With every channel in 0...255 none rounds above the alpha, so a sample whose alpha rounds
-    // to nothing is empty: the faint rim of a glow is not worked out channel by channel.
-    const auto plain = [](float c) { return c >= 0.0f && c <= 255.0f; };
-    const bool inRange = plain(red) && plain(green) && plain(blue);
-    int lit = samples;
     while (inRange && lit > 0 && static_cast<std::uint32_t>(alphas[lit - 1] * 255.0f + 0.5f) == 0) {
         --lit;
     }
@@ -104,7 +114,7 @@ void buildTable(ColourTable& table, float red, float green, float blue, std::spa
         lut[i] = sample(alphas[i], red, green, blue);
     }
     std::fill(lut.begin() + lit, lut.begin() + samples + 1, 0);  // the empty rim and past it
-    table.lastLit = samples - 1;
+    table.lastLit = lit - 1;
     while (table.lastLit >= 0 && lut[table.lastLit] == 0) {
         --table.lastLit;
     }
