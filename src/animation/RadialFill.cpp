@@ -16,6 +16,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 namespace RadialFill {
 
@@ -162,10 +165,69 @@ struct RowSampler {
     const ColourTable& table;
 };
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// fillRow's four lanes widened to eight where the processor has the registers for it (the build
+// targets the x86-64 baseline; FMA stays off, so products and sums round as in the narrow loop).
+// Returns the first pixel not done.
+[[gnu::target("avx2")]] int fillRowWide(std::uint32_t* row, int x, int last, int width,
+                                        const RowSampler& s) {
+    const __m256 cx = _mm256_set1_ps(s.cx);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 dy2 = _mm256_set1_ps(s.dy2);
+    const __m256 limit = _mm256_set1_ps(s.limit);
+    const __m256 toIndex = _mm256_set1_ps(s.toIndex);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lastX = _mm256_set1_epi32(last);
+    const __m256i outsideIndex = _mm256_set1_epi32(s.table.samples);
+    const __m256i redBlue = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    const auto* lut = reinterpret_cast<const int*>(s.table.lut.data());
+    for (; x <= last && x <= width - 8; x += 8) {
+        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
+        const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(xs), half), cx);
+        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
+        __m256i index =
+            _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sqrt_ps(d2), toIndex), half));
+        const __m256i outside = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(xs, lastX),
+                            _mm256_castps_si256(_mm256_cmp_ps(d2, limit, _CMP_GE_OQ))),
+            _mm256_cmpgt_epi32(index, outsideIndex));
+        index = _mm256_blendv_epi8(index, outsideIndex, outside);
+        const __m256i source = _mm256_i32gather_epi32(lut, index, 4);
+        if (_mm256_testz_si256(source, source)) {
+            continue;
+        }
+        auto* pixels = reinterpret_cast<__m256i*>(row + x);
+        const __m256i below = _mm256_loadu_si256(pixels);
+        if (_mm256_testz_si256(below, below)) {
+            _mm256_storeu_si256(pixels, source);
+            continue;
+        }
+        __m256i keep = _mm256_srli_epi32(source, 24);
+        keep = _mm256_sub_epi16(full, _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16)));
+        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(below, redBlue), keep);
+        __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(below, 8), keep);
+        rb = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), round), 8);
+        ag = _mm256_andnot_si256(
+            redBlue, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), round));
+        _mm256_storeu_si256(pixels, _mm256_add_epi32(source, _mm256_or_si256(ag, rb)));
+    }
+    return x;
+}
+#endif
+
 // Pixels first...last of `row` (an image row `width` long), the pixels outside the disc left as
 // they are.
 void fillRow(std::uint32_t* row, int first, int last, int width, const RowSampler& s) {
     int x = first;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        x = fillRowWide(row, x, last, width, s);
+    }
+#endif
 #if defined(__SSE2__)
     // Four pixels at a time as far as the row has four; the lanes past `last` or outside the rim
     // lay an empty source, which leaves their pixel as it was.
