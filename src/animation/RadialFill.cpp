@@ -13,6 +13,13 @@
 #include "animation/CanvasConventions.h"
 #include "animation/PixelBlend.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 namespace RadialFill {
 
 namespace {
@@ -36,24 +43,48 @@ QImage* directTarget(QPainter& painter, QTransform& toPixels) {
     return image;
 }
 
-void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colour,
-                std::span<const Stop> stops) {
-    if (centre.x() + radius < 0 || centre.x() - radius > image.width() || centre.y() + radius < 0 ||
-        centre.y() - radius > image.height()) {
-        return;
-    }
-    // Premultiplied colour per profile sample, as a gradient's colour table would hold it; four
-    // samples per pixel of radius are finer than the eye can follow.
-    const int samples = std::clamp(static_cast<int>(std::ceil(4 * radius)) + 1, 8, maxSamples);
+// Premultiplied colour per profile sample, as a gradient's colour table would hold it, and the
+// last sample that is not empty.
+struct ColourTable {
     std::array<std::uint32_t, maxSamples + 1> lut;
-    const float red = static_cast<float>(colour.redF()) * 255.0f;
-    const float green = static_cast<float>(colour.greenF()) * 255.0f;
-    const float blue = static_cast<float>(colour.blueF()) * 255.0f;
+    int samples = 0;
+    int lastLit = -1;
+};
+
+// The premultiplied pixel of channels (0...255 as a colour gives them) at `alpha`.
+std::uint32_t sample(float alpha, float red, float green, float blue) {
+    const auto channel = [alpha](float c) { return static_cast<std::uint32_t>(c * alpha + 0.5f); };
+    return (static_cast<std::uint32_t>(alpha * 255.0f + 0.5f) << 24) | (channel(red) << 16) |
+           (channel(green) << 8) | channel(blue);
+}
+
+// The table of `samples` samples; four samples per pixel of radius are finer than the eye can
+// follow.
+void buildTable(ColourTable& table, float red, float green, float blue, std::span<const Stop> stops,
+                int samples) {
+    std::array<std::uint32_t, maxSamples + 1>& lut = table.lut;
+    table.samples = samples;
+    // With every channel in 0...255 none rounds above the alpha, so a sample whose alpha rounds
+    // to nothing is empty. The faint rim of a glow is not worked out at all: past the first of
+    // the stops that all stay below half a level (with room for rounding), every sample lies
+    // between two of them.
+    const auto plain = [](float c) { return c >= 0.0f && c <= 255.0f; };
+    const bool inRange = plain(red) && plain(green) && plain(blue);
+    std::size_t faint = stops.size();
+    while (inRange && faint > 0 && stops[faint - 1].opacity < 0.0019) {
+        --faint;
+    }
+    std::array<float, maxSamples> alphas;
+    int lit = samples;
     std::size_t segment = 1;
     for (int i = 0; i < samples; ++i) {
         const double t = i / double(samples - 1);
         while (segment + 1 < stops.size() && t > stops[segment].at) {
             ++segment;
+        }
+        if (stops.size() > 1 ? segment - 1 >= faint : faint == 0) {
+            lit = i;
+            break;
         }
         double a = stops.front().opacity;
         if (stops.size() > 1) {
@@ -63,25 +94,227 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
             const double k = span > 0 ? std::clamp((t - from.at) / span, 0.0, 1.0) : 1.0;
             a = from.opacity + k * (to.opacity - from.opacity);
         }
-        const float alpha = static_cast<float>(std::clamp(a, 0.0, 1.0));
-        const auto channel = [alpha](float c) {
-            return static_cast<std::uint32_t>(c * alpha + 0.5f);
-        };
-        lut[i] = (static_cast<std::uint32_t>(alpha * 255.0f + 0.5f) << 24) | (channel(red) << 16) |
-                 (channel(green) << 8) | channel(blue);
+        alphas[i] = static_cast<float>(std::clamp(a, 0.0, 1.0));
     }
-    lut[samples] = 0;  // outside the rim
+    while (inRange && lit > 0 && static_cast<std::uint32_t>(alphas[lit - 1] * 255.0f + 0.5f) == 0) {
+        --lit;
+    }
+    int i = 0;
+#if defined(__SSE2__)
+    if (inRange) {
+        // sample() on four float lanes, blue to alpha, which pack into the pixel's bytes.
+        const __m128 channels = _mm_setr_ps(blue, green, red, 255.0f);
+        const __m128 half = _mm_set1_ps(0.5f);
+        for (; i < lit; ++i) {
+            const __m128i bytes =
+                _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(channels, _mm_set1_ps(alphas[i])), half));
+            const __m128i words = _mm_packs_epi32(bytes, bytes);
+            lut[i] = static_cast<std::uint32_t>(_mm_cvtsi128_si32(_mm_packus_epi16(words, words)));
+        }
+    }
+#endif
+    for (; i < lit; ++i) {
+        lut[i] = sample(alphas[i], red, green, blue);
+    }
+    std::fill(lut.begin() + lit, lut.begin() + samples + 1, 0);  // the empty rim and past it
+    table.lastLit = lit - 1;
+    while (table.lastLit >= 0 && lut[table.lastLit] == 0) {
+        --table.lastLit;
+    }
+}
+
+// The discs of a blurred segment come in runs of the same colour, profile and size: their table
+// is built once for the run.
+class TableCache {
+  public:
+    const ColourTable& tableFor(float red, float green, float blue, std::span<const Stop> stops,
+                                int samples) {
+        const bool same = kept_ && samples == table_.samples && red == red_ && green == green_ &&
+                          blue == blue_ && stops.size() == stopCount_ &&
+                          std::equal(stops.begin(), stops.end(), stops_.begin(),
+                                     [](const Stop& a, const Stop& b) {
+                                         return a.at == b.at && a.opacity == b.opacity;
+                                     });
+        if (!same) {
+            buildTable(table_, red, green, blue, stops, samples);
+            red_ = red;
+            green_ = green;
+            blue_ = blue;
+            // Longer profiles than any style draws are built every time.
+            kept_ = stops.size() <= stops_.size();
+            stopCount_ = kept_ ? stops.size() : 0;
+            std::copy_n(stops.begin(), stopCount_, stops_.begin());
+        }
+        return table_;
+    }
+
+  private:
+    ColourTable table_;
+    float red_ = 0, green_ = 0, blue_ = 0;
+    std::array<Stop, 16> stops_{};
+    std::size_t stopCount_ = 0;
+    bool kept_ = false;
+};
+
+// Where the pixels of one row of a disc take their colour from.
+struct RowSampler {
+    float cx;
+    float dy2;
+    float limit;
+    float toIndex;
+    const ColourTable& table;
+};
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// fillRow's four lanes widened to eight where the processor has the registers for it (the build
+// targets the x86-64 baseline; FMA stays off, so products and sums round as in the narrow loop).
+// Returns the first pixel not done.
+[[gnu::target("avx2")]] int fillRowWide(std::uint32_t* row, int x, int last, int width,
+                                        const RowSampler& s) {
+    const __m256 cx = _mm256_set1_ps(s.cx);
+    const __m256 half = _mm256_set1_ps(0.5f);
+    const __m256 dy2 = _mm256_set1_ps(s.dy2);
+    const __m256 limit = _mm256_set1_ps(s.limit);
+    const __m256 toIndex = _mm256_set1_ps(s.toIndex);
+    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i lastX = _mm256_set1_epi32(last);
+    const __m256i outsideIndex = _mm256_set1_epi32(s.table.samples);
+    const __m256i redBlue = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i full = _mm256_set1_epi16(255);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    const auto* lut = reinterpret_cast<const int*>(s.table.lut.data());
+    for (; x <= last && x <= width - 8; x += 8) {
+        const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
+        const __m256 dx = _mm256_sub_ps(_mm256_add_ps(_mm256_cvtepi32_ps(xs), half), cx);
+        const __m256 d2 = _mm256_add_ps(_mm256_mul_ps(dx, dx), dy2);
+        __m256i index =
+            _mm256_cvttps_epi32(_mm256_add_ps(_mm256_mul_ps(_mm256_sqrt_ps(d2), toIndex), half));
+        const __m256i outside = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpgt_epi32(xs, lastX),
+                            _mm256_castps_si256(_mm256_cmp_ps(d2, limit, _CMP_GE_OQ))),
+            _mm256_cmpgt_epi32(index, outsideIndex));
+        index = _mm256_blendv_epi8(index, outsideIndex, outside);
+        const __m256i source = _mm256_i32gather_epi32(lut, index, 4);
+        if (_mm256_testz_si256(source, source)) {
+            continue;
+        }
+        auto* pixels = reinterpret_cast<__m256i*>(row + x);
+        const __m256i below = _mm256_loadu_si256(pixels);
+        if (_mm256_testz_si256(below, below)) {
+            _mm256_storeu_si256(pixels, source);
+            continue;
+        }
+        __m256i keep = _mm256_srli_epi32(source, 24);
+        keep = _mm256_sub_epi16(full, _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16)));
+        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(below, redBlue), keep);
+        __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(below, 8), keep);
+        rb = _mm256_srli_epi16(
+            _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), round), 8);
+        ag = _mm256_andnot_si256(
+            redBlue, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), round));
+        _mm256_storeu_si256(pixels, _mm256_add_epi32(source, _mm256_or_si256(ag, rb)));
+    }
+    return x;
+}
+#endif
+
+// Pixels first...last of `row` (an image row `width` long), the pixels outside the disc left as
+// they are.
+void fillRow(std::uint32_t* row, int first, int last, int width, const RowSampler& s) {
+    int x = first;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    static const bool wide = __builtin_cpu_supports("avx2");
+    if (wide) {
+        x = fillRowWide(row, x, last, width, s);
+    }
+#endif
+#if defined(__SSE2__)
+    // Four pixels at a time as far as the row has four; the lanes past `last` or outside the rim
+    // lay an empty source, which leaves their pixel as it was.
+    const __m128 cx = _mm_set1_ps(s.cx);
+    const __m128 half = _mm_set1_ps(0.5f);
+    const __m128 dy2 = _mm_set1_ps(s.dy2);
+    const __m128 limit = _mm_set1_ps(s.limit);
+    const __m128 toIndex = _mm_set1_ps(s.toIndex);
+    const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
+    const __m128i lastX = _mm_set1_epi32(last);
+    const __m128i outsideIndex = _mm_set1_epi32(s.table.samples);
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
+    const __m128i full = _mm_set1_epi16(255);
+    const __m128i round = _mm_set1_epi16(0x80);
+    for (; x <= last && x <= width - 4; x += 4) {
+        const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), lanes);
+        const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(xs), half), cx);
+        const __m128 d2 = _mm_add_ps(_mm_mul_ps(dx, dx), dy2);
+        __m128i index = _mm_cvttps_epi32(_mm_add_ps(_mm_mul_ps(_mm_sqrt_ps(d2), toIndex), half));
+        const __m128i outside = _mm_or_si128(
+            _mm_or_si128(_mm_cmpgt_epi32(xs, lastX), _mm_castps_si128(_mm_cmpge_ps(d2, limit))),
+            _mm_cmpgt_epi32(index, outsideIndex));
+        index =
+            _mm_or_si128(_mm_and_si128(outside, outsideIndex), _mm_andnot_si128(outside, index));
+        alignas(16) std::array<std::int32_t, 4> at;
+        _mm_store_si128(reinterpret_cast<__m128i*>(at.data()), index);
+        const __m128i source = _mm_setr_epi32(
+            static_cast<int>(s.table.lut[at[0]]), static_cast<int>(s.table.lut[at[1]]),
+            static_cast<int>(s.table.lut[at[2]]), static_cast<int>(s.table.lut[at[3]]));
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) {
+            continue;
+        }
+        auto* pixels = reinterpret_cast<__m128i*>(row + x);
+        const __m128i below = _mm_loadu_si128(pixels);
+        if (_mm_movemask_epi8(_mm_cmpeq_epi32(below, zero)) == 0xffff) {
+            _mm_storeu_si128(pixels, source);
+            continue;
+        }
+        // byteMul(below, 255 - source alpha) per pixel on 16-bit lanes, then the 32-bit sum of
+        // sourceOver.
+        __m128i keep = _mm_srli_epi32(source, 24);
+        keep = _mm_sub_epi16(full, _mm_or_si128(keep, _mm_slli_epi32(keep, 16)));
+        __m128i rb = _mm_mullo_epi16(_mm_and_si128(below, redBlue), keep);
+        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(below, 8), keep);
+        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), round), 8);
+        ag = _mm_andnot_si128(redBlue,
+                              _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), round));
+        _mm_storeu_si128(pixels, _mm_add_epi32(source, _mm_or_si128(ag, rb)));
+    }
+#endif
+    for (; x <= last; ++x) {
+        const float dx = static_cast<float>(x) + 0.5f - s.cx;
+        const float d2 = dx * dx + s.dy2;
+        if (d2 >= s.limit) {
+            continue;
+        }
+        const std::uint32_t source =
+            s.table
+                .lut[std::min(static_cast<int>(std::sqrt(d2) * s.toIndex + 0.5f), s.table.samples)];
+        if (source != 0) {
+            row[x] = sourceOver(source, row[x]);
+        }
+    }
+}
+
+void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colour,
+                std::span<const Stop> stops) {
+    if (centre.x() + radius < 0 || centre.x() - radius > image.width() || centre.y() + radius < 0 ||
+        centre.y() - radius > image.height()) {
+        return;
+    }
+    thread_local TableCache cache;
+    const int samples = std::clamp(static_cast<int>(std::ceil(4 * radius)) + 1, 8, maxSamples);
+    // One conversion from the colour's spec, not one per channel (an extended colour keeps its
+    // own channels, as it gives them).
+    const QColor rgb = colour.spec() == QColor::ExtendedRgb ? colour : colour.toRgb();
+    const ColourTable& table = cache.tableFor(
+        static_cast<float>(rgb.redF()) * 255.0f, static_cast<float>(rgb.greenF()) * 255.0f,
+        static_cast<float>(rgb.blueF()) * 255.0f, stops, samples);
     // A faint rim rounds to nothing: only the disc out to the last visible sample is visited
     // (half a sample further, so no pixel that shows is left out).
-    int lastLit = samples - 1;
-    while (lastLit >= 0 && lut[lastLit] == 0) {
-        --lastLit;
-    }
-    if (lastLit < 0) {
+    if (table.lastLit < 0) {
         return;
     }
     const float toIndex = static_cast<float>((samples - 1) / radius);
-    radius = std::min(radius, (lastLit + 1.0) * radius / (samples - 1));
+    radius = std::min(radius, (table.lastLit + 1.0) * radius / (samples - 1));
     const int left = std::max(0, static_cast<int>(std::floor(centre.x() - radius)));
     const int right = std::min(image.width() - 1, static_cast<int>(std::ceil(centre.x() + radius)));
     const int top = std::max(0, static_cast<int>(std::floor(centre.y() - radius)));
@@ -93,8 +326,9 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
     const float cx = static_cast<float>(centre.x());
     const float cy = static_cast<float>(centre.y());
     const float limit = static_cast<float>(radius * radius);
+    uchar* const bits = image.bits();
+    const qsizetype stride = image.bytesPerLine();
     for (int y = top; y <= bottom; ++y) {
-        auto* row = reinterpret_cast<std::uint32_t*>(image.scanLine(y));
         const float dy = static_cast<float>(y) + 0.5f - cy;
         const float dy2 = dy * dy;
         if (dy2 >= limit) {
@@ -104,20 +338,8 @@ void fillPixels(QImage& image, QPointF centre, double radius, const QColor& colo
         const float chord = std::sqrt(limit - dy2);
         const int from = std::max(left, static_cast<int>(cx - chord - 0.5f));
         const int to = std::min(right, static_cast<int>(cx + chord + 0.5f));
-        for (int x = from; x <= to; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - cx;
-            const float d2 = dx * dx + dy2;
-            if (d2 >= limit) {
-                continue;
-            }
-            const std::uint32_t source =
-                lut[std::min(static_cast<int>(std::sqrt(d2) * toIndex + 0.5f), samples)];
-            if (source == 0) {
-                continue;
-            }
-            const std::uint32_t below = row[x];
-            row[x] = sourceOver(source, below);
-        }
+        fillRow(reinterpret_cast<std::uint32_t*>(bits + y * stride), from, to, image.width(),
+                RowSampler{cx, dy2, limit, toIndex, table});
     }
 }
 
