@@ -129,31 +129,31 @@ class TableCache {
   public:
     const ColourTable& tableFor(float red, float green, float blue, std::span<const Stop> stops,
                                 int samples) {
-        const bool same = kept_ && samples == table_.samples && red == red_ && green == green_ &&
-                          blue == blue_ && stops.size() == stopCount_ &&
-                          std::equal(stops.begin(), stops.end(), stops_.begin(),
+        const bool same = m_kept && samples == m_table.samples && red == m_red &&
+                          green == m_green && blue == m_blue && stops.size() == m_stopCount &&
+                          std::equal(stops.begin(), stops.end(), m_stops.begin(),
                                      [](const Stop& a, const Stop& b) {
                                          return a.at == b.at && a.opacity == b.opacity;
                                      });
         if (!same) {
-            buildTable(table_, red, green, blue, stops, samples);
-            red_ = red;
-            green_ = green;
-            blue_ = blue;
+            buildTable(m_table, red, green, blue, stops, samples);
+            m_red = red;
+            m_green = green;
+            m_blue = blue;
             // Longer profiles than any style draws are built every time.
-            kept_ = stops.size() <= stops_.size();
-            stopCount_ = kept_ ? stops.size() : 0;
-            std::copy_n(stops.begin(), stopCount_, stops_.begin());
+            m_kept = stops.size() <= m_stops.size();
+            m_stopCount = m_kept ? stops.size() : 0;
+            std::copy_n(stops.begin(), m_stopCount, m_stops.begin());
         }
-        return table_;
+        return m_table;
     }
 
   private:
-    ColourTable table_;
-    float red_ = 0, green_ = 0, blue_ = 0;
-    std::array<Stop, 16> stops_{};
-    std::size_t stopCount_ = 0;
-    bool kept_ = false;
+    ColourTable m_table;
+    float m_red = 0, m_green = 0, m_blue = 0;
+    std::array<Stop, 16> m_stops{};
+    std::size_t m_stopCount = 0;
+    bool m_kept = false;
 };
 
 // Where the pixels of one row of a disc take their colour from.
