@@ -231,12 +231,10 @@ void drawNotes(Scene& s) {
         if (since > 0) {
             const double r = since / 0.473;
             GlowLayer layer = f.glowLayer(3 * r + 3);
-            QPainterPath ring;
-            ring.addEllipse(QPointF(x, s.y0), (3.2 * r + 1.2) * g, (1.3 * r + 0.5) * g);
-            strokeFlat(
-                layer.painter(), ring,
+            layer->setPen(strokePen(
                 colour(hue, 0.5 * saturation, alpha * 0.6 * std::pow(std::max(1 - r, 0.0), 1.5)),
-                3 * (1 - r) + 1);
+                3 * (1 - r) + 1));
+            layer->drawEllipse(QPointF(x, s.y0), (3.2 * r + 1.2) * g, (1.3 * r + 0.5) * g);
         }
 
         // Gem.
@@ -248,7 +246,7 @@ void drawNotes(Scene& s) {
         fillShape(f.p, gem, colour(hue, 0.4 * saturation, alpha));
         {
             GlowLayer layer = f.glowLayer(0.6);
-            strokeFlat(layer.painter(), gem, colour(0, 0, alpha * 0.85), 1.4);
+            layer->strokePath(gem, strokePen(colour(0, 0, alpha * 0.85), 1.4));
         }
     }
 }
