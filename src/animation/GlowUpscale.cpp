@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "animation/PixelBlend.h"
+#include "animation/SpanBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -56,29 +57,13 @@ inline bool allZero(__m128i v) {
     return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff;
 }
 
-// Four pixels of light laid over four target pixels.
-inline __m128i over(__m128i source, __m128i below) {
-    const __m128i colourMask = _mm_set1_epi32(0x00ff00ff);
-    const __m128i half = _mm_set1_epi16(0x80);
-    __m128i alpha = _mm_srli_epi32(source, 24);
-    alpha = _mm_or_si128(alpha, _mm_slli_epi32(alpha, 16));
-    alpha = _mm_sub_epi16(_mm_set1_epi16(255), alpha);
-    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(below, 8), alpha);
-    __m128i rb = _mm_mullo_epi16(_mm_and_si128(below, colourMask), alpha);
-    ag = _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), half);
-    rb = _mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), half);
-    rb = _mm_srli_epi16(rb, 8);
-    ag = _mm_andnot_si128(colourMask, ag);
-    return _mm_add_epi8(source, _mm_or_si128(ag, rb));
-}
-
 inline void lay4(std::uint32_t* target, __m128i light) {
     if (allZero(light)) {
         return;
     }
     auto* at = reinterpret_cast<__m128i*>(target);
     const __m128i below = _mm_loadu_si128(at);
-    _mm_storeu_si128(at, allZero(below) ? light : over(light, below));
+    _mm_storeu_si128(at, allZero(below) ? light : SpanBlend::over4(light, below));
 }
 
 inline void lay2(std::uint32_t* target, __m128i light) {
@@ -87,7 +72,7 @@ inline void lay2(std::uint32_t* target, __m128i light) {
     }
     auto* at = reinterpret_cast<__m128i*>(target);
     const __m128i below = _mm_loadl_epi64(at);
-    _mm_storel_epi64(at, allZero(below) ? light : over(light, below));
+    _mm_storel_epi64(at, allZero(below) ? light : SpanBlend::over4(light, below));
 }
 
 // The four layer pixels around a pair of layer pixels (left neighbour, the two, right
@@ -234,13 +219,10 @@ void mixRows(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
 // layAndClear eight pixels at a time where the processor has the registers for it (the build
-// targets the x86-64 baseline); the arithmetic is over()'s. Returns the pixels done.
+// targets the x86-64 baseline). Returns the pixels done.
 [[gnu::target("avx2")]] int layAndClearWide(std::uint32_t* source, std::uint32_t* target,
                                             int count) {
     const __m256i zero = _mm256_setzero_si256();
-    const __m256i colourMask = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i half = _mm256_set1_epi16(0x80);
-    const __m256i full = _mm256_set1_epi16(255);
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         auto* from = reinterpret_cast<__m256i*>(source + i);
@@ -253,15 +235,7 @@ void mixRows(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_
         if (_mm256_testz_si256(below, below)) {
             _mm256_storeu_si256(at, light);
         } else {
-            __m256i alpha = _mm256_srli_epi32(light, 24);
-            alpha = _mm256_sub_epi16(full, _mm256_or_si256(alpha, _mm256_slli_epi32(alpha, 16)));
-            __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(below, 8), alpha);
-            __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(below, colourMask), alpha);
-            ag = _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), half);
-            rb = _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), half);
-            rb = _mm256_srli_epi16(rb, 8);
-            ag = _mm256_andnot_si256(colourMask, ag);
-            _mm256_storeu_si256(at, _mm256_add_epi8(light, _mm256_or_si256(ag, rb)));
+            _mm256_storeu_si256(at, SpanBlend::over8(light, below));
         }
         _mm256_storeu_si256(from, zero);
     }

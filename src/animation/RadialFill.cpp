@@ -12,6 +12,7 @@
 
 #include "animation/CanvasConventions.h"
 #include "animation/PixelBlend.h"
+#include "animation/SpanBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -179,9 +180,6 @@ struct RowSampler {
     const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const __m256i lastX = _mm256_set1_epi32(last);
     const __m256i outsideIndex = _mm256_set1_epi32(s.table.samples);
-    const __m256i redBlue = _mm256_set1_epi32(0x00ff00ff);
-    const __m256i full = _mm256_set1_epi16(255);
-    const __m256i round = _mm256_set1_epi16(0x80);
     const auto* lut = reinterpret_cast<const int*>(s.table.lut.data());
     for (; x <= last && x <= width - 8; x += 8) {
         const __m256i xs = _mm256_add_epi32(_mm256_set1_epi32(x), lanes);
@@ -204,15 +202,7 @@ struct RowSampler {
             _mm256_storeu_si256(pixels, source);
             continue;
         }
-        __m256i keep = _mm256_srli_epi32(source, 24);
-        keep = _mm256_sub_epi16(full, _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16)));
-        __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(below, redBlue), keep);
-        __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(below, 8), keep);
-        rb = _mm256_srli_epi16(
-            _mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), round), 8);
-        ag = _mm256_andnot_si256(
-            redBlue, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), round));
-        _mm256_storeu_si256(pixels, _mm256_add_epi32(source, _mm256_or_si256(ag, rb)));
+        _mm256_storeu_si256(pixels, SpanBlend::over8(source, below));
     }
     return x;
 }
@@ -240,9 +230,6 @@ void fillRow(std::uint32_t* row, int first, int last, int width, const RowSample
     const __m128i lastX = _mm_set1_epi32(last);
     const __m128i outsideIndex = _mm_set1_epi32(s.table.samples);
     const __m128i zero = _mm_setzero_si128();
-    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
-    const __m128i full = _mm_set1_epi16(255);
-    const __m128i round = _mm_set1_epi16(0x80);
     for (; x <= last && x <= width - 4; x += 4) {
         const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), lanes);
         const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(xs), half), cx);
@@ -267,16 +254,7 @@ void fillRow(std::uint32_t* row, int first, int last, int width, const RowSample
             _mm_storeu_si128(pixels, source);
             continue;
         }
-        // byteMul(below, 255 - source alpha) per pixel on 16-bit lanes, then the 32-bit sum of
-        // sourceOver.
-        __m128i keep = _mm_srli_epi32(source, 24);
-        keep = _mm_sub_epi16(full, _mm_or_si128(keep, _mm_slli_epi32(keep, 16)));
-        __m128i rb = _mm_mullo_epi16(_mm_and_si128(below, redBlue), keep);
-        __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(below, 8), keep);
-        rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), round), 8);
-        ag = _mm_andnot_si128(redBlue,
-                              _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), round));
-        _mm_storeu_si128(pixels, _mm_add_epi32(source, _mm_or_si128(ag, rb)));
+        _mm_storeu_si128(pixels, SpanBlend::over4(source, below));
     }
 #endif
     for (; x <= last; ++x) {

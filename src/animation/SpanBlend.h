@@ -7,11 +7,49 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
 
-// One premultiplied colour laid source-over along a run of pixels, four at a time where the
-// processor allows it; bit for bit PixelBlend::sourceOver on every pixel.
+// Premultiplied pixels laid source-over, several at a time where the processor allows it; bit
+// for bit PixelBlend::sourceOver on every pixel.
 namespace SpanBlend {
 
+#if defined(__SSE2__)
+// Four pixels of `source`, each its own, over four of `below`.
+inline __m128i over4(__m128i source, __m128i below) {
+    const __m128i redBlue = _mm_set1_epi32(0x00ff00ff);
+    const __m128i round = _mm_set1_epi16(0x80);
+    // byteMul(below, 255 - source alpha) on 16-bit lanes, then sourceOver's 32-bit sum.
+    __m128i keep = _mm_srli_epi32(source, 24);
+    keep = _mm_sub_epi16(_mm_set1_epi16(255), _mm_or_si128(keep, _mm_slli_epi32(keep, 16)));
+    __m128i rb = _mm_mullo_epi16(_mm_and_si128(below, redBlue), keep);
+    __m128i ag = _mm_mullo_epi16(_mm_srli_epi16(below, 8), keep);
+    rb = _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(rb, _mm_srli_epi16(rb, 8)), round), 8);
+    ag = _mm_andnot_si128(redBlue, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), round));
+    return _mm_add_epi32(source, _mm_or_si128(ag, rb));
+}
+#endif
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// over4 on eight pixels, for code built for processors with AVX2.
+[[gnu::target("avx2")]] inline __m256i over8(__m256i source, __m256i below) {
+    const __m256i redBlue = _mm256_set1_epi32(0x00ff00ff);
+    const __m256i round = _mm256_set1_epi16(0x80);
+    __m256i keep = _mm256_srli_epi32(source, 24);
+    keep = _mm256_sub_epi16(_mm256_set1_epi16(255),
+                            _mm256_or_si256(keep, _mm256_slli_epi32(keep, 16)));
+    __m256i rb = _mm256_mullo_epi16(_mm256_and_si256(below, redBlue), keep);
+    __m256i ag = _mm256_mullo_epi16(_mm256_srli_epi16(below, 8), keep);
+    rb = _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(rb, _mm256_srli_epi16(rb, 8)), round),
+                           8);
+    ag = _mm256_andnot_si256(
+        redBlue, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), round));
+    return _mm256_add_epi32(source, _mm256_or_si256(ag, rb));
+}
+#endif
+
+// One colour along a run of pixels.
 inline void over(std::uint32_t* pixels, int count, std::uint32_t source) {
     const std::uint32_t keep = 255 - (source >> 24);
     int i = 0;
