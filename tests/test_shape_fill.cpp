@@ -178,6 +178,9 @@ TEST(ShapeFillTest, StrokesMatchQtsStroke) {
     }
     QPainterPath twig(QPointF(50.2, 30.6));
     twig.lineTo(38.7, 41.3);
+    // A wide pen round a tight curve: the inner side of its outline folds over itself.
+    QPainterPath arch(QPointF(20, 60));
+    arch.cubicTo(QPointF(20, 10), QPointF(100, 10), QPointF(100, 60));
     QPainterPath highlight(QPointF(61.1, 25.4));
     highlight.quadTo(QPointF(53.1, 27.3), QPointF(45.2, 33.9));
     struct Stroke {
@@ -186,11 +189,10 @@ TEST(ShapeFillTest, StrokesMatchQtsStroke) {
         double width;
         bool gradient;
     };
-    const std::vector<Stroke> strokes = {{"wave 1.5", &wave, 1.5, true},
-                                         {"wave 4", &wave, 4, true},
-                                         {"twig 1.3", &twig, 1.3, false},
-                                         {"twig 3", &twig, 3, false},
-                                         {"highlight 0.8", &highlight, 0.8, false}};
+    const std::vector<Stroke> strokes = {
+        {"wave 1.5", &wave, 1.5, true}, {"wave 4", &wave, 4, true},
+        {"arch 9", &arch, 9, true},     {"twig 1.3", &twig, 1.3, false},
+        {"twig 3", &twig, 3, false},    {"highlight 0.8", &highlight, 0.8, false}};
     for (const Layer& layer : layers()) {
         for (const Stroke& stroke : strokes) {
             const QBrush brush = stroke.gradient

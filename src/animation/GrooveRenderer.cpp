@@ -231,10 +231,12 @@ void drawNotes(Scene& s) {
         if (since > 0) {
             const double r = since / 0.473;
             GlowLayer layer = f.glowLayer(3 * r + 3);
-            layer->setPen(strokePen(
+            QPainterPath ring;
+            ring.addEllipse(QPointF(x, s.y0), (3.2 * r + 1.2) * g, (1.3 * r + 0.5) * g);
+            strokeFlat(
+                layer.painter(), ring,
                 colour(hue, 0.5 * saturation, alpha * 0.6 * std::pow(std::max(1 - r, 0.0), 1.5)),
-                3 * (1 - r) + 1));
-            layer->drawEllipse(QPointF(x, s.y0), (3.2 * r + 1.2) * g, (1.3 * r + 0.5) * g);
+                3 * (1 - r) + 1);
         }
 
         // Gem.
@@ -246,7 +248,7 @@ void drawNotes(Scene& s) {
         fillShape(f.p, gem, colour(hue, 0.4 * saturation, alpha));
         {
             GlowLayer layer = f.glowLayer(0.6);
-            layer->strokePath(gem, strokePen(colour(0, 0, alpha * 0.85), 1.4));
+            strokeFlat(layer.painter(), gem, colour(0, 0, alpha * 0.85), 1.4);
         }
     }
 }
@@ -331,8 +333,8 @@ void drawSpaces(Scene& s) {
             // Through (W/2, y0 + ry): the half away from the edge.
             arch.arcTo(QRectF(s.W / 2 - rx, s.y0 - ry, 2 * rx, 2 * ry), 0, -180);
             GlowLayer layer = f.glowLayer(4 * p + 2 * k + 4);
-            layer->strokePath(arch, strokePen(colour(hue, 0.6, (1 - 0.28 * k) * fade),
-                                              (9 - 2.4 * k) * (1 - 0.6 * p)));
+            strokeFlat(layer.painter(), arch, colour(hue, 0.6, (1 - 0.28 * k) * fade),
+                       (9 - 2.4 * k) * (1 - 0.6 * p));
         }
         if (f.glowOn()) {
             GlowLayer layer = f.glowLayer(18 * f.gm());

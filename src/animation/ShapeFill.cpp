@@ -537,7 +537,8 @@ bool strokePath(QPainter& painter, const QPainterPath& path, double width, const
     stroker.setCapStyle(Qt::FlatCap);
     stroker.setJoinStyle(Qt::MiterJoin);
     stroker.setMiterLimit(10);
-    stroker.setCurveThreshold(0.5 / std::max(deviceScale(painter.worldTransform()), 1e-9));
+    // The stroker's own curve threshold, as Qt's painter leaves it: the outline Qt fills does not
+    // depend on the device scale.
     return fillPath(painter, stroker.createStroke(path), brush);
 }
 
