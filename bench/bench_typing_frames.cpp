@@ -3,12 +3,18 @@
 // them (its own picture, Qt's pool for the raster work). Figures are CPU time of the whole
 // process (pool threads included) per key typed, for every style at device pixel ratio 1 and 2,
 // with the app's default settings. Frames only: no window system, no sound.
+//
+// In the running app the X server, the compositor and the sound server run between two frames,
+// and each frame finds its images gone from the processor's caches; the "cold" variants push
+// them out before every timed frame (untimed), so that a change for memory access shows here.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <QTemporaryDir>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "animation/AnimClock.h"
 #include "animation/EqualizerModel.h"
@@ -33,7 +39,18 @@ double keyPosition(int i) {
     return row[i % 15];
 }
 
-void typing(benchmark::State& state, AnimationStyle style, double ratio) {
+// Writes a buffer larger than the last-level cache, so that what a frame left there is gone.
+void evictCaches() {
+    static std::vector<std::uint64_t> junk(64u << 20 >> 3);
+    static std::uint64_t round = 0;
+    ++round;
+    for (std::size_t i = 0; i < junk.size(); i += 8) {
+        junk[i] = round;
+    }
+    benchmark::ClobberMemory();
+}
+
+void typing(benchmark::State& state, AnimationStyle style, double ratio, bool cold) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
     AppSettings settings(store);
@@ -67,6 +84,11 @@ void typing(benchmark::State& state, AnimationStyle style, double ratio) {
         }
         state.ResumeTiming();
         for (int f = warmUpFrames; f < warmUpFrames + timedFrames; ++f) {
+            if (cold) {
+                state.PauseTiming();
+                evictCaches();
+                state.ResumeTiming();
+            }
             step(f);
         }
     }
@@ -80,16 +102,19 @@ void typing(benchmark::State& state, AnimationStyle style, double ratio) {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    for (AnimationStyle style : AnimationStyles::allCases) {
-        for (double ratio : {1.0, 2.0}) {
-            const std::string name = "typing/" + rawValue(style).toStdString() + "/" +
-                                     (ratio == 1.0 ? "1920x70" : "3840x140");
-            benchmark::RegisterBenchmark(name.c_str(), typing, style, ratio)
-                ->Unit(benchmark::kMillisecond)
-                ->MeasureProcessCPUTime()
-                ->Iterations(2)
-                ->Repetitions(3)
-                ->ReportAggregatesOnly(true);
+    for (const bool cold : {false, true}) {
+        for (AnimationStyle style : AnimationStyles::allCases) {
+            for (double ratio : {1.0, 2.0}) {
+                const std::string name = std::string(cold ? "typing_cold/" : "typing/") +
+                                         rawValue(style).toStdString() + "/" +
+                                         (ratio == 1.0 ? "1920x70" : "3840x140");
+                benchmark::RegisterBenchmark(name.c_str(), typing, style, ratio, cold)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MeasureProcessCPUTime()
+                    ->Iterations(2)
+                    ->Repetitions(3)
+                    ->ReportAggregatesOnly(true);
+            }
         }
     }
     benchmark::Initialize(&argc, argv);

@@ -342,6 +342,16 @@ bool Target::laysNothing(const ShadedBar& bar) const {
     return byteMul(channel, coverage) == 0;
 }
 
+namespace {
+
+// Asks for the cache lines of `count` pixels from `pixels`, to be written soon.
+inline void prefetchRow(const std::uint32_t* pixels, int count) {
+    __builtin_prefetch(pixels, 1);
+    __builtin_prefetch(pixels + count - 1, 1);
+}
+
+}  // namespace
+
 void Target::fill(const ShadedBar& bar, const Columns& kept) const {
     if (!(bar.width > 0) || !(bar.height > 0) || kept.m_count == 0) {
         return;
@@ -425,9 +435,20 @@ void Target::fill(const ShadedBar& bar, const Columns& kept) const {
     const qsizetype stride = m_stride;
     Cover rowCover(columns);
     Cover rowSteps(columns);
+    // A column walks the image a whole row apart at each step, which the processor's own
+    // prefetching does not follow, and between frames the image has left the cache: ask for the
+    // rows a few steps ahead.
+    constexpr int rowsAhead = 6;
+    const int lastPrefetched = std::min(lastRow, firstRow + rowsAhead - 1);
+    for (int row = firstRow; row <= lastPrefetched; ++row) {
+        prefetchRow(origin + row * stride + firstColumn, columns);
+    }
     for (int row = firstRow; row <= lastRow; ++row) {
         const auto [ya, yb] = rowSpan(row, ty, perRow);
         std::uint32_t* pixels = origin + row * stride + firstColumn;
+        if (row + rowsAhead <= lastRow) {
+            prefetchRow(pixels + rowsAhead * stride, columns);
+        }
 #if defined(__SSE2__)
         // Most rows of a tall bar: straight, the bar's whole height, past the strip. The same
         // steps as below with what they would find already known.
