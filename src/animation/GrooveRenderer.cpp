@@ -2,6 +2,7 @@
 
 #include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <numbers>
 #include <optional>
@@ -104,6 +105,29 @@ QPainterPath gemPath(double x, double y, double g) {
     }
     path.closeSubpath();
     return path;
+}
+
+// A gem's edge. Stroking the same diamond every frame is most of its cost, and a gem keeps its
+// size once its pulse is over: the outlines of the last few sizes are kept, about the origin.
+void strokeGemEdge(QPainter& painter, double x, double y, double g, const QColor& colour) {
+    constexpr double width = 1.4;
+    if (!ShapeFill::strokes(painter, width)) {
+        strokeFlat(painter, gemPath(x, y, g), colour, width);
+        return;
+    }
+    struct Kept {
+        double g = -1;
+        QPainterPath outline;
+    };
+    thread_local std::array<Kept, 4> kept;
+    thread_local std::size_t next = 0;
+    auto found = std::find_if(kept.begin(), kept.end(), [g](const Kept& k) { return k.g == g; });
+    if (found == kept.end()) {
+        found = kept.begin() + static_cast<std::ptrdiff_t>(next);
+        next = (next + 1) % kept.size();
+        *found = {g, ShapeFill::strokeOutline(gemPath(0, 0, g), width)};
+    }
+    fillShape(painter, found->outline.translated(x, y), colour);
 }
 
 void label(Scene& scene, const QString& text, QPointF at, double size, const QColor& textColour,
@@ -248,7 +272,7 @@ void drawNotes(Scene& s) {
         fillShape(f.p, gem, colour(hue, 0.4 * saturation, alpha));
         {
             GlowLayer layer = f.glowLayer(0.6);
-            strokeFlat(layer.painter(), gem, colour(0, 0, alpha * 0.85), 1.4);
+            strokeGemEdge(layer.painter(), x, y, g, colour(0, 0, alpha * 0.85));
         }
     }
 }

@@ -526,20 +526,24 @@ bool fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush) 
     return true;
 }
 
-bool strokePath(QPainter& painter, const QPainterPath& path, double width, const QBrush& brush) {
+bool strokes(const QPainter& painter, double width) {
     // Qt draws pens up to a device pixel wide as hairlines of its own.
-    if (width * deviceScale(painter.worldTransform()) <= 1) {
-        return false;
-    }
-    // The outline Qt's stroker makes of the pen, filled as Qt fills it.
+    return width * deviceScale(painter.worldTransform()) > 1;
+}
+
+QPainterPath strokeOutline(const QPainterPath& path, double width) {
+    // Qt's stroker as Qt's painter sets it up, its curve threshold left as it is: the outline
+    // does not depend on the device scale.
     QPainterPathStroker stroker;
     stroker.setWidth(width);
     stroker.setCapStyle(Qt::FlatCap);
     stroker.setJoinStyle(Qt::MiterJoin);
     stroker.setMiterLimit(10);
-    // The stroker's own curve threshold, as Qt's painter leaves it: the outline Qt fills does not
-    // depend on the device scale.
-    return fillPath(painter, stroker.createStroke(path), brush);
+    return stroker.createStroke(path);
+}
+
+bool strokePath(QPainter& painter, const QPainterPath& path, double width, const QBrush& brush) {
+    return strokes(painter, width) && fillPath(painter, strokeOutline(path, width), brush);
 }
 
 }  // namespace ShapeFill

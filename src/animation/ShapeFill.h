@@ -35,6 +35,10 @@ bool fillPath(QPainter& painter, const QPainterPath& path, const QBrush& brush);
 // Qt strokes paths of straight lines alone with a line rasteriser of its own, a few levels
 // apart from this; curves match it.
 bool strokePath(QPainter& painter, const QPainterPath& path, double width, const QBrush& brush);
+// Whether strokePath() takes a pen `width` wide on this painter.
+bool strokes(const QPainter& painter, double width);
+// The outline strokePath() fills: the same shape stroked again elsewhere can be this, moved.
+QPainterPath strokeOutline(const QPainterPath& path, double width);
 
 // An image painter that allows the direct route, looked at once for many ellipses in plain
 // colours (a frame's sparks): its pixels, transform and opacity as they were when it was taken.
