@@ -53,26 +53,17 @@ inline std::uint32_t sampleAcross(const std::uint32_t* row, int reduction, int l
 
 #if defined(__SSE2__)
 
-inline bool allZero(__m128i v) {
-    return _mm_movemask_epi8(_mm_cmpeq_epi32(v, _mm_setzero_si128())) == 0xffff;
-}
+using SpanBlend::allClear;
+using SpanBlend::lay4;
 
-inline void lay4(std::uint32_t* target, __m128i light) {
-    if (allZero(light)) {
-        return;
-    }
-    auto* at = reinterpret_cast<__m128i*>(target);
-    const __m128i below = _mm_loadu_si128(at);
-    _mm_storeu_si128(at, allZero(below) ? light : SpanBlend::over4(light, below));
-}
-
+// lay4 on two pixels (the low half of `light`).
 inline void lay2(std::uint32_t* target, __m128i light) {
-    if (allZero(light)) {
+    if (allClear(light)) {
         return;
     }
     auto* at = reinterpret_cast<__m128i*>(target);
     const __m128i below = _mm_loadl_epi64(at);
-    _mm_storel_epi64(at, allZero(below) ? light : SpanBlend::over4(light, below));
+    _mm_storel_epi64(at, allClear(below) ? light : SpanBlend::over4(light, below));
 }
 
 // The four layer pixels around a pair of layer pixels (left neighbour, the two, right
@@ -132,7 +123,7 @@ void layBlocks(const Taps& taps, std::uint32_t* target, std::integer_sequence<in
 template <int R>
 void layGroup(const std::uint32_t* row, std::uint32_t* target) {
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row - 1));
-    if (allZero(four)) {
+    if (allClear(four)) {
         return;
     }
     const Taps taps(four);
@@ -147,7 +138,7 @@ template <int R>
 void layOne(const std::uint32_t* row, std::uint32_t* target) {
     // Only i - 1 .. i + 1 count; the fourth pixel read is in the scratch row's padding.
     const __m128i four = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row - 1));
-    if (allZero(four)) {
+    if (allClear(four)) {
         return;
     }
     const Taps taps(four);
@@ -230,13 +221,7 @@ void mixRows(const std::uint32_t* top, const std::uint32_t* bottom, std::uint32_
         if (_mm256_testz_si256(light, light)) {
             continue;
         }
-        auto* at = reinterpret_cast<__m256i*>(target + i);
-        const __m256i below = _mm256_loadu_si256(at);
-        if (_mm256_testz_si256(below, below)) {
-            _mm256_storeu_si256(at, light);
-        } else {
-            _mm256_storeu_si256(at, SpanBlend::over8(light, below));
-        }
+        SpanBlend::lay8(target + i, light);
         _mm256_storeu_si256(from, zero);
     }
     return i;
@@ -380,7 +365,7 @@ void layAndClear(std::uint32_t* source, std::uint32_t* target, int count) {
     for (; i + 4 <= count; i += 4) {
         auto* from = reinterpret_cast<__m128i*>(source + i);
         const __m128i light = _mm_loadu_si128(from);
-        if (!allZero(light)) {
+        if (!allClear(light)) {
             lay4(target + i, light);
             _mm_storeu_si128(from, zero);
         }

@@ -192,17 +192,7 @@ struct RowSampler {
                             _mm256_castps_si256(_mm256_cmp_ps(d2, limit, _CMP_GE_OQ))),
             _mm256_cmpgt_epi32(index, outsideIndex));
         index = _mm256_blendv_epi8(index, outsideIndex, outside);
-        const __m256i source = _mm256_i32gather_epi32(lut, index, 4);
-        if (_mm256_testz_si256(source, source)) {
-            continue;
-        }
-        auto* pixels = reinterpret_cast<__m256i*>(row + x);
-        const __m256i below = _mm256_loadu_si256(pixels);
-        if (_mm256_testz_si256(below, below)) {
-            _mm256_storeu_si256(pixels, source);
-            continue;
-        }
-        _mm256_storeu_si256(pixels, SpanBlend::over8(source, below));
+        SpanBlend::lay8(row + x, _mm256_i32gather_epi32(lut, index, 4));
     }
     return x;
 }
@@ -229,7 +219,6 @@ void fillRow(std::uint32_t* row, int first, int last, int width, const RowSample
     const __m128i lanes = _mm_setr_epi32(0, 1, 2, 3);
     const __m128i lastX = _mm_set1_epi32(last);
     const __m128i outsideIndex = _mm_set1_epi32(s.table.samples);
-    const __m128i zero = _mm_setzero_si128();
     for (; x <= last && x <= width - 4; x += 4) {
         const __m128i xs = _mm_add_epi32(_mm_set1_epi32(x), lanes);
         const __m128 dx = _mm_sub_ps(_mm_add_ps(_mm_cvtepi32_ps(xs), half), cx);
@@ -242,19 +231,10 @@ void fillRow(std::uint32_t* row, int first, int last, int width, const RowSample
             _mm_or_si128(_mm_and_si128(outside, outsideIndex), _mm_andnot_si128(outside, index));
         alignas(16) std::array<std::int32_t, 4> at;
         _mm_store_si128(reinterpret_cast<__m128i*>(at.data()), index);
-        const __m128i source = _mm_setr_epi32(
-            static_cast<int>(s.table.lut[at[0]]), static_cast<int>(s.table.lut[at[1]]),
-            static_cast<int>(s.table.lut[at[2]]), static_cast<int>(s.table.lut[at[3]]));
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(source, zero)) == 0xffff) {
-            continue;
-        }
-        auto* pixels = reinterpret_cast<__m128i*>(row + x);
-        const __m128i below = _mm_loadu_si128(pixels);
-        if (_mm_movemask_epi8(_mm_cmpeq_epi32(below, zero)) == 0xffff) {
-            _mm_storeu_si128(pixels, source);
-            continue;
-        }
-        _mm_storeu_si128(pixels, SpanBlend::over4(source, below));
+        SpanBlend::lay4(row + x, _mm_setr_epi32(static_cast<int>(s.table.lut[at[0]]),
+                                                static_cast<int>(s.table.lut[at[1]]),
+                                                static_cast<int>(s.table.lut[at[2]]),
+                                                static_cast<int>(s.table.lut[at[3]])));
     }
 #endif
     for (; x <= last; ++x) {

@@ -29,6 +29,21 @@ inline __m128i over4(__m128i source, __m128i below) {
     ag = _mm_andnot_si128(redBlue, _mm_add_epi16(_mm_add_epi16(ag, _mm_srli_epi16(ag, 8)), round));
     return _mm_add_epi32(source, _mm_or_si128(ag, rb));
 }
+
+inline bool allClear(__m128i pixels) {
+    return _mm_movemask_epi8(_mm_cmpeq_epi32(pixels, _mm_setzero_si128())) == 0xffff;
+}
+
+// Four pixels of `source` laid over the four at `target`: a clear source leaves them, and over
+// clear pixels the source is stored as it is.
+inline void lay4(std::uint32_t* target, __m128i source) {
+    if (allClear(source)) {
+        return;
+    }
+    auto* at = reinterpret_cast<__m128i*>(target);
+    const __m128i below = _mm_loadu_si128(at);
+    _mm_storeu_si128(at, allClear(below) ? source : over4(source, below));
+}
 #endif
 
 #if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
@@ -46,6 +61,16 @@ inline __m128i over4(__m128i source, __m128i below) {
     ag = _mm256_andnot_si256(
         redBlue, _mm256_add_epi16(_mm256_add_epi16(ag, _mm256_srli_epi16(ag, 8)), round));
     return _mm256_add_epi32(source, _mm256_or_si256(ag, rb));
+}
+
+// lay4 on eight pixels.
+[[gnu::target("avx2")]] inline void lay8(std::uint32_t* target, __m256i source) {
+    if (_mm256_testz_si256(source, source)) {
+        return;
+    }
+    auto* at = reinterpret_cast<__m256i*>(target);
+    const __m256i below = _mm256_loadu_si256(at);
+    _mm256_storeu_si256(at, _mm256_testz_si256(below, below) ? source : over8(source, below));
 }
 #endif
 
