@@ -3,6 +3,7 @@
 #include <QPaintEvent>
 #include <QTest>
 #include <QTimer>
+#include <cstring>
 #include <memory>
 
 #include "animation/EqualizerModel.h"
@@ -63,6 +64,7 @@ namespace {
 // Keeps the picture in memory, as a presenter that reaches a screen keeps it there.
 struct PresenterLog {
     QImage image;
+    QImage screen;  // what the window shows: the picture as of each region presented
     bool refuse = false;
     std::vector<QRegion> presented;
 };
@@ -83,6 +85,17 @@ class MemoryPresenter final : public FramePresenter {
     }
     void present(const QRegion& region, QPoint origin) override {
         m_log.presented.push_back(region.translated(origin));
+        if (m_log.screen.size() != m_log.image.size()) {
+            m_log.screen = QImage(m_log.image.size(), QImage::Format_ARGB32_Premultiplied);
+            m_log.screen.fill(QColor(255, 0, 255));  // never presented: shows as a difference
+        }
+        const QRegion shown = region & m_log.image.rect();
+        for (const QRect& rect : shown) {
+            for (int y = rect.top(); y <= rect.bottom(); ++y) {
+                std::memcpy(m_log.screen.scanLine(y) + 4 * rect.left(),
+                            m_log.image.constScanLine(y) + 4 * rect.left(), 4 * rect.width());
+            }
+        }
     }
     void release() override { m_log.image = QImage(); }
 
@@ -241,8 +254,9 @@ TEST_P(EqualizerViewPresentTest, PresentedPictureIsTheWholeFrame) {
             model.keyPressed(0.7, style, false);
         }
         fire(frameTimer(view));
-        EXPECT_EQ(largestDifference(log.image, wholeFrame(model, settings, clock, view.size())), 0)
-            << "tick " << tick;
+        const QImage whole = wholeFrame(model, settings, clock, view.size());
+        EXPECT_EQ(largestDifference(log.image, whole), 0) << "tick " << tick;
+        EXPECT_EQ(largestDifference(log.screen, whole), 0) << "tick " << tick << ", on screen";
     }
     if (style == AnimationStyle::ripple) {
         EXPECT_LT(log.presented.back().boundingRect().width(), view.width())
@@ -254,6 +268,7 @@ TEST_P(EqualizerViewPresentTest, PresentedPictureIsTheWholeFrame) {
     fire(frameTimer(view));
     EXPECT_TRUE((QRegion(view.rect()) - log.presented.back()).isEmpty())
         << "what Qt painted is presented again";
+    EXPECT_EQ(largestDifference(log.screen, wholeFrame(model, settings, clock, view.size())), 0);
 
     clock.advance(3.5);  // everything has expired and the model goes idle
     fire(model.findChild<QTimer*>(QString::fromLatin1(EqualizerModel::kIdleTimerName)));
@@ -265,6 +280,8 @@ TEST_P(EqualizerViewPresentTest, PresentedPictureIsTheWholeFrame) {
     QCoreApplication::processEvents();
     EXPECT_EQ(largestDifference(log.image, wholeFrame(model, settings, clock, view.size())), 0)
         << "the next press starts a picture afresh";
+    EXPECT_EQ(largestDifference(log.screen, wholeFrame(model, settings, clock, view.size())), 0)
+        << "and puts it on screen whole";
 }
 
 // A presenter that cannot take the window's frames is let go; frames then go through Qt.
