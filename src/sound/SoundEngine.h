@@ -11,7 +11,7 @@
 
 #include "base/UniformRandom.h"
 #include "model/SoundStyle.h"
-#include "platform/audio/AudioOutput.h"
+#include "platform/playback/AudioOutput.h"
 
 // Plays the typing sounds. A sound's buffers are synthesized once, when it is chosen (prepare)
 // or else at its first play, and kept for the life of the process; after that a key press costs

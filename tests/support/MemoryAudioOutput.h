@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/AudioOutput.h"
 #include "platform/audio/VoiceMixer.h"
+#include "platform/playback/AudioOutput.h"
 
 // An audio output without a device: it mixes into memory, so a test pulls the samples the
 // speakers would get with render(), and it records what the engine asked of it.

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "base/Logging.h"
-#include "platform/audio/AudioOutput.h"
 #include "platform/audio/VoiceMixer.h"
+#include "platform/playback/AudioOutput.h"
 
 struct pa_context;
 struct pa_stream;

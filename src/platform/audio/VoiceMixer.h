@@ -6,7 +6,7 @@
 #include <mutex>
 #include <vector>
 
-#include "platform/audio/AudioOutput.h"
+#include "platform/playback/AudioOutput.h"
 
 // Our replacement for a player-node graph: a fixed set of voices, each playing at most one buffer
 // from its start to its end, summed under one master gain. The main thread schedules, the audio
