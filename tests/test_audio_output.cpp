@@ -12,6 +12,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "app/SharedInstances.h"
 #include "platform/audio/AudioSinkOutput.h"
 #include "sound/SoundEngine.h"
 #include "sound/SoundRecipes.h"
@@ -464,7 +465,7 @@ TEST_F(NullSinkTest, SoundComesBackAfterTheServerWasAwayForSeconds) {
 // Run by the test below in a process of its own: one sound through the application's engine, then
 // the ordinary end of the program.
 TEST(AudioQuitChild, DISABLED_PlayOneSoundAndQuit) {
-    SoundEngine::shared().play(SoundStyle::click, 0.5, 1.0);
+    SharedInstances::soundEngine().play(SoundStyle::click, 0.5, 1.0);
     QTest::qWait(500);
 }
 

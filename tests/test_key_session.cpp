@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/input/KeySession.h"
+#include "app/KeySession.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include "animation/EqualizerModel.h"
 #include "animation/EqualizerView.h"
 #include "app/KeyboardMonitor.h"
+#include "app/SharedInstances.h"
 #include "base/Localization.h"
 #include "base/UniformRandom.h"
 #include "hotkeys/HotKeyManager.h"
@@ -24,6 +25,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontWindowWatcher.h"
 #include "platform/x11/X11ShmPresenter.h"
+#include "settings/HotKeySettingsPage.h"
 #include "settings/PanelServices.h"
 #include "settings/SettingsView.h"
 #include "settings/VersionSection.h"
@@ -38,6 +40,12 @@ namespace {
 std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
     KeyboardMonitor* monitor = contents.keyboardMonitor;
     PanelServices services = PanelServices::standard();
+    services.playSound = [](SoundStyle style, double position, double volume) {
+        SharedInstances::soundEngine().play(style, position, volume);
+    };
+    services.makeHotKeysPage = [](QWidget* parent) -> QWidget* {
+        return new HotKeySettingsPage(SharedInstances::hotKeyManager(), parent);
+    };
     services.makeUpdateSection = [](QWidget* parent) -> QWidget* {
         return new VersionSection(UpdateChecker::shared(), parent);
     };
@@ -158,15 +166,15 @@ void DesktopServices::requestInputMonitoring(KeyboardMonitor& monitor) {
 }
 
 void DesktopServices::playSound(SoundStyle sound, double position, double volume) {
-    SoundEngine::shared().play(sound, position, volume);
+    SharedInstances::soundEngine().play(sound, position, volume);
 }
 
 void DesktopServices::prepareSound(SoundStyle sound) {
-    SoundEngine::shared().prepare(sound);
+    SharedInstances::soundEngine().prepare(sound);
 }
 
 void DesktopServices::stopSound() {
-    SoundEngine::shared().stop();
+    SharedInstances::soundEngine().stop();
 }
 
 // The updater comes into being when it is first asked, as the status icon is first drawn.
@@ -193,7 +201,7 @@ std::optional<QString> DesktopServices::availableUpdateVersion() const {
 }
 
 void DesktopServices::setHotKeyHandler(std::function<void(HotKeyAction)> handler) {
-    HotKeyManager::shared().onAction = std::move(handler);
+    SharedInstances::hotKeyManager().onAction = std::move(handler);
 }
 
 void DesktopServices::showShareWindow(TypingStats& stats, AppSettings& settings) {

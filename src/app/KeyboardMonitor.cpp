@@ -2,15 +2,16 @@
 
 #include <QDesktopServices>
 
+#include "app/KeySession.h"
+#include "app/SharedInstances.h"
 #include "model/KeyPositions.h"
-#include "platform/input/KeySession.h"
 #include "platform/input/VirtualKeyCodes.h"
 #include "sound/SoundEngine.h"
 
 namespace {
 KeyboardMonitor::SoundPlayer defaultSoundPlayer() {
     return [](SoundStyle style, double position, double volume) {
-        SoundEngine::shared().play(style, position, volume);
+        SharedInstances::soundEngine().play(style, position, volume);
     };
 }
 }  // namespace

@@ -1,20 +1,5 @@
 #include "hotkeys/HotKeyManager.h"
 
-#include <QCoreApplication>
-#include <QPointer>
-
-#include "platform/input/KeySession.h"
-
-HotKeyManager& HotKeyManager::shared() {
-    // Owned by the application object, so it goes away with the event loop it lives on.
-    static QPointer<HotKeyManager> instance;
-    if (!instance) {
-        instance = new HotKeyManager(SettingsStore::standard(), KeySession::makeHotKeyRegistrar(),
-                                     QCoreApplication::instance());
-    }
-    return *instance;
-}
-
 HotKeyManager::HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
                              QObject* parent)
     : QObject(parent), m_store(store), m_registrar(std::move(registrar)) {

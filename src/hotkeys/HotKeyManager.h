@@ -21,10 +21,6 @@ class HotKeyManager : public QObject {
     Q_OBJECT
 
   public:
-    // The application's instance, created on first use with the user's store and the session's
-    // way of registering shortcuts (X11 grabs, or listening to the keyboards on Wayland).
-    static HotKeyManager& shared();
-
     // Loads the stored shortcuts and registers them. Nothing is written.
     HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
                   QObject* parent = nullptr);

@@ -7,19 +7,13 @@
 #include <QTimer>
 
 #include "animation/StyleSwatch.h"
-#include "hotkeys/HotKeyManager.h"
-#include "settings/HotKeySettingsPage.h"
 
 #include "platform/desktop/LaunchAtLogin.h"
 #include "platform/evdev/AccessHelpPage.h"
-#include "sound/SoundEngine.h"
 #include "update/BundleInfo.h"
 
 PanelServices PanelServices::standard() {
     PanelServices services;
-    services.playSound = [](SoundStyle style, double position, double volume) {
-        SoundEngine::shared().play(style, position, volume);
-    };
     services.isLaunchAtLoginEnabled = [] { return LaunchAtLogin::isEnabled(); };
     services.setLaunchAtLogin = [](bool enabled) {
         LaunchAtLogin::setEnabled(enabled, BundleInfo::launchExecutable());
@@ -45,9 +39,6 @@ PanelServices PanelServices::standard() {
     services.paintStyleSwatch = [](QPainter& painter, const QRectF& rect, AnimationStyle style,
                                    const Theme& theme) {
         StyleSwatch::paint(painter, rect, style, theme);
-    };
-    services.makeHotKeysPage = [](QWidget* parent) -> QWidget* {
-        return new HotKeySettingsPage(HotKeyManager::shared(), parent);
     };
     return services;
 }

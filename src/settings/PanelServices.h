@@ -12,8 +12,10 @@ class QWidget;
 
 // Everything the panel asks of the world outside its settings: sound, the login item, the
 // clipboard, URLs, quitting, delayed work, and the pieces other parts of the app build for it.
-// standard() wires the real ones; tests hand in recorders.
+// standard() wires the real ones the panel's own layers reach; the application adds those that
+// sit on a backend it chooses. Tests hand in recorders.
 struct PanelServices {
+    // Silent without it.
     std::function<void(SoundStyle style, double position, double volume)> playSound;
     std::function<bool()> isLaunchAtLoginEnabled;
     std::function<void(bool enabled)> setLaunchAtLogin;
@@ -31,5 +33,6 @@ struct PanelServices {
     // The shortcuts page; without it the page says shortcuts are unavailable.
     std::function<QWidget*(QWidget* parent)> makeHotKeysPage;
 
+    // Everything but the sound, the shortcuts page and the version section.
     static PanelServices standard();
 };

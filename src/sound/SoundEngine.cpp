@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "platform/audio/AudioSinkOutput.h"
 #include "sound/SoundRecipes.h"
 
 namespace {
@@ -33,12 +32,6 @@ SoundEngine::SoundEngine(std::unique_ptr<AudioOutput> output, UniformRandom& ran
     : m_output(std::move(output)), m_random(random), m_preparation(preparation) {}
 
 SoundEngine::~SoundEngine() = default;
-
-SoundEngine& SoundEngine::shared() {
-    static SoundEngine engine(std::make_unique<AudioSinkOutput>(), SystemUniformRandom::instance(),
-                              Preparation::onItsOwnThread);
-    return engine;
-}
 
 void SoundEngine::prepare(SoundStyle style) {
     if (style == SoundStyle::off || isPrepared(style) || m_inFlight.contains(style)) {

@@ -35,11 +35,6 @@ class SoundEngine {
     SoundEngine(const SoundEngine&) = delete;
     SoundEngine& operator=(const SoundEngine&) = delete;
 
-    // The one engine of the application, over the system's audio output; created on first use,
-    // without touching the audio device until the first sound. It makes sounds on threads of
-    // their own, so the key that first plays one never waits for it.
-    static SoundEngine& shared();
-
     // Makes `style`'s buffers ahead of its first press, unless they are made or being made.
     void prepare(SoundStyle style);
     // Plays `style` for a key at `position` (0...1 from the keyboard's left edge, clamped) at

@@ -1,4 +1,4 @@
-#include "platform/input/KeySession.h"
+#include "app/KeySession.h"
 
 #include "base/Logging.h"
 #include "platform/evdev/EvdevKeySource.h"

@@ -1,0 +1,31 @@
+#include "app/SharedInstances.h"
+
+#include <QCoreApplication>
+#include <QPointer>
+
+#include "app/KeySession.h"
+#include "base/UniformRandom.h"
+#include "hotkeys/HotKeyManager.h"
+#include "platform/audio/AudioSinkOutput.h"
+#include "platform/store/SettingsStore.h"
+#include "sound/SoundEngine.h"
+
+namespace SharedInstances {
+
+SoundEngine& soundEngine() {
+    static SoundEngine engine(std::make_unique<AudioSinkOutput>(), SystemUniformRandom::instance(),
+                              SoundEngine::Preparation::onItsOwnThread);
+    return engine;
+}
+
+HotKeyManager& hotKeyManager() {
+    // Owned by the application object, so it goes away with the event loop it lives on.
+    static QPointer<HotKeyManager> instance;
+    if (!instance) {
+        instance = new HotKeyManager(SettingsStore::standard(), KeySession::makeHotKeyRegistrar(),
+                                     QCoreApplication::instance());
+    }
+    return *instance;
+}
+
+}  // namespace SharedInstances
