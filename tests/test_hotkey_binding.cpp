@@ -6,36 +6,21 @@
 #include "hotkeys/HotKeyAction.h"
 #include "hotkeys/HotKeyBinding.h"
 #include "hotkeys/HotKeyStore.h"
-#include "platform/x11/KeyboardLayout.h"
+#include "platform/x11/X11KeyboardLayout.h"
+#include "support/FakeKeyboardLayout.h"
 #include "support/TempConfig.h"
 
 namespace {
 
 // A US layout for the few keys these tests name, a dead key at 33 and 10 as the ISO key.
-std::optional<QString> usLayout(int code) {
-    switch (code) {
-        case 0:
-            return QStringLiteral("a");
-        case 4:
-            return QStringLiteral("h");
-        case 38:
-            return QStringLiteral("j");
-        case 40:
-            return QStringLiteral("k");
-        case 10:
-            return QStringLiteral("§");
-        case 16:
-            return QStringLiteral("y");
-        default:
-            return std::nullopt;
-    }
+FakeKeyboardLayout usLayout() {
+    return FakeKeyboardLayout({{0, QStringLiteral("a")},
+                               {4, QStringLiteral("h")},
+                               {38, QStringLiteral("j")},
+                               {40, QStringLiteral("k")},
+                               {10, QStringLiteral("§")},
+                               {16, QStringLiteral("y")}});
 }
-
-class WithLayout : public ::testing::Test {
-  protected:
-    void SetUp() override { KeyboardLayout::setLookupForTesting(usLayout); }
-    void TearDown() override { KeyboardLayout::setLookupForTesting({}); }
-};
 
 TEST(HotKeyActionTest, RawValuesTitlesAndDefaults) {
     struct Row {
@@ -78,7 +63,8 @@ TEST(ModifierKeyTest, RawValuesAndMasks) {
     EXPECT_FALSE(modifierKeyFromRawValue(QStringLiteral("fn")).has_value());
 }
 
-TEST_F(WithLayout, DisplayShowsModifiersInFixedOrderThenTheKey) {
+TEST(HotKeyBindingTest, DisplayShowsModifiersInFixedOrderThenTheKey) {
+    FakeKeyboardLayout layout = usLayout();
     struct Case {
         HotKeyBinding binding;
         const char* expected;
@@ -103,15 +89,16 @@ TEST_F(WithLayout, DisplayShowsModifiersInFixedOrderThenTheKey) {
         {{0xFFFFFFFFu, 0}, "?"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(c.binding.display(), QString::fromUtf8(c.expected))
+        EXPECT_EQ(c.binding.display(layout), QString::fromUtf8(c.expected))
             << c.binding.keyCode << "/" << c.binding.carbonModifiers;
     }
 }
 
 TEST(HotKeyBindingTest, WithoutAnXDisplayUnnamedKeysShowAQuestionMark) {
     qunsetenv("DISPLAY");
-    EXPECT_EQ((HotKeyBinding{4, 0x900}).display(), QStringLiteral("Alt+Super+?"));
-    EXPECT_EQ((HotKeyBinding{49, 0x100}).display(), QStringLiteral("Super+Space"));
+    X11KeyboardLayout layout;
+    EXPECT_EQ((HotKeyBinding{4, 0x900}).display(layout), QStringLiteral("Alt+Super+?"));
+    EXPECT_EQ((HotKeyBinding{49, 0x100}).display(layout), QStringLiteral("Super+Space"));
 }
 
 TEST(HotKeyBindingTest, ModifiersComeFromTheKnownBitsOnly) {

@@ -12,6 +12,7 @@
 #include "platform/input/VirtualKeyCodes.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/PanelWidgets.h"
+#include "support/FakeKeyboardLayout.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -37,6 +38,7 @@ class HotKeyPageTest : public ::testing::Test {
   protected:
     TempConfig config;
     std::set<std::pair<quint32, quint32>> taken;
+    FakeKeyboardLayout layout{{{kKeyJ, QStringLiteral("j")}}};
     std::unique_ptr<HotKeyManager> manager;
     std::unique_ptr<HotKeySettingsPage> page;
 
@@ -44,7 +46,7 @@ class HotKeyPageTest : public ::testing::Test {
         AppLanguage::overrideForTesting(false);
         manager = std::make_unique<HotKeyManager>(config.store(),
                                                   std::make_unique<FakeRegistrar>(&taken));
-        page = std::make_unique<HotKeySettingsPage>(*manager);
+        page = std::make_unique<HotKeySettingsPage>(*manager, layout);
         page->resize(436, 400);
         page->show();
     }
@@ -57,11 +59,11 @@ class HotKeyPageTest : public ::testing::Test {
     }
 
     QString fieldText(HotKeyAction action) const { return page->keyField(action)->text(); }
-    // Letter names come from the X keyboard layout, which the offscreen tests do not have.
-    static QString shown(quint32 keyCode, quint32 mask) {
-        return HotKeyBinding{keyCode, mask}.display();
+    // Letter names come from the layout the page was given.
+    QString shown(quint32 keyCode, quint32 mask) {
+        return HotKeyBinding{keyCode, mask}.display(layout);
     }
-    static QString shownDefault(HotKeyAction action) { return defaultBinding(action)->display(); }
+    QString shownDefault(HotKeyAction action) { return defaultBinding(action)->display(layout); }
     std::optional<HotKeyBinding> stored(HotKeyAction action) const {
         const HotKeyBindings loaded = HotKeyStore::load(*config.reopen());
         const auto it = loaded.find(action);
@@ -74,6 +76,9 @@ TEST_F(HotKeyPageTest, ShowsTheDefaults) {
         EXPECT_EQ(fieldText(action), shownDefault(action));
         EXPECT_TRUE(fieldText(action).startsWith("Alt+Super+"));
     }
+    // The letter is the one the page's layout prints; keys it prints nothing for have none.
+    EXPECT_EQ(fieldText(HotKeyAction::nextStyle), "Alt+Super+J");
+    EXPECT_EQ(fieldText(HotKeyAction::togglePanel), "Alt+Super+?");
     EXPECT_FALSE(page->recordingLine()->isVisible());
     EXPECT_FALSE(page->conflictLine()->isVisible());
 }

@@ -23,6 +23,7 @@
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
 #include "platform/input/HotKeyRegistrar.h"
+#include "platform/input/KeyboardLayout.h"
 #include "settings/GeneralSection.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/KeyboardAlignSection.h"
@@ -67,6 +68,7 @@ class PanelTest : public ::testing::Test {
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<TypingStats> stats;
     std::unique_ptr<HotKeyManager> hotKeys;
+    NullKeyboardLayout layout;
     std::vector<std::tuple<SoundStyle, double, double>> played;
     std::vector<Delayed> delayed;
     QStringList copied;
@@ -107,7 +109,7 @@ class PanelTest : public ::testing::Test {
             delayed.push_back({seconds, context, std::move(work)});
         };
         s.makeHotKeysPage = [this](QWidget* parent) -> QWidget* {
-            return new HotKeySettingsPage(*hotKeys, parent);
+            return new HotKeySettingsPage(*hotKeys, layout, parent);
         };
         return s;
     }

@@ -44,7 +44,8 @@ std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
         SharedInstances::soundEngine().play(style, position, volume);
     };
     services.makeHotKeysPage = [](QWidget* parent) -> QWidget* {
-        return new HotKeySettingsPage(SharedInstances::hotKeyManager(), parent);
+        return new HotKeySettingsPage(SharedInstances::hotKeyManager(),
+                                      SharedInstances::keyboardLayout(), parent);
     };
     services.makeUpdateSection = [](QWidget* parent) -> QWidget* {
         return new VersionSection(UpdateChecker::shared(), parent);

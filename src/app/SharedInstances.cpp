@@ -8,6 +8,7 @@
 #include "hotkeys/HotKeyManager.h"
 #include "platform/audio/AudioSinkOutput.h"
 #include "platform/store/SettingsStore.h"
+#include "platform/x11/X11KeyboardLayout.h"
 #include "sound/SoundEngine.h"
 
 namespace SharedInstances {
@@ -26,6 +27,11 @@ HotKeyManager& hotKeyManager() {
                                      QCoreApplication::instance());
     }
     return *instance;
+}
+
+KeyboardLayout& keyboardLayout() {
+    static X11KeyboardLayout layout;
+    return layout;
 }
 
 }  // namespace SharedInstances

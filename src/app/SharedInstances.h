@@ -1,6 +1,7 @@
 #pragma once
 
 class HotKeyManager;
+class KeyboardLayout;
 class SoundEngine;
 
 // The application's single instances of the parts that sit on a backend, each made on first use
@@ -16,5 +17,8 @@ SoundEngine& soundEngine();
 // The shortcuts with the user's store and the session's way of registering them (X11 grabs, or
 // listening to the keyboards on Wayland).
 HotKeyManager& hotKeyManager();
+
+// The layout shortcuts are shown in, read from the X server's keymap.
+KeyboardLayout& keyboardLayout();
 
 }  // namespace SharedInstances

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <utility>
 
-#include "platform/x11/KeyboardLayout.h"
+#include "platform/input/KeyboardLayout.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ std::set<ModifierKey> HotKeyBinding::modifiers() const {
     return present;
 }
 
-QString HotKeyBinding::display() const {
+QString HotKeyBinding::display(KeyboardLayout& layout) const {
     // Written the way Linux desktops write shortcuts; command is the Super key, option is Alt.
     static const std::pair<quint32, const char*> names[] = {
         {ModifierKeys::kControlMask, "Ctrl+"},
@@ -68,16 +68,16 @@ QString HotKeyBinding::display() const {
             text += QLatin1String(name);
         }
     }
-    return text + keyName(keyCode);
+    return text + keyName(keyCode, layout);
 }
 
-QString HotKeyBinding::keyName(quint32 keyCode) {
+QString HotKeyBinding::keyName(quint32 keyCode, KeyboardLayout& layout) {
     const auto special = specialKeys().constFind(keyCode);
     if (special != specialKeys().cend()) {
         return special.value();
     }
     if (keyCode <= 0xFFFF) {
-        if (const auto character = KeyboardLayout::character(static_cast<int>(keyCode))) {
+        if (const auto character = layout.character(static_cast<int>(keyCode))) {
             if (!character->isEmpty()) {
                 return character->toUpper();
             }

@@ -9,6 +9,8 @@
 
 #include "hotkeys/ModifierKey.h"
 
+class KeyboardLayout;
+
 // A key combination: a virtual key code and a modifier mask (command 0x100, shift 0x200,
 // option 0x800, control 0x1000; other bits are carried along and mean nothing).
 struct HotKeyBinding {
@@ -21,14 +23,14 @@ struct HotKeyBinding {
     bool hasAnyModifier() const { return (carbonModifiers & ModifierKeys::kAnyModifierMask) != 0; }
 
     // "Ctrl+Alt+Shift+Super+" in that fixed order for the modifiers present, then the key's
-    // name: Alt+Super+H.
-    QString display() const;
+    // name in `layout`: Alt+Super+H.
+    QString display(KeyboardLayout& layout) const;
 
     // {"keyCode": …, "carbonModifiers": …}; both required, each an integer that fits 32 bits.
     QJsonObject toJson() const;
     static std::optional<HotKeyBinding> fromJson(const QJsonValue& value);
 
-    // The name of a key: a symbol or fixed name for the keys that have one, else what the current
-    // keyboard layout prints for it, upper-cased, else "?".
-    static QString keyName(quint32 keyCode);
+    // The name of a key: a symbol or fixed name for the keys that have one, else what `layout`
+    // prints for it, upper-cased, else "?".
+    static QString keyName(quint32 keyCode, KeyboardLayout& layout);
 };

@@ -151,8 +151,9 @@ bool KeyRecorder::eventFilter(QObject* watched, QEvent* event) {
     return code ? handleKey(*code, key->modifiers()) : true;
 }
 
-HotKeySettingsPage::HotKeySettingsPage(HotKeyManager& manager, QWidget* parent)
-    : QWidget(parent), m_manager(manager) {
+HotKeySettingsPage::HotKeySettingsPage(HotKeyManager& manager, KeyboardLayout& layout,
+                                       QWidget* parent)
+    : QWidget(parent), m_manager(manager), m_layout(layout) {
     using namespace PanelStyle;
     setObjectName(QStringLiteral("hotKeySettingsPage"));
     auto* column = new QVBoxLayout(this);
@@ -320,9 +321,10 @@ void HotKeySettingsPage::refresh() {
                                .minimumWidth = 74};
         QString text;
         if (recording) {
-            text = m_draft ? m_draft->display() : AppLanguage::text("按下组合…", "Press keys…");
+            text = m_draft ? m_draft->display(m_layout)
+                           : AppLanguage::text("按下组合…", "Press keys…");
         } else if (hasBinding) {
-            text = bound->second.display();
+            text = bound->second.display(m_layout);
             look.color = m_manager.conflicts().count(action) ? orange() : primary();
         } else {
             text = AppLanguage::text("未设置", "Off");
@@ -347,9 +349,9 @@ void HotKeySettingsPage::refresh() {
     if (m_recording) {
         m_recordingLine->setText(
             m_draft ? (AppLanguage::isChinese()
-                           ? QStringLiteral("将设为 ") + m_draft->display() +
+                           ? QStringLiteral("将设为 ") + m_draft->display(m_layout) +
                                  QStringLiteral("，按 Enter 确认")
-                           : QStringLiteral("Will be set to ") + m_draft->display() +
+                           : QStringLiteral("Will be set to ") + m_draft->display(m_layout) +
                                  QStringLiteral(" — press Enter to confirm"))
                     : AppLanguage::text("请按下新的组合…", "Press a key combination…"));
     }

@@ -11,6 +11,7 @@
 #include "hotkeys/HotKeyBinding.h"
 
 class HotKeyManager;
+class KeyboardLayout;
 class PanelButton;
 class QLabel;
 
@@ -44,7 +45,8 @@ class HotKeySettingsPage : public QWidget {
     Q_OBJECT
 
   public:
-    explicit HotKeySettingsPage(HotKeyManager& manager, QWidget* parent = nullptr);
+    // Keys are named as `layout` prints them; both must outlive the page.
+    HotKeySettingsPage(HotKeyManager& manager, KeyboardLayout& layout, QWidget* parent = nullptr);
 
     std::optional<HotKeyAction> recording() const { return m_recording; }
     std::optional<HotKeyBinding> draft() const { return m_draft; }
@@ -67,6 +69,7 @@ class HotKeySettingsPage : public QWidget {
     void refresh();
 
     HotKeyManager& m_manager;
+    KeyboardLayout& m_layout;
     std::optional<HotKeyAction> m_recording;
     std::optional<HotKeyBinding> m_draft;
     KeyRecorder* m_recorder = nullptr;

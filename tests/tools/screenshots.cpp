@@ -21,6 +21,7 @@
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
 #include "platform/input/HotKeyRegistrar.h"
+#include "platform/x11/X11KeyboardLayout.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/SettingsView.h"
 #include "share/ShareCardRenderer.h"
@@ -53,6 +54,7 @@ bool panel(const QDir& folder) {
     AppSettings settings(config.store(), &themes);
     TypingStats stats(config.store(), clock);
     HotKeyManager hotKeys(config.store(), std::make_unique<SilentRegistrar>());
+    X11KeyboardLayout layout;
     for (int i = 0; i < 3210; ++i) {
         stats.recordKeystroke();
     }
@@ -69,8 +71,8 @@ bool panel(const QDir& folder) {
             services.openUrl = [](const QUrl&) {};
             services.quit = [] {};
             services.after = [](double, QObject*, std::function<void()>) {};
-            services.makeHotKeysPage = [&hotKeys](QWidget* parent) -> QWidget* {
-                return new HotKeySettingsPage(hotKeys, parent);
+            services.makeHotKeysPage = [&hotKeys, &layout](QWidget* parent) -> QWidget* {
+                return new HotKeySettingsPage(hotKeys, layout, parent);
             };
             SettingsView view(
                 SettingsView::Inputs{.settings = settings,

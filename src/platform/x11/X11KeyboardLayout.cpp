@@ -1,4 +1,4 @@
-#include "platform/x11/KeyboardLayout.h"
+#include "platform/x11/X11KeyboardLayout.h"
 
 #include <xcb/xcb.h>
 // The xkb protocol header names a field "explicit".
@@ -12,7 +12,6 @@
 
 #include "platform/input/VirtualKeyCodes.h"
 
-namespace KeyboardLayout {
 namespace {
 
 struct XkbDeleter {
@@ -22,10 +21,12 @@ struct XkbDeleter {
     void operator()(xcb_connection_t* p) const { xcb_disconnect(p); }
 };
 
-// One connection to the X server kept for the life of the process; the keymap is fetched once
+}  // namespace
+
+// One connection to the X server kept for the life of the layout; the keymap is fetched once
 // and again only when the server announces a new one, while the active group is read fresh on
 // every lookup (switching layouts changes the group, not the keymap).
-class X11Layout {
+class X11KeyboardLayout::Reader {
   public:
     std::optional<QString> character(int virtualKeyCode) {
         const auto keycode = VirtualKeyCodes::toNativeScanCode(virtualKeyCode);
@@ -128,23 +129,10 @@ class X11Layout {
     bool m_failed = false;
 };
 
-std::function<std::optional<QString>(int)>& testLookup() {
-    static std::function<std::optional<QString>(int)> lookup;
-    return lookup;
+X11KeyboardLayout::X11KeyboardLayout() : m_reader(std::make_unique<Reader>()) {}
+
+X11KeyboardLayout::~X11KeyboardLayout() = default;
+
+std::optional<QString> X11KeyboardLayout::character(int virtualKeyCode) {
+    return m_reader->character(virtualKeyCode);
 }
-
-}  // namespace
-
-std::optional<QString> character(int virtualKeyCode) {
-    if (testLookup()) {
-        return testLookup()(virtualKeyCode);
-    }
-    static X11Layout layout;
-    return layout.character(virtualKeyCode);
-}
-
-void setLookupForTesting(std::function<std::optional<QString>(int)> lookup) {
-    testLookup() = std::move(lookup);
-}
-
-}  // namespace KeyboardLayout
