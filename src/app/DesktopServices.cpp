@@ -3,6 +3,7 @@
 #include <unistd.h>
 #include <QApplication>
 #include <QClipboard>
+#include <QDesktopServices>
 #include <QGuiApplication>
 
 #include "animation/EqualizerModel.h"
@@ -19,6 +20,7 @@
 #include "platform/desktop/PowerSaverMonitor.h"
 #include "platform/desktop/ReducedMotionMonitor.h"
 #include "platform/desktop/ScreenEnvironment.h"
+#include "platform/evdev/AccessHelpPage.h"
 #include "platform/shell/OverlayWindow.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
@@ -42,6 +44,13 @@ std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
     PanelServices services = PanelServices::standard();
     services.playSound = [](SoundStyle style, double position, double volume) {
         SharedInstances::soundEngine().play(style, position, volume);
+    };
+    // No settings app grants keyboard access on Linux; the help page explains the two ways.
+    services.openPermissionHelp = [] {
+        const QUrl page = AccessHelpPage::url();
+        if (!page.isEmpty()) {
+            QDesktopServices::openUrl(page);
+        }
     };
     services.makeHotKeysPage = [](QWidget* parent) -> QWidget* {
         return new HotKeySettingsPage(SharedInstances::hotKeyManager(),

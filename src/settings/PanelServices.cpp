@@ -7,9 +7,7 @@
 #include <QTimer>
 
 #include "animation/StyleSwatch.h"
-
 #include "platform/desktop/LaunchAtLogin.h"
-#include "platform/evdev/AccessHelpPage.h"
 #include "update/BundleInfo.h"
 
 PanelServices PanelServices::standard() {
@@ -25,13 +23,6 @@ PanelServices PanelServices::standard() {
     };
     services.openUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
     services.quit = [] { QCoreApplication::quit(); };
-    // No settings app grants keyboard access on Linux; the help page explains the two ways.
-    services.openPermissionHelp = [] {
-        const QUrl page = AccessHelpPage::url();
-        if (!page.isEmpty()) {
-            QDesktopServices::openUrl(page);
-        }
-    };
     services.after = [](double seconds, QObject* context, std::function<void()> work) {
         QTimer::singleShot(static_cast<int>(seconds * 1000.0 + 0.5), Qt::PreciseTimer, context,
                            std::move(work));

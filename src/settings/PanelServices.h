@@ -22,7 +22,8 @@ struct PanelServices {
     std::function<void(const QString& text)> copyText;
     std::function<void(const QUrl& url)> openUrl;
     std::function<void()> quit;
-    // Where the banner's second button leads: the help on giving the app access to keyboards.
+    // Where the banner's second button leads: the help on giving the app access to keyboards;
+    // the button does nothing without it.
     std::function<void()> openPermissionHelp;
     // Runs `work` after `seconds` on the main thread unless `context` is gone by then.
     std::function<void(double seconds, QObject* context, std::function<void()> work)> after;
@@ -33,6 +34,6 @@ struct PanelServices {
     // The shortcuts page; without it the page says shortcuts are unavailable.
     std::function<QWidget*(QWidget* parent)> makeHotKeysPage;
 
-    // Everything but the sound, the shortcuts page and the version section.
+    // Everything but the sound, the access help, the shortcuts page and the version section.
     static PanelServices standard();
 };
