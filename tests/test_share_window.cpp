@@ -18,6 +18,7 @@
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
+#include "platform/shell/WindowManagerHints.h"
 #include "share/ShareCardWindowController.h"
 #include "share/SharePickers.h"
 #include "share/SharePreview.h"
@@ -326,4 +327,26 @@ TEST_F(ShareWindowTest, TheWindowOffersOnlyATitleAndAClose) {
     }
     EXPECT_EQ(window->minimumSize(), window->maximumSize());
     EXPECT_EQ(window->size(), window->minimumSize());
+}
+
+// Where the window manager reads hints, the window asks for moving and closing only, for itself
+// and before it is shown (the manager reads them when the window is mapped).
+TEST_F(ShareWindowTest, TheWindowManagerIsToldBeforeTheWindowShows) {
+    class RecordingHints final : public WindowManagerHints {
+      public:
+        // The window asked for, and whether it was already on screen.
+        std::vector<std::pair<quint32, std::optional<bool>>> asked;
+        bool allowMoveAndCloseOnly(quint32 window) override {
+            const QWidget* widget = QWidget::find(window);
+            asked.emplace_back(
+                window, widget != nullptr ? std::optional(widget->isVisible()) : std::nullopt);
+            return true;
+        }
+    };
+    RecordingHints hints;
+    ShareCardWindowController::show(*m_stats, *m_settings, &hints);
+    QWidget* window = ShareCardWindowController::current()->window();
+    ASSERT_EQ(hints.asked.size(), 1u);
+    EXPECT_EQ(hints.asked[0].first, static_cast<quint32>(window->winId()));
+    EXPECT_EQ(hints.asked[0].second, false);
 }

@@ -27,6 +27,7 @@
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontWindowWatcher.h"
 #include "platform/x11/X11ShmPresenter.h"
+#include "platform/x11/X11WindowHints.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/PanelServices.h"
 #include "settings/SettingsView.h"
@@ -85,6 +86,7 @@ DesktopServices::DesktopServices(QObject* parent)
       m_powerSaver(std::make_unique<PowerSaverMonitor>()),
       m_reducedMotion(std::make_unique<ReducedMotionMonitor>()) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        m_windowHints = std::make_unique<X11WindowHints>();
         auto watcher = std::make_unique<X11FrontWindowWatcher>();
         if (watcher->isConnected()) {
             m_frontWindows = std::move(watcher);
@@ -215,5 +217,5 @@ void DesktopServices::setHotKeyHandler(std::function<void(HotKeyAction)> handler
 }
 
 void DesktopServices::showShareWindow(TypingStats& stats, AppSettings& settings) {
-    ShareCardWindowController::show(stats, settings);
+    ShareCardWindowController::show(stats, settings, m_windowHints.get());
 }

@@ -10,6 +10,7 @@ class ReducedMotionMonitor;
 class QtScreenEnvironment;
 class UniformRandom;
 class UpdateChecker;
+class WindowManagerHints;
 
 // The real desktop and the real single instances of the other subsystems.
 class DesktopServices final : public AppServices {
@@ -65,4 +66,6 @@ class DesktopServices final : public AppServices {
     std::unique_ptr<FrontWindowWatcher> m_frontWindows;
     std::unique_ptr<PowerSaverMonitor> m_powerSaver;
     std::unique_ptr<ReducedMotionMonitor> m_reducedMotion;
+    // Only where the window manager reads them (X11).
+    std::unique_ptr<WindowManagerHints> m_windowHints;
 };

@@ -10,7 +10,7 @@
 #include "model/AnimationStyle.h"
 #include "model/AppSettings.h"
 #include "platform/shell/ToolTipLook.h"
-#include "platform/x11/X11WindowHints.h"
+#include "platform/shell/WindowManagerHints.h"
 #include "share/SharePreview.h"
 
 QPointer<ShareCardWindowController> ShareCardWindowController::s_current;
@@ -28,7 +28,8 @@ Qt::WindowFlags ShareCardWindowController::windowFlags() {
     return Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint;
 }
 
-void ShareCardWindowController::show(const TypingStats& stats, AppSettings& settings) {
+void ShareCardWindowController::show(const TypingStats& stats, AppSettings& settings,
+                                     WindowManagerHints* hints) {
     if (s_current != nullptr) {
         s_current->m_window->close();
         s_current = nullptr;
@@ -71,8 +72,8 @@ void ShareCardWindowController::show(const TypingStats& stats, AppSettings& sett
         window->move(frame.topLeft());
     }
     // Read by the window manager when the window is mapped.
-    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        X11WindowHints::allowMoveAndCloseOnly(static_cast<quint32>(window->winId()));
+    if (hints != nullptr) {
+        hints->allowMoveAndCloseOnly(static_cast<quint32>(window->winId()));
     }
     window->show();
     window->raise();

@@ -7,6 +7,7 @@
 class AppSettings;
 class SharePreview;
 class TypingStats;
+class WindowManagerHints;
 class QWidget;
 
 // Opens the share window and keeps at most one: a new show() closes the open window first.
@@ -14,8 +15,11 @@ class QWidget;
 class ShareCardWindowController : public QObject {
     Q_OBJECT
   public:
-    // The statistics and settings must outlive the window (the application's own do).
-    static void show(const TypingStats& stats, AppSettings& settings);
+    // The statistics and settings must outlive the window (the application's own do). `hints`,
+    // where the window manager reads them, keep the window from being resized (none: Qt's flags
+    // alone).
+    static void show(const TypingStats& stats, AppSettings& settings,
+                     WindowManagerHints* hints = nullptr);
     // The controller of the open share window, or null.
     static ShareCardWindowController* current();
 

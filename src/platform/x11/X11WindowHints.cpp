@@ -19,9 +19,7 @@ constexpr quint32 kDecorMenu = 1U << 4;
 
 }  // namespace
 
-namespace X11WindowHints {
-
-bool allowMoveAndCloseOnly(quint32 window) {
+bool X11WindowHints::allowMoveAndCloseOnly(quint32 window) {
     auto* x11 = qGuiApp != nullptr ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>()
                                    : nullptr;
     xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
@@ -44,5 +42,3 @@ bool allowMoveAndCloseOnly(quint32 window) {
     std::free(atom);
     return true;
 }
-
-}  // namespace X11WindowHints
