@@ -4,6 +4,7 @@
 #include <QTest>
 #include <algorithm>
 
+#include "platform/shell/OverlayWindow.h"
 #include "platform/x11/OverlayStackingRule.h"
 #include "platform/x11/X11OverlayStacking.h"
 #include "support/XvfbServer.h"
@@ -138,6 +139,35 @@ TEST_F(X11OverlayStackingTest, GoesBackAboveARaisedWindowButStaysUnderAScreenLoc
     xcb_flush(connection);
     EXPECT_TRUE(QTest::qWaitFor([&] { return isAbove(overlay, frame); }, 5000))
         << "stayed under a frame that bypasses the window manager";
+}
+
+// The overlay makes the stacking it is handed once, for its own window, and puts itself back in
+// place whenever it is shown or brought to the front.
+TEST(OverlayWindowStacking, MadeOnceForTheWindowAndAskedAtEveryShow) {
+    class CountingStacking final : public OverlayStacking {
+      public:
+        explicit CountingStacking(int& restacks) : m_restacks(restacks) {}
+        bool restack() override {
+            ++m_restacks;
+            return false;
+        }
+
+      private:
+        int& m_restacks;
+    };
+    std::vector<quint32> madeFor;
+    int restacks = 0;
+    OverlayWindow window(nullptr, QRect(0, 0, 200, 40), [&](quint32 id) {
+        madeFor.push_back(id);
+        return std::make_unique<CountingStacking>(restacks);
+    });
+    window.orderFront();  // shown, then brought to the front
+    window.orderFront();
+    window.orderOut();
+    window.orderFront();
+    ASSERT_EQ(madeFor.size(), 1u);
+    EXPECT_EQ(madeFor[0], static_cast<quint32>(window.winId()));
+    EXPECT_EQ(restacks, 5);
 }
 
 }  // namespace

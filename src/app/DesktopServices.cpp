@@ -26,6 +26,7 @@
 #include "platform/shell/TrayStatusItem.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontWindowWatcher.h"
+#include "platform/x11/X11OverlayStacking.h"
 #include "platform/x11/X11ShmPresenter.h"
 #include "platform/x11/X11WindowHints.h"
 #include "settings/HotKeySettingsPage.h"
@@ -111,10 +112,12 @@ std::unique_ptr<OverlayHost> DesktopServices::makeOverlayWindow(EqualizerModel& 
                                                                 AppSettings& settings,
                                                                 const QRect& frame) {
     auto view = std::make_unique<EqualizerView>(model, settings, *m_powerSaver);
+    OverlayStacking::Factory makeStacking;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         view->presentThrough(X11ShmPresenter::create());
+        makeStacking = [](quint32 window) { return std::make_unique<X11OverlayStacking>(window); };
     }
-    return std::make_unique<OverlayWindow>(std::move(view), frame);
+    return std::make_unique<OverlayWindow>(std::move(view), frame, std::move(makeStacking));
 }
 
 std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {

@@ -1,16 +1,15 @@
 #include "platform/shell/OverlayWindow.h"
 
-#include <QGuiApplication>
 #include <QVBoxLayout>
 
-#include "platform/x11/X11OverlayStacking.h"
-
-OverlayWindow::OverlayWindow(std::unique_ptr<QWidget> content, const QRect& frame)
+OverlayWindow::OverlayWindow(std::unique_ptr<QWidget> content, const QRect& frame,
+                             OverlayStacking::Factory makeStacking)
     // Bypassing the window manager: a managed window gets a frame of the manager's own, and
     // the frame takes the clicks that the empty input shape of ours lets through.
     : QWidget(nullptr, Qt::FramelessWindowHint | Qt::BypassWindowManagerHint |
                            Qt::WindowStaysOnTopHint | Qt::Tool | Qt::WindowTransparentForInput |
-                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint) {
+                           Qt::WindowDoesNotAcceptFocus | Qt::NoDropShadowWindowHint),
+      m_makeStacking(std::move(makeStacking)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_ShowWithoutActivating);
     setAttribute(Qt::WA_X11DoNotAcceptFocus);
@@ -55,14 +54,16 @@ void OverlayWindow::showEvent(QShowEvent* event) {
 }
 
 void OverlayWindow::keepAboveManagedWindows() {
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+    if (!m_makeStacking) {
         raise();
         return;
     }
     // Unmanaged, the window stays on every desktop by itself; keeping it above the managed
     // windows is ours to do.
     if (!m_stacking) {
-        m_stacking = std::make_unique<X11OverlayStacking>(static_cast<quint32>(winId()));
+        m_stacking = m_makeStacking(static_cast<quint32>(winId()));
     }
-    m_stacking->restack();
+    if (m_stacking) {
+        m_stacking->restack();
+    }
 }

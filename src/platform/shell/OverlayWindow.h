@@ -4,8 +4,7 @@
 #include <memory>
 
 #include "platform/shell/OverlayHost.h"
-
-class X11OverlayStacking;
+#include "platform/shell/OverlayStacking.h"
 
 // The transparent, click-through strip along one screen edge that hosts the animation view. The
 // window manager never frames it; it stays above the managed windows (below menus and screen
@@ -13,8 +12,11 @@ class X11OverlayStacking;
 class OverlayWindow final : public QWidget, public OverlayHost {
     Q_OBJECT
   public:
-    // Takes ownership of `content`, which fills the window.
-    explicit OverlayWindow(std::unique_ptr<QWidget> content, const QRect& frame);
+    // Takes ownership of `content`, which fills the window. `makeStacking` keeps the window above
+    // the managed windows where the display server leaves that to us; without it the window is
+    // only raised.
+    OverlayWindow(std::unique_ptr<QWidget> content, const QRect& frame,
+                  OverlayStacking::Factory makeStacking = {});
     ~OverlayWindow() override;
 
     void setFrame(const QRect& frame) override;
@@ -32,5 +34,6 @@ class OverlayWindow final : public QWidget, public OverlayHost {
     void keepAboveManagedWindows();
 
     QWidget* m_content = nullptr;
-    std::unique_ptr<X11OverlayStacking> m_stacking;
+    OverlayStacking::Factory m_makeStacking;
+    std::unique_ptr<OverlayStacking> m_stacking;
 };

@@ -4,13 +4,15 @@
 #include <QObject>
 #include <memory>
 
+#include "platform/shell/OverlayStacking.h"
+
 class QSocketNotifier;
 struct xcb_connection_t;
 
 // Keeps a window that bypasses the window manager above the managed windows: whenever a
 // top-level window is mapped or restacked, the window goes back right above the topmost managed
 // one (see OverlayStackingRule). Its own connection watches the root window's children.
-class X11OverlayStacking final : public QObject {
+class X11OverlayStacking final : public QObject, public OverlayStacking {
     Q_OBJECT
   public:
     // `displayName` empty means $DISPLAY. Does nothing when no X server answers.
@@ -19,8 +21,7 @@ class X11OverlayStacking final : public QObject {
     ~X11OverlayStacking() override;
 
     bool isConnected() const { return m_connection != nullptr; }
-    // Puts the window where it belongs now; true when it had to move.
-    bool restack();
+    bool restack() override;
 
   private:
     void readEvents();
