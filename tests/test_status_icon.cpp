@@ -10,13 +10,15 @@
 
 #include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
+#include "platform/shell/TrayColorSource.h"
+#include "platform/shell/TrayColors.h"
 #include "platform/shell/TrayStatusItem.h"
-#include "platform/x11/TrayColors.h"
+#include "platform/x11/X11TrayColors.h"
 #include "support/FakeAppServices.h"
 
 namespace {
 
-TEST(TrayColors, ForegroundIsTheFirstOfTheAdvertisedColours) {
+TEST(X11TrayColors, ForegroundIsTheFirstOfTheAdvertisedColours) {
     struct Case {
         std::vector<unsigned long> values;
         std::optional<QColor> expected;
@@ -30,7 +32,7 @@ TEST(TrayColors, ForegroundIsTheFirstOfTheAdvertisedColours) {
         {{}, std::nullopt},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(TrayColors::foregroundFrom(c.values), c.expected) << c.values.size();
+        EXPECT_EQ(X11TrayColors::foregroundFrom(c.values), c.expected) << c.values.size();
     }
 }
 
@@ -56,13 +58,63 @@ TEST(TrayColors, WithoutTrayColoursTheDesktopDecides) {
         palette.setColor(QPalette::WindowText, c.paletteText);
         EXPECT_EQ(TrayColors::desktopForeground(c.desktop, palette), c.expected) << c.desktop;
     }
-    // Off X11 (these tests run offscreen) no tray advertises colours: the palette decides.
+    // Without a tray to ask, and off X11 (these tests run offscreen) where the X11 tray says
+    // nothing, the palette decides.
     const QPalette saved = QGuiApplication::palette();
     QPalette palette = saved;
     palette.setColor(QPalette::WindowText, QColor(40, 50, 60));
     QGuiApplication::setPalette(palette);
     qunsetenv("XDG_CURRENT_DESKTOP");
-    EXPECT_EQ(TrayColors::glyphColor(), QColor(40, 50, 60));
+    EXPECT_EQ(TrayColors::glyphColor(nullptr), QColor(40, 50, 60));
+    X11TrayColors x11;
+    EXPECT_EQ(TrayColors::glyphColor(&x11, QRect(0, 0, 22, 22)), QColor(40, 50, 60));
+    QGuiApplication::setPalette(saved);
+}
+
+// A tray that tells what it wants, or shows what it has.
+class FakeTrayColors final : public TrayColorSource {
+  public:
+    std::optional<QColor> advertised;
+    std::vector<quint32> pixels;
+    QRect askedArea;
+
+    std::optional<QColor> advertisedForeground() override { return advertised; }
+    std::vector<quint32> pixelsAround(const QRect& iconArea) override {
+        askedArea = iconArea;
+        return pixels;
+    }
+};
+
+// The advertised colour first, then one legible on the tray's pixels, then the desktop's.
+TEST(TrayColors, TheTrayIsAskedBeforeTheDesktop) {
+    struct Case {
+        const char* what;
+        std::optional<QColor> advertised;
+        std::vector<quint32> pixels;
+        QColor expected;
+    };
+    const QColor paletteText(40, 50, 60);
+    const std::vector<Case> cases = {
+        {"advertised", QColor(1, 2, 3), std::vector<quint32>(64, 0x000000), QColor(1, 2, 3)},
+        {"dark pixels", std::nullopt, std::vector<quint32>(64, 0x101010), QColor(242, 242, 242)},
+        {"light pixels", std::nullopt, std::vector<quint32>(64, 0xF0F0F0), QColor(30, 30, 30)},
+        {"nothing", std::nullopt, {}, paletteText},
+    };
+    const QPalette saved = QGuiApplication::palette();
+    QPalette palette = saved;
+    palette.setColor(QPalette::WindowText, paletteText);
+    QGuiApplication::setPalette(palette);
+    qunsetenv("XDG_CURRENT_DESKTOP");
+    const QRect iconArea(100, 0, 22, 22);
+    for (const Case& c : cases) {
+        FakeTrayColors tray;
+        tray.advertised = c.advertised;
+        tray.pixels = c.pixels;
+        EXPECT_EQ(TrayColors::glyphColor(&tray, iconArea), c.expected) << c.what;
+        if (!c.advertised) {
+            EXPECT_EQ(tray.askedArea, iconArea) << c.what;
+        }
+    }
     QGuiApplication::setPalette(saved);
 }
 
@@ -168,6 +220,15 @@ TEST(StatusIconPainter, TheGlyphTakesTheGivenColourAndFillsASmallSlot) {
         EXPECT_GT(inked, 20);
         EXPECT_GT(matching, inked * 3 / 4);
     }
+}
+
+// The glyph takes the colour the tray the item was given asks for.
+TEST(TrayStatusItem, TheGlyphTakesTheTraysColour) {
+    QtScheduler scheduler;
+    auto tray = std::make_unique<FakeTrayColors>();
+    tray->advertised = QColor(200, 40, 10);
+    TrayStatusItem item(scheduler, QDBusConnection(QString()), std::move(tray));
+    EXPECT_EQ(item.currentLook().color, QColor(200, 40, 10));
 }
 
 // Typing changes the count and hops the icon on every key; the tray gets a new picture a few

@@ -28,6 +28,7 @@
 #include "platform/x11/X11FrontWindowWatcher.h"
 #include "platform/x11/X11OverlayStacking.h"
 #include "platform/x11/X11ShmPresenter.h"
+#include "platform/x11/X11TrayColors.h"
 #include "platform/x11/X11WindowHints.h"
 #include "settings/HotKeySettingsPage.h"
 #include "settings/PanelServices.h"
@@ -121,7 +122,8 @@ std::unique_ptr<OverlayHost> DesktopServices::makeOverlayWindow(EqualizerModel& 
 }
 
 std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
-    return std::make_unique<TrayStatusItem>(m_scheduler);
+    return std::make_unique<TrayStatusItem>(m_scheduler, QDBusConnection::sessionBus(),
+                                            std::make_unique<X11TrayColors>());
 }
 
 std::unique_ptr<PanelHost> DesktopServices::makePopover(const PanelContents& contents,

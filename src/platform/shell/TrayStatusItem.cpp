@@ -10,7 +10,7 @@
 
 #include "base/Logging.h"
 #include "platform/shell/StatusNotifierItem.h"
-#include "platform/x11/TrayColors.h"
+#include "platform/shell/TrayColors.h"
 
 namespace {
 // Until the tray tells its slot, assume the small one of a typical top bar.
@@ -23,8 +23,12 @@ int liftFor(int slotPixels) {
 }
 }  // namespace
 
-TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus, QObject* parent)
-    : StatusItemHost(parent), m_bus(std::move(bus)), m_pacer(scheduler, [this] { redraw(); }) {
+TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus,
+                               std::unique_ptr<TrayColorSource> trayColors, QObject* parent)
+    : StatusItemHost(parent),
+      m_bus(std::move(bus)),
+      m_pacer(scheduler, [this] { redraw(); }),
+      m_trayColors(std::move(trayColors)) {
     if (m_bus.isConnected()) {
         // A panel started after us (at login) or restarted brings its watcher later; the item
         // joins it then, and falls back to the X11 tray while there is none.
@@ -182,7 +186,7 @@ QColor TrayStatusItem::glyphColor() const {
     if (!m_glyphColor.isValid() || !m_glyphColorAge.isValid() ||
         m_glyphColorAge.elapsed() >= kColorLifetimeMs) {
         const QRect iconArea = m_tray ? m_tray->geometry() : QRect();
-        m_glyphColor = TrayColors::glyphColor(iconArea);
+        m_glyphColor = TrayColors::glyphColor(m_trayColors.get(), iconArea);
         // A D-Bus item has no place of its own to wait for: its answer is kept as well.
         if (iconArea.isValid() || m_notifier) {
             m_glyphColorAge.restart();

@@ -13,6 +13,7 @@
 #include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
 #include "platform/shell/StatusItemHost.h"
+#include "platform/shell/TrayColorSource.h"
 
 class QDBusServiceWatcher;
 class StatusNotifierItem;
@@ -24,8 +25,11 @@ class StatusNotifierItem;
 class TrayStatusItem final : public StatusItemHost {
     Q_OBJECT
   public:
+    // `trayColors` tells what the tray shows around the icon; without it the glyph takes the
+    // desktop's colour.
     explicit TrayStatusItem(Scheduler& scheduler,
                             QDBusConnection bus = QDBusConnection::sessionBus(),
+                            std::unique_ptr<TrayColorSource> trayColors = nullptr,
                             QObject* parent = nullptr);
     ~TrayStatusItem() override;
 
@@ -79,6 +83,7 @@ class TrayStatusItem final : public StatusItemHost {
     bool m_dimmed = false;
     QString m_title;
     QImage m_shown;
+    std::unique_ptr<TrayColorSource> m_trayColors;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;
     QString m_shownToolTip;

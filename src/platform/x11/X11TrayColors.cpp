@@ -1,19 +1,13 @@
-#include "platform/x11/TrayColors.h"
+#include "platform/x11/X11TrayColors.h"
 
 #include <QtGui/qguiapplication_platform.h>
 #include <X11/Xlib.h>
 #include <xcb/xcb.h>
 #include <QGuiApplication>
-#include <QPalette>
-#include <QString>
 #include <algorithm>
 #include <cstdlib>
 
-#include "base/Logging.h"
-
-namespace TrayColors {
-
-std::optional<QColor> foregroundFrom(const std::vector<unsigned long>& values) {
+std::optional<QColor> X11TrayColors::foregroundFrom(const std::vector<unsigned long>& values) {
     if (values.size() < 3) {
         return std::nullopt;
     }
@@ -76,7 +70,7 @@ std::optional<TrayWindow> findTray() {
 
 }  // namespace
 
-std::optional<QColor> advertisedForeground() {
+std::optional<QColor> X11TrayColors::advertisedForeground() {
     const std::optional<TrayWindow> found = findTray();
     if (!found) {
         return std::nullopt;
@@ -95,53 +89,15 @@ std::optional<QColor> advertisedForeground() {
     return foregroundFrom(values);
 }
 
-std::optional<QColor> dominantColor(const std::vector<quint32>& pixels) {
-    if (pixels.empty()) {
-        return std::nullopt;
-    }
-    // Four bits a channel: gradients and noise of one background fall into one bucket.
-    std::vector<int> counts(4096, 0);
-    const auto bucket = [](quint32 pixel) {
-        return static_cast<int>(((pixel >> 12) & 0xF00) | ((pixel >> 8) & 0xF0) |
-                                ((pixel >> 4) & 0xF));
-    };
-    for (const quint32 pixel : pixels) {
-        ++counts[static_cast<std::size_t>(bucket(pixel))];
-    }
-    const auto top = std::max_element(counts.begin(), counts.end()) - counts.begin();
-    // The colour itself: the mean of the pixels in the winning bucket.
-    quint64 red = 0;
-    quint64 green = 0;
-    quint64 blue = 0;
-    quint64 n = 0;
-    for (const quint32 pixel : pixels) {
-        if (bucket(pixel) == top) {
-            red += (pixel >> 16) & 0xFF;
-            green += (pixel >> 8) & 0xFF;
-            blue += pixel & 0xFF;
-            ++n;
-        }
-    }
-    return QColor(static_cast<int>(red / n), static_cast<int>(green / n),
-                  static_cast<int>(blue / n));
-}
-
-QColor glyphOn(const QColor& background) {
-    // Relative luminance: a mid grey counts as light, as the eye sees it.
-    const double luminance =
-        0.2126 * background.redF() + 0.7152 * background.greenF() + 0.0722 * background.blueF();
-    return luminance < 0.45 ? QColor(242, 242, 242) : QColor(30, 30, 30);
-}
-
-std::optional<QColor> backgroundAround(const QRect& iconArea) {
+std::vector<quint32> X11TrayColors::pixelsAround(const QRect& iconArea) {
     const std::optional<TrayWindow> found = findTray();
     if (!found || !iconArea.isValid()) {
-        return std::nullopt;
+        return {};
     }
     xcb_connection_t* connection = found->connection;
     xcb_get_geometry_reply_t* screen =
         xcb_get_geometry_reply(connection, xcb_get_geometry(connection, found->root), nullptr);
-    std::optional<QColor> result;
+    std::vector<quint32> pixels;
     if (screen != nullptr && screen->depth >= 24) {
         // What is on screen there, drawn by the tray (and a compositor): read from the root,
         // with some tray on either side of the icon.
@@ -158,43 +114,14 @@ std::optional<QColor> backgroundAround(const QRect& iconArea) {
             const int count = area.width() * area.height();
             if (image != nullptr && xcb_get_image_data_length(image) >= count * 4) {
                 const auto* data = reinterpret_cast<const quint32*>(xcb_get_image_data(image));
-                std::vector<quint32> pixels(data, data + count);
+                pixels.assign(data, data + count);
                 for (quint32& pixel : pixels) {
                     pixel &= 0xFFFFFF;
                 }
-                result = dominantColor(pixels);
             }
             free(image);
         }
     }
     free(screen);
-    return result;
+    return pixels;
 }
-
-QColor desktopForeground(const QString& currentDesktop, const QPalette& palette) {
-    const QStringList desktops = currentDesktop.split(u':', Qt::SkipEmptyParts);
-    const bool darkTopBar = (desktops.contains(QLatin1String("GNOME")) &&
-                             !desktops.contains(QLatin1String("GNOME-Classic"))) ||
-                            desktops.contains(QLatin1String("Unity")) ||
-                            desktops.contains(QLatin1String("ubuntu"));
-    if (darkTopBar) {
-        return QColor(242, 242, 242);
-    }
-    return palette.color(QPalette::Active, QPalette::WindowText);
-}
-
-QColor glyphColor(const QRect& iconArea) {
-    if (const std::optional<QColor> advertised = advertisedForeground()) {
-        return *advertised;
-    }
-    // Many trays (trayer, lxpanel) advertise nothing; what they show decides then.
-    if (const std::optional<QColor> background = backgroundAround(iconArea)) {
-        qCDebug(logX11) << "tray background" << background->name() << "so the glyph is"
-                        << glyphOn(*background).name();
-        return glyphOn(*background);
-    }
-    return desktopForeground(qEnvironmentVariable("XDG_CURRENT_DESKTOP"),
-                             QGuiApplication::palette());
-}
-
-}  // namespace TrayColors
