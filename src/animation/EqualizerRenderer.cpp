@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <optional>
 
-#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/ResonanceCanvas.h"
-#include "animation/ShapeFill.h"
 #include "animation/StyleRenderers.h"
+#include "animation/raster/ColumnFill.h"
+#include "animation/raster/ShapeFill.h"
 
 void drawEqualizer(RenderFrame& frame, const EqualizerModel& model) {
     const int count = std::max(static_cast<int>(frame.W / 11.0), 48);

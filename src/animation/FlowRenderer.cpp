@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/StyleRenderers.h"
+#include "animation/raster/ColumnFill.h"
 
 namespace {
 constexpr int samples = 72;

@@ -9,11 +9,11 @@
 #include <span>
 #include <vector>
 
-#include "animation/ColumnFill.h"
 #include "animation/GrooveFont.h"
 #include "animation/GrooveOutlines.h"
-#include "animation/RadialFill.h"
-#include "animation/RowFill.h"
+#include "animation/raster/ColumnFill.h"
+#include "animation/raster/RadialFill.h"
+#include "animation/raster/RowFill.h"
 
 namespace GrooveRenderer {
 

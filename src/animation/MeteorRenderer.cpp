@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "animation/EqualizerModel.h"
-#include "animation/RadialFill.h"
 #include "animation/StyleRenderers.h"
+#include "animation/raster/RadialFill.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "animation/CanvasConventions.h"
-#include "animation/LayerCompositor.h"
+#include "animation/raster/LayerCompositor.h"
 #include "model/Theme.h"
 
 // Everything one style renderer gets for one frame.

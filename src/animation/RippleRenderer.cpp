@@ -1,8 +1,8 @@
 #include <cmath>
 
-#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/StyleRenderers.h"
+#include "animation/raster/ColumnFill.h"
 
 // Four thin lines run outwards from each key like a ring of water seen edge-on, behind a soft
 // band; the glow setting does not touch this style, its band and flash are always there.

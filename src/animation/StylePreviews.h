@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "animation/LayerCompositor.h"
+#include "animation/raster/LayerCompositor.h"
 #include "model/Theme.h"
 
 // What every preview painter gets: the compositor's crisp painter and glow layers, the swatch
