@@ -53,3 +53,18 @@ struct RenderFrame {
         return layers.glowLayer(blur, opacity);
     }
 };
+
+// What every preview painter gets: the compositor's crisp painter and glow layers, the swatch
+// size and the theme. Previews hang from the top edge and use fixed blur radii.
+struct PreviewFrame {
+    LayerCompositor& layers;
+    QPainter& p;
+    double w;
+    double h;
+    const Theme& theme;
+
+    double hue(double f) const { return (theme.hueBase + theme.hueSpan * f) / 360.0; }
+    QColor themeColor(double f, double opacity) const {
+        return hsb(hue(f), theme.saturation, 1.0, opacity);
+    }
+};

@@ -1,3 +1,6 @@
+#include <QPainterPath>
+#include <algorithm>
+#include <array>
 #include <cmath>
 
 #include "animation/EqualizerModel.h"
@@ -86,5 +89,39 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
         GlowLayer flash = frame.glowLayer(12 * frame.gm());
         flash->fillRect(QRectF(event.position * W - 8, 0, 16, a * H),
                         hsb(hueOf(event), 0.25, 1, 0.85 * a));
+    }
+}
+
+void rippleBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
+    for (const EqualizerModel::KeyEvent& event : in.model.events()) {
+        const double age = in.now - event.date;
+        const double t = std::exp(-1.2 * age) * event.intensity;
+        if (age < 0 || (t <= 0.005 && age >= 0.18)) {
+            continue;
+        }
+        const double d = 0.36 * age;
+        extent.add((event.position - d) * in.W - 8, 0, (event.position + d) * in.W + 8,
+                   in.H * std::max(t, event.intensity), FrameBounds::glowReach(16 * in.gm));
+    }
+}
+
+void drawRipplePreview(PreviewFrame& frame) {
+    struct Ring {
+        double radius;  // fraction of the width
+        double opacity;
+    };
+    constexpr std::array<Ring, 3> rings = {{{0.18, 0.85}, {0.33, 0.55}, {0.49, 0.30}}};
+    // Centred on the top edge: only the lower halves show.
+    const QPointF centre(0.5 * frame.w, 0);
+    for (const Ring& ring : rings) {
+        const double radius = ring.radius * frame.w;
+        const QColor color = frame.themeColor(radius / (0.5 * frame.w), ring.opacity);
+        QPainterPath circle;
+        circle.addEllipse(centre, radius, radius);
+        {
+            GlowLayer glow = frame.layers.glowLayer(3);
+            glow->strokePath(circle, strokePen(color, 4));
+        }
+        frame.p.strokePath(circle, strokePen(color, 1.5));
     }
 }

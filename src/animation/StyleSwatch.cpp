@@ -4,7 +4,7 @@
 #include <QPainter>
 
 #include "animation/CanvasConventions.h"
-#include "animation/StylePreviews.h"
+#include "animation/StyleRenderers.h"
 
 StyleSwatch::StyleSwatch(AnimationStyle style, Theme theme, QWidget* parent)
     : QWidget(parent), m_style(style), m_theme(std::move(theme)) {
