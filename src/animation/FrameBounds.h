@@ -22,6 +22,12 @@ QRectF of(QSizeF size, double time, const EqualizerModel& model, const CanvasSet
 // any pixel density.
 double glowReach(double blur);
 
+struct Inputs;
+class Extent;
+
+// The part of a style whose picture spans the frame whatever its items.
+void wholeFrame(const Inputs& in, Extent& extent);
+
 // What a style's part reads.
 struct Inputs {
     const EqualizerModel& model;

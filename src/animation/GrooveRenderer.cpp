@@ -544,6 +544,10 @@ bool grooveShows(const GrooveState& state, double now) {
 
 }  // namespace
 
+void drawGroove(RenderFrame& frame, const EqualizerModel& model) {
+    GrooveRenderer::draw(model.groove(), frame);
+}
+
 void grooveBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
     if (grooveShows(in.model.groove(), in.now)) {
         extent.addAll();

@@ -10,8 +10,9 @@
 // Everything one style renderer gets for one frame.
 //
 // How a renderer plugs in: write `void drawSomething(RenderFrame& frame, const EqualizerModel&
-// model)` in its own file, declare it in StyleRenderers.h and call it from ResonanceCanvas's
-// dispatch. Draw crisp shapes with `frame.p` and glow through `frame.glowLayer(blur, opacity)`:
+// model)` in its own file, declare it in StyleRenderers.h and name it in the style's entry of
+// the style table (StyleDescriptor.cpp). Draw crisp shapes with `frame.p` and glow through
+// `frame.glowLayer(blur, opacity)`:
 //
 //     if (frame.glowOn()) {
 //         GlowLayer glow = frame.glowLayer(9 * frame.gm);

@@ -11,7 +11,7 @@ class EqualizerModel;
 // Each style's file (EqualizerRenderer.cpp, ...) holds everything that draws the style: one
 // overlay frame, where that frame can put light (its part of FrameBounds), and the still
 // preview of its card. The canvas calls exactly one frame function per frame, chosen by the
-// style in effect.
+// style in effect. The style table (StyleDescriptor.cpp) names each style's three.
 
 // Equalizer: waves, then columns, then particles.
 void drawEqualizer(RenderFrame& frame, const EqualizerModel& model);
@@ -29,7 +29,7 @@ void drawRipplePreview(PreviewFrame& frame);
 void drawFlow(RenderFrame& frame, const EqualizerModel& model);
 void drawFlowPreview(PreviewFrame& frame);
 
-// The groove's frame itself is GrooveRenderer::draw.
+void drawGroove(RenderFrame& frame, const EqualizerModel& model);
 void grooveBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent);
 void drawGroovePreview(PreviewFrame& frame);
 
