@@ -273,15 +273,11 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
         return slot ? &*slot : nullptr;
     };
     for (const EqualizerModel::Particle& particle : model.particles()) {
-        const double age = frame.now - particle.startDate;
-        if (age < 0 || age >= particle.lifetime) {
+        const std::optional<ParticleMoment> moment = particleMoment(particle, frame.now);
+        if (!moment) {
             continue;
         }
-        const double p = age / particle.lifetime;
-        const double a = std::pow(1 - p, 1.8) * particle.intensity;
-        if (a <= 0.01) {
-            continue;
-        }
+        const auto [age, p, a] = *moment;
         // Sparks fly by the raw height: the height setting does not throw them further.
         const double x = (particle.originX + particle.vx * age) * frame.W;
         const double y = (particle.vy * age + 0.05 * age * age) * frame.h;

@@ -37,15 +37,11 @@ void drawMeteors(RenderFrame& frame, const EqualizerModel& model) {
     QPainter& painter = frame.p;
 
     for (const EqualizerModel::Particle& particle : model.particles()) {
-        const double age = frame.now - particle.startDate;
-        if (age < 0 || age >= particle.lifetime) {
+        const std::optional<ParticleMoment> moment = particleMoment(particle, frame.now);
+        if (!moment) {
             continue;
         }
-        const double p = age / particle.lifetime;
-        const double a = std::pow(1 - p, 1.8) * particle.intensity;
-        if (a <= 0.01) {
-            continue;
-        }
+        const auto [age, p, a] = *moment;
         // Unlike the equalizer's sparks, meteors stretch with the height setting.
         const auto pathAt = [&](double t) {
             return QPointF((particle.originX + particle.vx * t) * W,

@@ -7,6 +7,29 @@
 #include "animation/StyleRenderers.h"
 #include "animation/raster/ColumnFill.h"
 
+namespace {
+
+// The four rings of a key `age` seconds after it, each seen edge-on at two places either side:
+// calls visit(strength, xs) for every ring that has left the key and is stronger than `floor`,
+// the strength falling outwards from `light`.
+template <typename Visit>
+void forEachRing(const EqualizerModel::KeyEvent& event, double age, double light, double floor,
+                 double W, Visit visit) {
+    for (int j = 0; j < 4; ++j) {
+        const double d = 0.36 * age - 0.052 * j;
+        if (d <= 0) {
+            continue;
+        }
+        const double strength = (1 - j / 5.0) * light;
+        if (strength <= floor) {
+            continue;
+        }
+        visit(strength, std::array<double, 2>{(event.position - d) * W, (event.position + d) * W});
+    }
+}
+
+}  // namespace
+
 // Four thin lines run outwards from each key like a ring of water seen edge-on, behind a soft
 // band; the glow setting does not touch this style, its band and flash are always there.
 void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
@@ -32,16 +55,8 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
                 continue;
             }
             const double hue = hueOf(event);
-            for (int j = 0; j < 4; ++j) {
-                const double d = 0.36 * age - 0.052 * j;
-                if (d <= 0) {
-                    continue;
-                }
-                const double g = (1 - j / 5.0) * t;
-                if (g <= 0.006) {
-                    continue;
-                }
-                for (double x : {(event.position - d) * W, (event.position + d) * W}) {
+            forEachRing(event, age, t, 0.006, W, [&](double g, const std::array<double, 2>& xs) {
+                for (double x : xs) {
                     if (!(x > -2 * blur && x < W + 2 * blur)) {
                         continue;
                     }
@@ -49,7 +64,7 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
                     ColumnFill::fillFading(target, band.painter(), x - 6, 12, top,
                                            hsb(hue, saturation, 1, g));
                 }
-            }
+            });
         }
     }
 
@@ -60,23 +75,15 @@ void drawRipple(RenderFrame& frame, const EqualizerModel& model) {
             continue;
         }
         const double hue = hueOf(event);
-        for (int j = 0; j < 4; ++j) {
-            const double d = 0.36 * age - 0.052 * j;
-            if (d <= 0) {
-                continue;
-            }
-            const double e = (1 - j / 5.0) * amp;
-            if (e <= 0.015) {
-                continue;
-            }
+        forEachRing(event, age, amp, 0.015, W, [&](double e, const std::array<double, 2>& xs) {
             const double length = H * e * 0.75;
             const QColor colour = hsb(hue, 0.35, 1, 0.85 * e);
-            for (double x : {(event.position - d) * W, (event.position + d) * W}) {
+            for (double x : xs) {
                 if (x > -10 && x < W + 10) {
                     frame.p.fillRect(QRectF(x - 0.8, 0, 1.6, length), colour);
                 }
             }
-        }
+        });
     }
 
     for (const auto& event : events) {

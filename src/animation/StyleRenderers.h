@@ -1,12 +1,13 @@
 #pragma once
 
 #include <QColor>
+#include <cmath>
+#include <optional>
 #include <vector>
 
+#include "animation/EqualizerModel.h"
 #include "animation/FrameBounds.h"
 #include "animation/RenderFrame.h"
-
-class EqualizerModel;
 
 // Each style's file (EqualizerRenderer.cpp, ...) holds everything that draws the style: one
 // overlay frame, where that frame can put light (its part of FrameBounds), and the still
@@ -51,6 +52,28 @@ void drawDeepSeaPreview(PreviewFrame& frame);
 void drawCatPaw(RenderFrame& frame, const EqualizerModel& model);
 void catPawBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent);
 void drawCatPawPreview(PreviewFrame& frame);
+
+// Where one of the equalizer's sparks or one meteor stands at `now`: its age, the part of its life
+// gone and its light, which fades as (1 - part)^1.8 from its intensity. None while it is not
+// alive or once its light is down to 0.01.
+struct ParticleMoment {
+    double age;
+    double progress;
+    double light;
+};
+inline std::optional<ParticleMoment> particleMoment(const EqualizerModel::Particle& particle,
+                                                    double now) {
+    const double age = now - particle.startDate;
+    if (age < 0 || age >= particle.lifetime) {
+        return std::nullopt;
+    }
+    const double p = age / particle.lifetime;
+    const double a = std::pow(1 - p, 1.8) * particle.intensity;
+    if (a <= 0.01) {
+        return std::nullopt;
+    }
+    return ParticleMoment{age, p, a};
+}
 
 // The petal, tip and stamen colours of a blossom's season (0...3; other values as 3), for its
 // frames and its preview.
