@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "animation/CanvasConventions.h"
-#include "animation/ColumnFill.h"
-#include "animation/PixelBlend.h"
-#include "animation/SpanBlend.h"
+#include "animation/raster/ColumnFill.h"
+#include "animation/raster/PixelBlend.h"
+#include "animation/raster/SpanBlend.h"
 #include "support/PixelDifference.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "animation/Flatten.h"
+#include "animation/raster/Flatten.h"
 
 namespace {
 

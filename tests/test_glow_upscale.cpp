@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "animation/BoxBlur.h"
-#include "animation/GlowUpscale.h"
-#include "animation/LayerCompositor.h"
-#include "animation/PixelBlend.h"
+#include "animation/raster/BoxBlur.h"
+#include "animation/raster/GlowUpscale.h"
+#include "animation/raster/LayerCompositor.h"
+#include "animation/raster/PixelBlend.h"
 #include "support/PixelDifference.h"
 
 namespace {

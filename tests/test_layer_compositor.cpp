@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <vector>
 
-#include "animation/BoxBlur.h"
 #include "animation/CanvasConventions.h"
-#include "animation/ColumnFill.h"
-#include "animation/LayerCompositor.h"
-#include "animation/RadialFill.h"
+#include "animation/raster/BoxBlur.h"
+#include "animation/raster/ColumnFill.h"
+#include "animation/raster/LayerCompositor.h"
+#include "animation/raster/RadialFill.h"
 #include "support/PixelDifference.h"
 
 namespace {

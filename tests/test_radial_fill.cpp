@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "animation/PixelBlend.h"
-#include "animation/RadialFill.h"
+#include "animation/raster/PixelBlend.h"
+#include "animation/raster/RadialFill.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "animation/CanvasConventions.h"
-#include "animation/ShapeFill.h"
+#include "animation/raster/ShapeFill.h"
 #include "support/PixelDifference.h"
 
 namespace {

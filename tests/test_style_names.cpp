@@ -42,6 +42,38 @@ TEST(AnimationStyleNames, RawValuesRoundTripAndDisplayNamesDiffer) {
     EXPECT_EQ(displayName(AnimationStyle::deepsea), QStringLiteral("Deep Sea"));
 }
 
+// The stored words are in users' settings files: each stays the word of its style.
+TEST(AnimationStyleNames, EveryStyleKeepsItsStoredWordNamesAndChipGlyph) {
+    struct Case {
+        AnimationStyle style;
+        const char* raw;
+        const char* chinese;
+        const char* english;
+        const char* glyph;
+    };
+    const std::vector<Case> cases = {
+        {AnimationStyle::equalizer, "均衡器", "均衡器", "Equalizer", "chart.bar.fill"},
+        {AnimationStyle::ripple, "波纹", "波纹", "Ripple", "dot.radiowaves.forward"},
+        {AnimationStyle::flow, "流光", "流光", "Flow", "waveform.path"},
+        {AnimationStyle::groove, "律动", "劲舞律动", "Dance Groove", "music.note"},
+        {AnimationStyle::meteor, "星雨", "星雨", "Meteor", "sparkle"},
+        {AnimationStyle::blossom, "花开四季", "花开四季", "Blossom", "camera.macro"},
+        {AnimationStyle::sapling, "小树苗", "小树苗", "Sapling", "leaf.fill"},
+        {AnimationStyle::deepsea, "深海", "深海", "Deep Sea", "bubble.left.and.bubble.right.fill"},
+        {AnimationStyle::catpaw, "猫爪", "猫爪", "Cat Paw", "pawprint.fill"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.english);
+        EXPECT_EQ(rawValue(c.style), QString::fromUtf8(c.raw));
+        EXPECT_EQ(animationStyleFromRawValue(QString::fromUtf8(c.raw)), c.style);
+        EXPECT_EQ(symbolName(c.style), QString::fromUtf8(c.glyph));
+        AppLanguage::overrideForTesting(true);
+        EXPECT_EQ(displayName(c.style), QString::fromUtf8(c.chinese));
+        AppLanguage::overrideForTesting(false);
+        EXPECT_EQ(displayName(c.style), QString::fromUtf8(c.english));
+    }
+}
+
 TEST(SoundStyleNames, RawValuesSymbolsAndDisplayNames) {
     ASSERT_EQ(SoundStyles::allCases.size(), 15u);
     EXPECT_EQ(SoundStyles::allCases.front(), SoundStyle::off);

@@ -1,5 +1,7 @@
+#include <QPainterPath>
 #include <QTransform>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
 #include <vector>
@@ -166,5 +168,75 @@ SeasonColors blossomSeasonColors(int season) {
             return {hsb(0.10, 0.95, 1), hsb(0.082, 0.72, 0.95), hsb(0.063, 0.55, 1)};
         default:
             return {hsb(0.968, 0.76, 0.95), hsb(0.0, 0.52, 1), hsb(0.952, 0.26, 1)};
+    }
+}
+
+void blossomBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
+    const double reach = FrameBounds::glowReach(0.13 * in.H * in.gm);
+    for (const EqualizerModel::Blossom& blossom : in.model.blossoms()) {
+        const double age = in.now - blossom.startDate;
+        if (age < 0 || age >= blossom.lifetime) {
+            continue;
+        }
+        const double travel = (1 - std::pow(1 - std::min(age / 0.32, 1.0), 2.8)) * 0.82 * in.H;
+        const double drifting = std::max(age - 0.32, 0.0);
+        const double sideways = travel + drifting * in.H * 0.28;
+        const double fall = drifting * drifting * in.H * 0.55;
+        const double petal = 0.26 * in.H;
+        const double cx = blossom.centerX * in.W;
+        extent.add(cx - sideways, -travel + fall, cx + sideways, travel + fall, petal + reach);
+        extent.addDisc({cx, 0}, petal + reach);
+    }
+}
+
+// Keeps its own colours whatever the theme.
+void drawBlossomPreview(PreviewFrame& frame) {
+    const double w = frame.w;
+    const double h = frame.h;
+    const double ph = 0.3 * h;
+    const double r = 0.13 * ph;
+    struct Flower {
+        double cx;
+        double cy;
+        int season;
+    };
+    const std::array<Flower, 2> flowers = {{{0.3 * w, 0.18 * h, 0}, {0.72 * w, 0.18 * h, 2}}};
+    const QPainterPath petal = blossomPetalPath(ph, 0.06 * h);
+    for (const Flower& flower : flowers) {
+        const SeasonColors colors = blossomSeasonColors(flower.season);
+        struct Placed {
+            QPainterPath outline;
+            QPointF anchor;
+            double theta;
+        };
+        std::array<Placed, 6> petals;
+        for (std::size_t i = 0; i < petals.size(); ++i) {
+            const double theta = 0.06 * M_PI + 0.88 * M_PI * i / 5;
+            const QPointF anchor(flower.cx + 0.64 * h * std::cos(theta),
+                                 flower.cy + 0.64 * h * std::sin(theta));
+            QTransform placement;
+            placement.translate(anchor.x(), anchor.y());
+            placement.rotateRadians(theta + M_PI / 2);
+            petals[i] = {placement.map(petal), anchor, theta};
+        }
+        {
+            GlowLayer glow = frame.layers.glowLayer(0.55 * ph);
+            for (const Placed& placed : petals) {
+                glow->fillPath(placed.outline, withOpacity(colors.petal, 0.6));
+            }
+        }
+        for (const Placed& placed : petals) {
+            const QPointF tipward(placed.anchor.x() + 0.55 * ph * std::cos(placed.theta),
+                                  placed.anchor.y() + 0.35 * ph * std::sin(placed.theta));
+            frame.p.fillPath(placed.outline,
+                             linearGradient(placed.anchor, withOpacity(colors.petal, 0.92), tipward,
+                                            withOpacity(colors.tip, 0.68)));
+        }
+        {
+            GlowLayer glow = frame.layers.glowLayer(2.5 * r);
+            fillDisc(glow.painter(), {flower.cx, flower.cy}, 2 * r,
+                     withOpacity(colors.stamen, 0.9));
+        }
+        fillDisc(frame.p, {flower.cx, flower.cy}, 1.1 * r, hsb(0, 0, 1, 0.95));
     }
 }

@@ -2,7 +2,7 @@
 
 #include <array>
 
-#include "animation/ShapeFill.h"
+#include "animation/raster/ShapeFill.h"
 #include "model/Theme.h"
 
 QColor hsb(double hue, double saturation, double brightness, double opacity) {

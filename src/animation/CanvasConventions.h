@@ -8,7 +8,7 @@
 #include <QRectF>
 #include <cmath>
 
-#include "animation/ShapeFill.h"
+#include "animation/raster/ShapeFill.h"
 
 // Small drawing rules every style renderer and the style previews share.
 

@@ -92,3 +92,73 @@ void drawCatPaw(RenderFrame& frame, const EqualizerModel& model) {
         painter.restore();
     }
 }
+
+void catPawBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
+    const double pawHeight = in.H * 0.88;
+    for (const EqualizerModel::CatPaw& paw : in.model.catpaws()) {
+        const double age = in.now - paw.startDate;
+        if (age < 0 || age >= paw.lifetime) {
+            continue;
+        }
+        // Largest size of the paw's life: the overshoot, then the growth while fading.
+        const double t = age / paw.lifetime;
+        const double grow = age < 0.18 ? 1.18 : 1 + 1.6 * std::max((t - 0.45) / 0.55, 0.0);
+        const double S = grow * pawHeight * paw.sizeScale;
+        const QPointF centre(paw.centerX * in.W, 0.22 * S + 0.35 * paw.heightOff * pawHeight);
+        extent.addDisc(centre, 0.6 * S + FrameBounds::glowReach(0.3 * S * in.gm));
+    }
+}
+
+namespace {
+
+// The preview's own paw (not the overlay's): toes above the pad, highlight on the left.
+void drawPawShape(PreviewFrame& frame, double cx, double cy, double sz, double rot,
+                  const QColor& color, const QColor& glowColor, double glowRadius) {
+    const QRectF pad(-0.28 * sz, 0.02 * sz, 0.56 * sz, 0.44 * sz);
+    constexpr std::array<QPointF, 4> toeCorners = {QPointF(-0.44, -0.26), QPointF(-0.13, -0.38),
+                                                   QPointF(-0.09, -0.38), QPointF(0.22, -0.26)};
+    const auto fillParts = [&](QPainter& painter, const QColor& fill) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(pad);
+        for (const QPointF& corner : toeCorners) {
+            painter.drawEllipse(QRectF(corner.x() * sz, corner.y() * sz, 0.22 * sz, 0.20 * sz));
+        }
+    };
+    QPainter& p = frame.p;
+    p.save();
+    p.translate(cx, cy);
+    p.rotate(rot * 180.0 / M_PI);
+    {
+        GlowLayer glow = frame.layers.glowLayer(glowRadius);
+        fillParts(glow.painter(), glowColor);
+    }
+    fillParts(p, color);
+    p.setBrush(hsb(0, 0, 1, 0.4));
+    p.drawEllipse(QRectF(pad.left() + 0.18 * pad.width(), pad.top() + 0.12 * pad.height(),
+                         0.30 * pad.width(), 0.26 * pad.height()));
+    p.restore();
+}
+
+}  // namespace
+
+void drawCatPawPreview(PreviewFrame& frame) {
+    struct Paw {
+        double f;
+        double opacity;
+        double size;  // fraction of the height
+        double x;
+        double y;
+        double rot;
+    };
+    constexpr std::array<Paw, 3> paws = {{{0.20, 0.95, 0.52, 0.22, 0.62, -0.3},
+                                          {0.52, 1.00, 0.58, 0.54, 0.58, 0.15},
+                                          {0.82, 0.85, 0.48, 0.82, 0.64, 0.28}}};
+    for (const Paw& paw : paws) {
+        const double sz = paw.size * frame.h;
+        drawPawShape(frame, paw.x * frame.w, paw.y * frame.h, sz, paw.rot,
+                     frame.themeColor(paw.f, paw.opacity),
+                     hsb(frame.hue(paw.f), 0.6 * frame.theme.saturation, 1, 0.55 * paw.opacity),
+                     0.3 * sz);
+    }
+}

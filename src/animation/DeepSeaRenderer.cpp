@@ -1,4 +1,6 @@
+#include <QPainterPath>
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -127,5 +129,57 @@ void drawDeepSea(RenderFrame& frame, const EqualizerModel& model) {
     for (BubDraw b : ambient) {
         b.alpha *= 0.65;
         drawGlassBubble(frame.p, b, T);
+    }
+}
+
+// Keeps its own colours whatever the theme.
+void drawDeepSeaPreview(PreviewFrame& frame) {
+    struct Bubble {
+        double x;
+        double y;
+        double r;  // fraction of the height
+        double hue;
+        double a;
+    };
+    constexpr std::array<Bubble, 7> bubbles = {{{0.22, 0.72, 0.055, 0.52, 0.90},
+                                                {0.45, 0.48, 0.075, 0.58, 0.95},
+                                                {0.68, 0.78, 0.048, 0.50, 0.85},
+                                                {0.32, 0.28, 0.038, 0.62, 0.80},
+                                                {0.80, 0.42, 0.062, 0.56, 0.92},
+                                                {0.55, 0.18, 0.030, 0.64, 0.70},
+                                                {0.12, 0.52, 0.028, 0.54, 0.65}}};
+    const double w = frame.w;
+    const double h = frame.h;
+    {
+        GlowLayer glow = frame.layers.glowLayer(8);
+        for (const Bubble& b : bubbles) {
+            fillDisc(glow.painter(), {b.x * w, b.y * h}, 4 * b.r * h,
+                     hsb(b.hue, 0.72, 0.95, 0.55 * b.a));
+        }
+    }
+    QPainter& p = frame.p;
+    for (const Bubble& b : bubbles) {
+        const double x = b.x * w;
+        const double y = b.y * h;
+        const double r = b.r * h;
+        fillDisc(p, {x, y}, 2 * r, hsb(b.hue, 0.78, 1, 0.12 * b.a));
+        QPainterPath rim;
+        rim.addEllipse(QPointF(x, y), r, r);
+        p.strokePath(rim, strokePen(hsb(b.hue, 0.78, 1, 0.85 * b.a), 0.12 * r));
+
+        const double hr = 0.38 * r;
+        QPainterPath highlight;
+        highlight.addEllipse(ellipseRect({x - 0.3 * r, y - 0.28 * r}, 1.6 * hr, hr));
+        p.fillPath(highlight, hsb(0, 0, 1, 0.85 * b.a));
+
+        // From 35 to 145 degrees through 90, turning from +x towards +y (Qt turns the other way).
+        const double arcRadius = 0.76 * r;
+        const QRectF arcBox(x - arcRadius, y - arcRadius, 2 * arcRadius, 2 * arcRadius);
+        QPainterPath reflection;
+        reflection.arcMoveTo(arcBox, -35);
+        reflection.arcTo(arcBox, -35, -110);
+        p.strokePath(reflection, strokePen(hsb(frac(b.hue + 0.14), 0.9, 1, 0.4 * b.a), 0.07 * r));
+
+        fillDisc(p, {x + 0.2 * r, y + 0.26 * r}, 2 * 0.13 * r, hsb(0, 0, 1, 0.55 * b.a));
     }
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "animation/StyleDescriptor.h"
+
 namespace {
 
 template <typename T, typename Expired>
@@ -58,74 +60,68 @@ void EqualizerModel::keyPressed(double position, AnimationStyle style, bool isSp
     const double p = std::clamp(position, 0.0, 1.0);
     markActive();
     const double intensity = m_random.uniform(0.58, 1.0);
-
-    switch (style) {
-        case AnimationStyle::equalizer:
-            addEqualizer(p, now, intensity);
-            break;
-        case AnimationStyle::ripple:
-        case AnimationStyle::flow:
-            if (hasRoom(m_events, maxEvents)) {
-                m_events.push_back(KeyEvent{now, p, intensity});
-                emit eventsChanged();
-            }
-            break;
-        case AnimationStyle::groove:
-            m_groove.spawn(p, now, intensity, isSpace);
-            break;
-        case AnimationStyle::meteor:
-            addParticles(5 + m_random.uniformInt(0, 4), p, now, intensity);
-            break;
-        case AnimationStyle::blossom:
-            if (hasRoom(m_blossoms, maxBlossoms)) {
-                const int petalCount = 5 + m_random.uniformInt(0, 2);
-                const double angularOffset = m_random.uniform(0.0, 2.0 * std::numbers::pi);
-                const int season = std::min(static_cast<int>(4.0 * p), 3);
-                const double spinRate = m_random.uniform(0.5, 1.5);
-                m_blossoms.push_back(Blossom{p, now, intensity, petalCount, angularOffset, season,
-                                             spinRate, blossomLifetime});
-                emit blossomsChanged();
-            }
-            break;
-        case AnimationStyle::sapling:
-            if (hasRoom(m_saplings, maxSaplings)) {
-                const double lean = m_random.uniform(-0.55, 0.55);
-                const double branchSpread = m_random.uniform(0.8, 1.2);
-                const double leafHue = m_random.uniform(0.20, 0.34);
-                m_saplings.push_back(
-                    Sapling{p, now, intensity, saplingLifetime, lean, branchSpread, leafHue});
-                emit saplingsChanged();
-            }
-            break;
-        case AnimationStyle::deepsea:
-            addBubbles(3 + m_random.uniformInt(0, 3), p, now, intensity);
-            break;
-        case AnimationStyle::catpaw:
-            if (hasRoom(m_catpaws, maxCatpaws)) {
-                const double rotation = m_random.uniform(-0.7, 0.7);
-                const double sizeScale = m_random.uniform(0.7, 1.35);
-                const double heightOff = m_random.uniform(0.0, 0.45);
-                m_catpaws.push_back(
-                    CatPaw{p, now, intensity, rotation, p, catpawLifetime, sizeScale, heightOff});
-                emit catpawsChanged();
-            }
-            break;
-    }
+    (this->*StyleDescriptor::of(style).addItems)(Press{p, now, intensity, isSpace});
     prune();
     emit pressArrived();
 }
 
-void EqualizerModel::addEqualizer(double p, double now, double intensity) {
-    if (hasRoom(m_events, maxEvents)) {
-        m_events.push_back(KeyEvent{now, p, intensity});
-        emit eventsChanged();
-    }
+void EqualizerModel::addEqualizer(const Press& press) {
+    addKeyEvent(press);
     if (hasRoom(m_waves, maxWaves)) {
         const double speed = m_random.uniform(0.28, 0.40);
-        m_waves.push_back(Wave{p, now, p, speed, waveLifetime});
+        m_waves.push_back(Wave{press.position, press.now, press.position, speed, waveLifetime});
         emit wavesChanged();
     }
-    addParticles(4 + m_random.uniformInt(0, 4), p, now, intensity);
+    addParticles(4 + m_random.uniformInt(0, 4), press.position, press.now, press.intensity);
+}
+
+void EqualizerModel::addKeyEvent(const Press& press) {
+    if (hasRoom(m_events, maxEvents)) {
+        m_events.push_back(KeyEvent{press.now, press.position, press.intensity});
+        emit eventsChanged();
+    }
+}
+
+void EqualizerModel::addGrooveNote(const Press& press) {
+    m_groove.spawn(press.position, press.now, press.intensity, press.isSpace);
+}
+
+void EqualizerModel::addMeteors(const Press& press) {
+    addParticles(5 + m_random.uniformInt(0, 4), press.position, press.now, press.intensity);
+}
+
+void EqualizerModel::addBlossom(const Press& press) {
+    if (hasRoom(m_blossoms, maxBlossoms)) {
+        const int petalCount = 5 + m_random.uniformInt(0, 2);
+        const double angularOffset = m_random.uniform(0.0, 2.0 * std::numbers::pi);
+        const int season = std::min(static_cast<int>(4.0 * press.position), 3);
+        const double spinRate = m_random.uniform(0.5, 1.5);
+        m_blossoms.push_back(Blossom{press.position, press.now, press.intensity, petalCount,
+                                     angularOffset, season, spinRate, blossomLifetime});
+        emit blossomsChanged();
+    }
+}
+
+void EqualizerModel::addSapling(const Press& press) {
+    if (hasRoom(m_saplings, maxSaplings)) {
+        const double lean = m_random.uniform(-0.55, 0.55);
+        const double branchSpread = m_random.uniform(0.8, 1.2);
+        const double leafHue = m_random.uniform(0.20, 0.34);
+        m_saplings.push_back(Sapling{press.position, press.now, press.intensity, saplingLifetime,
+                                     lean, branchSpread, leafHue});
+        emit saplingsChanged();
+    }
+}
+
+void EqualizerModel::addCatPaw(const Press& press) {
+    if (hasRoom(m_catpaws, maxCatpaws)) {
+        const double rotation = m_random.uniform(-0.7, 0.7);
+        const double sizeScale = m_random.uniform(0.7, 1.35);
+        const double heightOff = m_random.uniform(0.0, 0.45);
+        m_catpaws.push_back(CatPaw{press.position, press.now, press.intensity, rotation,
+                                   press.position, catpawLifetime, sizeScale, heightOff});
+        emit catpawsChanged();
+    }
 }
 
 void EqualizerModel::addParticles(int count, double p, double now, double intensity) {
@@ -148,14 +144,15 @@ void EqualizerModel::addParticles(int count, double p, double now, double intens
     }
 }
 
-void EqualizerModel::addBubbles(int count, double p, double now, double intensity) {
+void EqualizerModel::addBubbles(const Press& press) {
+    const int count = 3 + m_random.uniformInt(0, 3);
     for (int i = 0; i < count; ++i) {
         if (!hasRoom(m_bubbles, maxBubbles)) {
             continue;
         }
         Bubble bubble{};
-        bubble.startX = std::clamp(p + m_random.uniform(-0.06, 0.06), 0.02, 0.98);
-        bubble.startDate = now;
+        bubble.startX = std::clamp(press.position + m_random.uniform(-0.06, 0.06), 0.02, 0.98);
+        bubble.startDate = press.now;
         bubble.normRadius = m_random.uniform(0.024, 0.068);
         bubble.normSpeed = m_random.uniform(0.16, 0.38);
         bubble.wobblePhase = m_random.uniform(0.0, 2.0 * std::numbers::pi);
@@ -163,7 +160,7 @@ void EqualizerModel::addBubbles(int count, double p, double now, double intensit
         bubble.normWobbleAmp = m_random.uniform(0.028, 0.075);
         bubble.hueShift = m_random.uniform(0.48, 0.68);
         bubble.lifetime = m_random.uniform(bubbleLifetimeMin, bubbleLifetimeMax);
-        bubble.intensity = intensity * m_random.uniform(0.6, 1.0);
+        bubble.intensity = press.intensity * m_random.uniform(0.6, 1.0);
         m_bubbles.push_back(bubble);
         emit bubblesChanged();
     }

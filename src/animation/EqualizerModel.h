@@ -115,6 +115,25 @@ class EqualizerModel : public QObject {
     // position is a fraction 0...1 of the overlay's width (clamped); isSpace matters to the
     // groove style only.
     void keyPressed(double position, AnimationStyle style, bool isSpace);
+
+    // One press as the styles' item makers below see it: the key's place (clamped), the time,
+    // the strength drawn for it.
+    struct Press {
+        double position;
+        double now;
+        double intensity;
+        bool isSpace;
+    };
+    // The items of one press, one maker per style (the style table names each style's). They
+    // only append: keyPressed wakes the model, calls the style's maker and prunes.
+    void addEqualizer(const Press& press);
+    void addKeyEvent(const Press& press);  // ripple and flow
+    void addGrooveNote(const Press& press);
+    void addMeteors(const Press& press);
+    void addBlossom(const Press& press);
+    void addSapling(const Press& press);
+    void addBubbles(const Press& press);
+    void addCatPaw(const Press& press);
     // count bar heights in 0...1 for the equalizer style; time only moves the rest shimmer.
     // The last result is kept: a frame asks for the same heights for its bounds and its bars.
     std::vector<double> computeBarHeights(int count, double time) const;
@@ -149,9 +168,7 @@ class EqualizerModel : public QObject {
   private:
     void markActive();
     void setActive(bool active);
-    void addEqualizer(double p, double now, double intensity);
     void addParticles(int count, double p, double now, double intensity);
-    void addBubbles(int count, double p, double now, double intensity);
     std::vector<double> freshBarHeights(int count, double time, double now) const;
 
     const Clock& m_clock;

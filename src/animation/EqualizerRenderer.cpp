@@ -5,11 +5,11 @@
 #include <initializer_list>
 #include <optional>
 
-#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/ResonanceCanvas.h"
-#include "animation/ShapeFill.h"
 #include "animation/StyleRenderers.h"
+#include "animation/raster/ColumnFill.h"
+#include "animation/raster/ShapeFill.h"
 
 void drawEqualizer(RenderFrame& frame, const EqualizerModel& model) {
     const int count = std::max(static_cast<int>(frame.W / 11.0), 48);
@@ -273,15 +273,11 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
         return slot ? &*slot : nullptr;
     };
     for (const EqualizerModel::Particle& particle : model.particles()) {
-        const double age = frame.now - particle.startDate;
-        if (age < 0 || age >= particle.lifetime) {
+        const std::optional<ParticleMoment> moment = particleMoment(particle, frame.now);
+        if (!moment) {
             continue;
         }
-        const double p = age / particle.lifetime;
-        const double a = std::pow(1 - p, 1.8) * particle.intensity;
-        if (a <= 0.01) {
-            continue;
-        }
+        const auto [age, p, a] = *moment;
         // Sparks fly by the raw height: the height setting does not throw them further.
         const double x = (particle.originX + particle.vx * age) * frame.W;
         const double y = (particle.vy * age + 0.05 * age * age) * frame.h;
@@ -310,5 +306,64 @@ void drawParticles(RenderFrame& frame, const EqualizerModel& model) {
             fillDisc(frame.p, centre, s, hsb(hue, 0.5 * saturation, 1, lit));
             fillDisc(frame.p, centre, 0.4 * s, hsb(0, 0, 1, 0.85 * lit));
         }
+    }
+}
+
+void equalizerBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
+    using FrameBounds::glowReach;
+    const int count = std::max(static_cast<int>(in.W / 11.0), 48);
+    const double slot = in.W / count;
+    const double barW = std::max(slot - 1.8, 1.5);
+    const std::vector<double> heights =
+        ResonanceCanvas::scaledHeights(in.model, count, in.settings.scale, in.T);
+    const double barReach = in.glowOn ? glowReach(barW * 1.4 * in.gm) : 0.0;
+    for (int i = 0; i < count; ++i) {
+        if (heights[i] > 0.004) {
+            const double x = slot * i + (slot - barW) / 2;
+            extent.add(x, 0, x + barW, in.h * heights[i], barReach);
+        }
+    }
+    if (!in.glowOn) {
+        return;
+    }
+    for (const EqualizerModel::Wave& wave : in.model.waves()) {
+        const double age = in.now - wave.startDate;
+        if (age < 0 || age >= wave.lifetime) {
+            continue;
+        }
+        const double spread = (1 - 0.4 * age / wave.lifetime) * age * wave.speed;
+        extent.add((wave.centerX - spread) * in.W - 3, 0, (wave.centerX + spread) * in.W + 3, in.H,
+                   glowReach(9 * in.gm));
+    }
+    for (const EqualizerModel::Particle& particle : in.model.particles()) {
+        const double age = in.now - particle.startDate;
+        if (age < 0 || age >= particle.lifetime) {
+            continue;
+        }
+        const double s = (1 - 0.4 * age / particle.lifetime) * particle.size;
+        const QPointF centre((particle.originX + particle.vx * age) * in.W,
+                             (particle.vy * age + 0.05 * age * age) * in.h);
+        extent.addDisc(centre, 1.8 * s + glowReach(2.2 * s * in.gm));
+    }
+}
+
+void drawEqualizerPreview(PreviewFrame& frame) {
+    constexpr std::array<double, 9> heights = {0.30, 0.65, 0.45, 0.85, 0.55,
+                                               0.75, 0.40, 0.90, 0.35};
+    const double slot = frame.w / 9;
+    const double barW = std::max(slot - 2, 1.0);
+    const double inset = (slot - barW) / 2;
+    for (std::size_t i = 0; i < heights.size(); ++i) {
+        const QRectF bar(slot * i + inset, 0, barW, heights[i] * frame.h);
+        const QColor color = frame.themeColor(0.125 * i, 1.0);
+        {
+            GlowLayer glow = frame.layers.glowLayer(3, 0.6);
+            glow->fillRect(bar, color);
+        }
+        QColor top = color;
+        top.setAlphaF(0.95f);
+        QColor tip = color;
+        tip.setAlphaF(0.35f);
+        frame.p.fillRect(bar, linearGradient(bar.topLeft(), top, bar.bottomLeft(), tip));
     }
 }

@@ -4,9 +4,9 @@
 #include <cmath>
 #include <numbers>
 
-#include "animation/ColumnFill.h"
 #include "animation/EqualizerModel.h"
 #include "animation/StyleRenderers.h"
+#include "animation/raster/ColumnFill.h"
 
 namespace {
 constexpr int samples = 72;
@@ -94,4 +94,43 @@ void drawFlow(RenderFrame& frame, const EqualizerModel& model) {
     strokeFlat(frame.p, line,
                linearGradient(left, hsb(startHue, 0.4, 1, 0.9), right, hsb(endHue, 0.4, 1, 0.9)),
                1.5);
+}
+
+void drawFlowPreview(PreviewFrame& frame) {
+    const double w = frame.w;
+    const double h = frame.h;
+    constexpr int samples = 40;
+    std::array<QPointF, samples> points;
+    for (int i = 0; i < samples; ++i) {
+        const double x = w * i / (samples - 1);
+        points[i] = {x, (0.5 + 0.45 * std::sin(2.5 * M_PI * x / w)) * h};
+    }
+    const auto addCurves = [&](QPainterPath& path) {
+        for (int i = 1; i < samples; ++i) {
+            const double xm = (points[i - 1].x() + points[i].x()) / 2;
+            path.cubicTo(xm, points[i - 1].y(), xm, points[i].y(), points[i].x(), points[i].y());
+        }
+    };
+    QPainterPath line(points[0]);
+    addCurves(line);
+    QPainterPath band(QPointF(0, 0));
+    band.lineTo(points[0]);
+    addCurves(band);
+    band.lineTo(w, 0);
+    band.closeSubpath();
+
+    const double hueStart = frame.theme.hueBase / 360.0;
+    const double hueEnd = (frame.theme.hueBase + frame.theme.hueSpan) / 360.0;
+    const auto across = [&](double saturation, double opacity) {
+        return linearGradient(QPointF(0, h / 2), hsb(hueStart, saturation, 1, opacity),
+                              QPointF(w, h / 2), hsb(hueEnd, saturation, 1, opacity));
+    };
+    frame.p.fillPath(band, across(frame.theme.saturation, 0.4));
+    // The glowing line lies over the band.
+    frame.layers.flush();
+    {
+        GlowLayer glow = frame.layers.glowLayer(2.5);
+        glow->strokePath(line, strokePen(across(0.5, 0.9), 3));
+    }
+    frame.p.strokePath(line, strokePen(across(0.4, 0.9), 1.5));
 }

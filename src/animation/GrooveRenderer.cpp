@@ -1,6 +1,7 @@
 #include "animation/GrooveRenderer.h"
 
 #include <QPainterPath>
+#include <QRadialGradient>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -9,11 +10,13 @@
 #include <span>
 #include <vector>
 
-#include "animation/ColumnFill.h"
+#include "animation/EqualizerModel.h"
 #include "animation/GrooveFont.h"
 #include "animation/GrooveOutlines.h"
-#include "animation/RadialFill.h"
-#include "animation/RowFill.h"
+#include "animation/StyleRenderers.h"
+#include "animation/raster/ColumnFill.h"
+#include "animation/raster/RadialFill.h"
+#include "animation/raster/RowFill.h"
 
 namespace GrooveRenderer {
 
@@ -522,3 +525,82 @@ void draw(const GrooveState& state, RenderFrame& frame) {
 }
 
 }  // namespace GrooveRenderer
+
+namespace {
+
+bool grooveShows(const GrooveState& state, double now) {
+    const auto within = [now](double t, double life) { return now - t >= 0 && now - t < life; };
+    const auto anyWithin = [&](const auto& items, double life) {
+        return std::any_of(items.begin(), items.end(),
+                           [&](const auto& item) { return within(item.t, life); });
+    };
+    const bool sparks = std::any_of(state.sparks().begin(), state.sparks().end(),
+                                    [&](const auto& spark) { return within(spark.t, spark.life); });
+    const bool judge = state.judge() && within(state.judge()->t, 0.7);
+    const bool combo = state.lastHit() && state.combo() >= 5 && now - *state.lastHit() <= 0.9;
+    return anyWithin(state.notes(), 0.55) || anyWithin(state.spaces(), 0.75) ||
+           anyWithin(state.bursts(), 0.9) || sparks || judge || combo;
+}
+
+}  // namespace
+
+void drawGroove(RenderFrame& frame, const EqualizerModel& model) {
+    GrooveRenderer::draw(model.groove(), frame);
+}
+
+void grooveBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
+    if (grooveShows(in.model.groove(), in.now)) {
+        extent.addAll();
+    }
+}
+
+void drawGroovePreview(PreviewFrame& frame) {
+    const double w = frame.w;
+    const double h = frame.h;
+    const double lane = 0.3 * h;
+    const double b = 0.14 * h;
+    struct Note {
+        double x;
+        double opacity;
+        bool perfect;
+    };
+    constexpr std::array<Note, 3> notes = {
+        {{0.22, 0.75, false}, {0.50, 1.00, true}, {0.78, 0.85, false}}};
+    QPainter& p = frame.p;
+    for (const Note& note : notes) {
+        // The perfect note is gold in every theme.
+        const double hue = note.perfect ? 48.0 / 360.0 : frame.hue(note.x);
+        const double saturation = note.perfect ? 0.85 : frame.theme.saturation;
+        const double R = note.perfect ? 0.42 * h : 0.3 * h;
+        const double X = note.x * w;
+        const double op = note.opacity;
+
+        QRadialGradient halo(QPointF(X, lane), R);
+        halo.setColorAt(0, hsb(hue, saturation, 1, 0.75 * op));
+        halo.setColorAt(0.5, hsb(hue, saturation, 1, 0.25 * op));
+        halo.setColorAt(1, hsb(hue, saturation, 1, 0));
+        fillDisc(p, QPointF(X, lane), 2 * R, halo);
+
+        const QRectF beam(X - 0.35 * b, lane, 0.7 * b, 0.6 * h);
+        p.fillRect(beam, linearGradient(QPointF(X, lane), hsb(hue, saturation, 1, 0.4 * op),
+                                        QPointF(X, h), hsb(hue, saturation, 1, 0)));
+
+        QPainterPath gem;
+        gem.moveTo(X, lane - b);
+        gem.lineTo(X + 0.68 * b, lane);
+        gem.lineTo(X, lane + b);
+        gem.lineTo(X - 0.68 * b, lane);
+        gem.closeSubpath();
+        p.fillPath(gem, hsb(hue, 0.35, 1, op));
+        p.strokePath(gem, strokePen(hsb(0, 0, 1, 0.9 * op), 0.8));
+    }
+
+    // The renderer's own face, scaled from its reference size so fractional sizes stay exact.
+    const QPainterPath glyphs = GrooveOutlines::outline(QStringLiteral("x12"));
+    const double factor = 0.26 * h / GrooveFont::referencePixelSize;
+    p.save();
+    p.translate(0.5 * w, 0.74 * h);
+    p.scale(factor, factor);
+    p.fillPath(glyphs, hsb(0.125, 0.9, 1, 1));
+    p.restore();
+}

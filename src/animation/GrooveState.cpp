@@ -4,6 +4,8 @@
 #include <cmath>
 #include <numbers>
 
+#include "base/EnumTable.h"
+
 namespace {
 
 // A run continues while presses come at most this far apart.
@@ -142,24 +144,26 @@ void GrooveState::prune(double now) {
     }
 }
 
+namespace {
+
+struct JudgeRaw {
+    GrooveState::Judge judge;
+    const char* raw;
+};
+
+constexpr std::array<JudgeRaw, GrooveState::allJudges.size()> kJudgeRaw = {{
+    {GrooveState::Judge::perfect, "PERFECT"},
+    {GrooveState::Judge::great, "GREAT"},
+    {GrooveState::Judge::cool, "COOL"},
+}};
+static_assert(EnumTable::inCaseOrder(kJudgeRaw, &JudgeRaw::judge, GrooveState::allJudges));
+
+}  // namespace
+
 QString rawValue(GrooveState::Judge judge) {
-    switch (judge) {
-        case GrooveState::Judge::perfect:
-            return QStringLiteral("PERFECT");
-        case GrooveState::Judge::great:
-            return QStringLiteral("GREAT");
-        case GrooveState::Judge::cool:
-            return QStringLiteral("COOL");
-    }
-    return {};
+    return QString::fromUtf8(EnumTable::row(kJudgeRaw, judge).raw);
 }
 
 std::optional<GrooveState::Judge> judgeFromRawValue(const QString& raw) {
-    for (auto judge :
-         {GrooveState::Judge::perfect, GrooveState::Judge::great, GrooveState::Judge::cool}) {
-        if (rawValue(judge) == raw) {
-            return judge;
-        }
-    }
-    return std::nullopt;
+    return EnumTable::caseWith(kJudgeRaw, &JudgeRaw::judge, &JudgeRaw::raw, raw);
 }

@@ -13,6 +13,7 @@
 class GrooveState {
   public:
     enum class Judge { perfect, great, cool };
+    static constexpr std::array<Judge, 3> allJudges = {Judge::perfect, Judge::great, Judge::cool};
 
     struct Note {
         double t;

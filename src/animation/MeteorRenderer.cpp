@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "animation/EqualizerModel.h"
-#include "animation/RadialFill.h"
 #include "animation/StyleRenderers.h"
+#include "animation/raster/RadialFill.h"
 
 namespace {
 
@@ -37,15 +37,11 @@ void drawMeteors(RenderFrame& frame, const EqualizerModel& model) {
     QPainter& painter = frame.p;
 
     for (const EqualizerModel::Particle& particle : model.particles()) {
-        const double age = frame.now - particle.startDate;
-        if (age < 0 || age >= particle.lifetime) {
+        const std::optional<ParticleMoment> moment = particleMoment(particle, frame.now);
+        if (!moment) {
             continue;
         }
-        const double p = age / particle.lifetime;
-        const double a = std::pow(1 - p, 1.8) * particle.intensity;
-        if (a <= 0.01) {
-            continue;
-        }
+        const auto [age, p, a] = *moment;
         // Unlike the equalizer's sparks, meteors stretch with the height setting.
         const auto pathAt = [&](double t) {
             return QPointF((particle.originX + particle.vx * t) * W,
@@ -85,5 +81,55 @@ void drawMeteors(RenderFrame& frame, const EqualizerModel& model) {
         }
         fillDisc(painter, head, 1.2 * s, hsb(hue, 0.4 * saturation, 1, a));
         fillDisc(painter, head, 0.5 * s, hsb(0, 0, 1, 0.9 * a));
+    }
+}
+
+void meteorBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
+    for (const EqualizerModel::Particle& particle : in.model.particles()) {
+        const double age = in.now - particle.startDate;
+        if (age < 0 || age >= particle.lifetime) {
+            continue;
+        }
+        const double s = (1 - 0.4 * age / particle.lifetime) * particle.size;
+        const double trailWidth = 0.4 + 0.65 * s;
+        // Glows here are blurred discs drawn straight in, reaching three deviations past the rim.
+        const double radius =
+            std::max(2 * s + 3 * 2.8 * s * in.gm, trailWidth + 3 * 2 * trailWidth * in.gm);
+        for (int k = 0; k <= 12; ++k) {
+            const double t = std::max(0.0, age - 0.28 * k / 12.0);
+            extent.addDisc({(particle.originX + particle.vx * t) * in.W,
+                            (particle.vy * t + 0.05 * t * t) * in.H},
+                           radius);
+        }
+    }
+}
+
+void drawMeteorPreview(PreviewFrame& frame) {
+    struct Streak {
+        double x;
+        double y;
+        double length;
+        double f;
+    };
+    constexpr std::array<Streak, 5> streaks = {{{0.15, 0.30, 0.20, 0.10},
+                                                {0.35, 0.55, 0.28, 0.30},
+                                                {0.55, 0.25, 0.22, 0.50},
+                                                {0.72, 0.65, 0.32, 0.70},
+                                                {0.88, 0.40, 0.18, 0.90}}};
+    for (const Streak& streak : streaks) {
+        const QPointF head(streak.x * frame.w, streak.y * frame.h);
+        // The tail trails up and to the left.
+        const QPointF tail =
+            head + QPointF(-0.25 * streak.length * frame.w, -0.7 * streak.length * frame.h);
+        const QLinearGradient shading = linearGradient(tail, hsb(frame.hue(streak.f), 0.6, 1, 0),
+                                                       head, frame.themeColor(streak.f, 0.9));
+        {
+            GlowLayer glow = frame.layers.glowLayer(3);
+            glow->setPen(strokePen(shading, 3));
+            glow->drawLine(tail, head);
+        }
+        frame.p.setPen(strokePen(shading, 1));
+        frame.p.drawLine(tail, head);
+        fillDisc(frame.p, head, 4, hsb(0, 0, 1, 0.9));
     }
 }

@@ -4,14 +4,15 @@
 #include <QPainter>
 
 #include "animation/CanvasConventions.h"
-#include "animation/LayerCompositor.h"
+#include "animation/raster/LayerCompositor.h"
 #include "model/Theme.h"
 
 // Everything one style renderer gets for one frame.
 //
 // How a renderer plugs in: write `void drawSomething(RenderFrame& frame, const EqualizerModel&
-// model)` in its own file, declare it in StyleRenderers.h and call it from ResonanceCanvas's
-// dispatch. Draw crisp shapes with `frame.p` and glow through `frame.glowLayer(blur, opacity)`:
+// model)` in its own file, declare it in StyleRenderers.h and name it in the style's entry of
+// the style table (StyleDescriptor.cpp). Draw crisp shapes with `frame.p` and glow through
+// `frame.glowLayer(blur, opacity)`:
 //
 //     if (frame.glowOn()) {
 //         GlowLayer glow = frame.glowLayer(9 * frame.gm);
@@ -51,5 +52,20 @@ struct RenderFrame {
     }
     GlowLayer glowLayer(double blur, double opacity = 1.0) {
         return layers.glowLayer(blur, opacity);
+    }
+};
+
+// What every preview painter gets: the compositor's crisp painter and glow layers, the swatch
+// size and the theme. Previews hang from the top edge and use fixed blur radii.
+struct PreviewFrame {
+    LayerCompositor& layers;
+    QPainter& p;
+    double w;
+    double h;
+    const Theme& theme;
+
+    double hue(double f) const { return (theme.hueBase + theme.hueSpan * f) / 360.0; }
+    QColor themeColor(double f, double opacity) const {
+        return hsb(hue(f), theme.saturation, 1.0, opacity);
     }
 };

@@ -4,9 +4,8 @@
 
 #include "animation/EqualizerModel.h"
 #include "animation/FrameBounds.h"
-#include "animation/GrooveOutlines.h"
-#include "animation/GrooveRenderer.h"
-#include "animation/StyleRenderers.h"
+#include "animation/RenderFrame.h"
+#include "animation/StyleDescriptor.h"
 #include "model/AppSettings.h"
 
 CanvasSettings CanvasSettings::from(const AppSettings& settings) {
@@ -35,57 +34,17 @@ void ResonanceCanvas::paint(QPainter& painter, QSizeF size, double time,
     layers.begin(painter, size, settings.flipped);
     RenderFrame frame{layers, layers.painter(), size.width(),  size.height(),  model.now(),
                       time,   settings.theme,   settings.glow, settings.scale, settings.flipped};
-    switch (settings.style) {
-        case AnimationStyle::equalizer:
-            drawEqualizer(frame, model);
-            break;
-        case AnimationStyle::ripple:
-            drawRipple(frame, model);
-            break;
-        case AnimationStyle::flow:
-            drawFlow(frame, model);
-            break;
-        case AnimationStyle::groove:
-            GrooveRenderer::draw(model.groove(), frame);
-            break;
-        case AnimationStyle::meteor:
-            drawMeteors(frame, model);
-            break;
-        case AnimationStyle::blossom:
-            drawBlossom(frame, model);
-            break;
-        case AnimationStyle::sapling:
-            drawSapling(frame, model);
-            break;
-        case AnimationStyle::deepsea:
-            drawDeepSea(frame, model);
-            break;
-        case AnimationStyle::catpaw:
-            if (!model.catpaws().empty()) {
-                drawCatPaw(frame, model);
-            }
-            break;
-    }
+    StyleDescriptor::of(settings.style).draw(frame, model);
     layers.end();
 }
 
 bool ResonanceCanvas::fillsThroughQt() const {
-    // Measured per style (bench_typing_frames): handing a frame to another core costs more than
-    // it saves unless Qt would otherwise hand over many fills of its own.
-    switch (m_settings.activeStyle()) {
-        case AnimationStyle::flow:
-        case AnimationStyle::groove:
-        case AnimationStyle::sapling:
-        case AnimationStyle::catpaw:
-            return true;
-        default:
-            return false;
-    }
+    return StyleDescriptor::of(m_settings.activeStyle()).fillsThroughQt;
 }
 
 void ResonanceCanvas::prepareForPool() const {
-    if (m_settings.activeStyle() == AnimationStyle::groove) {
-        GrooveOutlines::prepare();
+    if (const auto prepare = StyleDescriptor::of(m_settings.activeStyle()).prepareForPool) {
+        prepare();
     }
 }
 

@@ -4,7 +4,7 @@
 #include <QSizeF>
 #include <vector>
 
-#include "animation/LayerCompositor.h"
+#include "animation/raster/LayerCompositor.h"
 #include "model/AnimationStyle.h"
 #include "model/Theme.h"
 

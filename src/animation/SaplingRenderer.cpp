@@ -229,3 +229,81 @@ void drawSapling(RenderFrame& frame, const EqualizerModel& model) {
         }
     }
 }
+
+void saplingBounds(const FrameBounds::Inputs& in, FrameBounds::Extent& extent) {
+    const double reach =
+        std::max(FrameBounds::glowReach(22 * in.gm), FrameBounds::glowReach(11)) + 0.3 * in.H;
+    const double M = 0.76 * in.H;
+    for (const EqualizerModel::Sapling& sapling : in.model.saplings()) {
+        const double age = in.now - sapling.startDate;
+        if (age < 0 || age >= sapling.lifetime) {
+            continue;
+        }
+        const double x = sapling.centerX * in.W;
+        const double side = (0.06 * std::abs(sapling.lean) + 0.54 * sapling.branchSpread) * M;
+        extent.add(x - side, 0, x + side, 1.2 * M, reach);
+    }
+}
+
+// Keeps its own colours whatever the theme.
+void drawSaplingPreview(PreviewFrame& frame) {
+    const double w = frame.w;
+    const double M = 0.82 * frame.h;
+    struct Tree {
+        double cx;
+        double lean;
+        double spread;
+        double hue;
+    };
+    const std::array<Tree, 2> trees = {{{0.3 * w, -0.28, 0.88, 0.30}, {0.7 * w, 0.28, 1.05, 0.50}}};
+    QPainter& p = frame.p;
+    for (const Tree& tree : trees) {
+        // Full grown, built like the overlay's saplings with fixed values.
+        const double leanOff = tree.lean * 0.06 * M;
+        const double s = tree.spread;
+        const QPointF root(tree.cx, 0);
+        const QPointF tip(tree.cx + leanOff, M);
+        const QPointF fork(tree.cx + 0.62 * leanOff, 0.62 * M);
+        const QPointF lt(fork.x() - 0.30 * M * s, 0.82 * M);
+        const QPointF rt(fork.x() + 0.30 * M * s, 0.82 * M);
+        const QPointF ll(lt.x() - 0.18 * M * s, 0.95 * M);
+        const QPointF lr(lt.x() + 0.09 * M * s, 0.95 * M);
+        const QPointF rl(rt.x() - 0.09 * M * s, 0.95 * M);
+        const QPointF rr(rt.x() + 0.18 * M * s, 0.95 * M);
+        const double ls = 0.062 * M;
+        const TreePalette palette = treePalette(tree.hue);
+        const auto c1 = [&](double a) { return hsb(palette.trunkFootHue, 0.90, 1, a); };
+        const auto c2 = [&](double a) { return hsb(palette.trunkTopHue, 0.92, 1, a); };
+        const auto c3 = [&](double a) { return hsb(palette.branchEndHue, 0.88, 1, a); };
+
+        {
+            GlowLayer wood = frame.layers.glowLayer(9);
+            fillTapered(wood.painter(), root, tip, 4.0, 1.8, c1(0.75), c2(0.6));
+            for (const QPointF& end : {lt, rt}) {
+                fillTapered(wood.painter(), fork, end, 2.8, 1.2, c2(0.6), c3(0.5));
+            }
+        }
+        fillTapered(p, root, tip, 3.0, 1.4, c1(0.95), c2(0.88));
+        for (const QPointF& end : {lt, rt}) {
+            fillTapered(p, fork, end, 2.2, 0.9, c2(0.88), c3(0.78));
+        }
+        p.setPen(strokePen(c3(0.8), 1.2));
+        p.drawLine(lt, ll);
+        p.drawLine(lt, lr);
+        p.drawLine(rt, rl);
+        p.drawLine(rt, rr);
+
+        // The leaf glow lies over the wood it crowns.
+        frame.layers.flush();
+        const std::array<QPointF, 6> leaves = {ll, lr, rl, rr, lt, rt};
+        {
+            GlowLayer glow = frame.layers.glowLayer(14);
+            for (std::size_t j = 0; j < leaves.size(); ++j) {
+                fillDisc(glow.painter(), leaves[j], 5 * ls, hsb(palette.leafHues[j], 0.88, 1, 0.7));
+            }
+        }
+        for (std::size_t j = 0; j < leaves.size(); ++j) {
+            drawLeafCluster(p, leaves[j], ls, palette.leafHues[j], 1.0, previewLeafCluster);
+        }
+    }
+}

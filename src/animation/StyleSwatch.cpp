@@ -4,7 +4,8 @@
 #include <QPainter>
 
 #include "animation/CanvasConventions.h"
-#include "animation/StylePreviews.h"
+#include "animation/RenderFrame.h"
+#include "animation/StyleDescriptor.h"
 
 StyleSwatch::StyleSwatch(AnimationStyle style, Theme theme, QWidget* parent)
     : QWidget(parent), m_style(style), m_theme(std::move(theme)) {
@@ -37,35 +38,7 @@ void StyleSwatch::paint(QPainter& painter, const QRectF& rect, AnimationStyle st
     LayerCompositor layers;
     layers.begin(painter, rect.size(), false);
     PreviewFrame frame{layers, layers.painter(), rect.width(), rect.height(), theme};
-    switch (style) {
-        case AnimationStyle::equalizer:
-            drawEqualizerPreview(frame);
-            break;
-        case AnimationStyle::ripple:
-            drawRipplePreview(frame);
-            break;
-        case AnimationStyle::flow:
-            drawFlowPreview(frame);
-            break;
-        case AnimationStyle::groove:
-            drawGroovePreview(frame);
-            break;
-        case AnimationStyle::meteor:
-            drawMeteorPreview(frame);
-            break;
-        case AnimationStyle::blossom:
-            drawBlossomPreview(frame);
-            break;
-        case AnimationStyle::sapling:
-            drawSaplingPreview(frame);
-            break;
-        case AnimationStyle::deepsea:
-            drawDeepSeaPreview(frame);
-            break;
-        case AnimationStyle::catpaw:
-            drawCatPawPreview(frame);
-            break;
-    }
+    StyleDescriptor::of(style).drawPreview(frame);
     layers.end();
     painter.restore();
 }

@@ -1,65 +1,61 @@
 #include "hotkeys/HotKeyAction.h"
 
+#include "base/EnumTable.h"
 #include "base/Localization.h"
 
+namespace {
+
+struct HotKeyActionFacts {
+    HotKeyAction action;
+    const char* raw;
+    const char* titleChinese;
+    const char* titleEnglish;
+    const char* subtitleChinese;
+    const char* subtitleEnglish;
+    quint32 defaultKeyCode;  // with option + command
+    const char* symbol;
+};
+
+constexpr std::array<HotKeyActionFacts, HotKeyActions::allCases.size()> kActions = {{
+    {HotKeyAction::togglePanel, "togglePanel", "唤出面板", "Show panel",
+     "在任何应用里都能打开 Clackwave 面板", "Opens the panel from any app", 4,
+     "rectangle.on.rectangle"},
+    {HotKeyAction::nextStyle, "nextStyle", "切换视觉风格", "Next animation style",
+     "按顺序切换到下一种视觉风格", "Steps through the animation styles in turn", 38, "sparkles"},
+    {HotKeyAction::nextSound, "nextSound", "切换键盘音效", "Next typing sound",
+     "按顺序切换到下一种键盘音效", "Steps through the typing sounds in turn", 40, "speaker.wave.2"},
+}};
+static_assert(EnumTable::inCaseOrder(kActions, &HotKeyActionFacts::action,
+                                     HotKeyActions::allCases));
+
+const HotKeyActionFacts& facts(HotKeyAction action) {
+    return EnumTable::row(kActions, action);
+}
+
+}  // namespace
+
 QString rawValue(HotKeyAction action) {
-    switch (action) {
-        case HotKeyAction::togglePanel:
-            return QStringLiteral("togglePanel");
-        case HotKeyAction::nextStyle:
-            return QStringLiteral("nextStyle");
-        case HotKeyAction::nextSound:
-            return QStringLiteral("nextSound");
-    }
-    return {};
+    return QString::fromUtf8(facts(action).raw);
 }
 
 std::optional<HotKeyAction> hotKeyActionFromRawValue(const QString& raw) {
-    for (HotKeyAction action : HotKeyActions::allCases) {
-        if (rawValue(action) == raw) {
-            return action;
-        }
-    }
-    return std::nullopt;
+    return EnumTable::caseWith(kActions, &HotKeyActionFacts::action, &HotKeyActionFacts::raw, raw);
 }
 
 QString title(HotKeyAction action) {
-    switch (action) {
-        case HotKeyAction::togglePanel:
-            return AppLanguage::text("唤出面板", "Show panel");
-        case HotKeyAction::nextStyle:
-            return AppLanguage::text("切换视觉风格", "Next animation style");
-        case HotKeyAction::nextSound:
-            return AppLanguage::text("切换键盘音效", "Next typing sound");
-    }
-    return {};
+    return AppLanguage::text(facts(action).titleChinese, facts(action).titleEnglish);
 }
 
 QString subtitle(HotKeyAction action) {
-    switch (action) {
-        case HotKeyAction::togglePanel:
-            return AppLanguage::text("在任何应用里都能打开 Clackwave 面板",
-                                     "Opens the panel from any app");
-        case HotKeyAction::nextStyle:
-            return AppLanguage::text("按顺序切换到下一种视觉风格",
-                                     "Steps through the animation styles in turn");
-        case HotKeyAction::nextSound:
-            return AppLanguage::text("按顺序切换到下一种键盘音效",
-                                     "Steps through the typing sounds in turn");
-    }
-    return {};
+    return AppLanguage::text(facts(action).subtitleChinese, facts(action).subtitleEnglish);
 }
 
 std::optional<HotKeyBinding> defaultBinding(HotKeyAction action) {
     const quint32 optionCommand =
         carbonMask(ModifierKey::command) | carbonMask(ModifierKey::option);
-    switch (action) {
-        case HotKeyAction::togglePanel:
-            return HotKeyBinding{4, optionCommand};
-        case HotKeyAction::nextStyle:
-            return HotKeyBinding{38, optionCommand};
-        case HotKeyAction::nextSound:
-            return HotKeyBinding{40, optionCommand};
-    }
-    return std::nullopt;
+    return HotKeyBinding{facts(action).defaultKeyCode, optionCommand};
+}
+
+QString symbolName(HotKeyAction action) {
+    return QString::fromUtf8(facts(action).symbol);
 }

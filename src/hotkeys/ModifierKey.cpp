@@ -1,24 +1,28 @@
 #include "hotkeys/ModifierKey.h"
 
+#include "base/EnumTable.h"
+
+namespace {
+
+struct ModifierKeyRaw {
+    ModifierKey key;
+    const char* raw;
+};
+
+constexpr std::array<ModifierKeyRaw, ModifierKeys::allCases.size()> kRaw = {{
+    {ModifierKey::command, "command"},
+    {ModifierKey::option, "option"},
+    {ModifierKey::shift, "shift"},
+    {ModifierKey::control, "control"},
+}};
+static_assert(EnumTable::inCaseOrder(kRaw, &ModifierKeyRaw::key, ModifierKeys::allCases));
+
+}  // namespace
+
 QString rawValue(ModifierKey key) {
-    switch (key) {
-        case ModifierKey::command:
-            return QStringLiteral("command");
-        case ModifierKey::option:
-            return QStringLiteral("option");
-        case ModifierKey::shift:
-            return QStringLiteral("shift");
-        case ModifierKey::control:
-            return QStringLiteral("control");
-    }
-    return {};
+    return QString::fromUtf8(EnumTable::row(kRaw, key).raw);
 }
 
 std::optional<ModifierKey> modifierKeyFromRawValue(const QString& raw) {
-    for (ModifierKey key : ModifierKeys::allCases) {
-        if (rawValue(key) == raw) {
-            return key;
-        }
-    }
-    return std::nullopt;
+    return EnumTable::caseWith(kRaw, &ModifierKeyRaw::key, &ModifierKeyRaw::raw, raw);
 }

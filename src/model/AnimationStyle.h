@@ -30,3 +30,5 @@ QString rawValue(AnimationStyle style);
 std::optional<AnimationStyle> animationStyleFromRawValue(const QString& raw);
 // The style's name in the current language.
 QString displayName(AnimationStyle style);
+// The symbol on the style's chip in the share window.
+QString symbolName(AnimationStyle style);

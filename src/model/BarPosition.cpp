@@ -1,20 +1,26 @@
 #include "model/BarPosition.h"
 
+#include "base/EnumTable.h"
+
+namespace {
+
+struct BarPositionRaw {
+    BarPosition position;
+    const char* raw;
+};
+
+constexpr std::array<BarPositionRaw, BarPositions::allCases.size()> kRaw = {{
+    {BarPosition::top, "top"},
+    {BarPosition::bottom, "bottom"},
+}};
+static_assert(EnumTable::inCaseOrder(kRaw, &BarPositionRaw::position, BarPositions::allCases));
+
+}  // namespace
+
 QString rawValue(BarPosition position) {
-    switch (position) {
-        case BarPosition::top:
-            return QStringLiteral("top");
-        case BarPosition::bottom:
-            return QStringLiteral("bottom");
-    }
-    return {};
+    return QString::fromUtf8(EnumTable::row(kRaw, position).raw);
 }
 
 std::optional<BarPosition> barPositionFromRawValue(const QString& raw) {
-    for (BarPosition position : BarPositions::allCases) {
-        if (rawValue(position) == raw) {
-            return position;
-        }
-    }
-    return std::nullopt;
+    return EnumTable::caseWith(kRaw, &BarPositionRaw::position, &BarPositionRaw::raw, raw);
 }

@@ -57,18 +57,6 @@ std::optional<int> fallbackKeyCode(int qtKey) {
     }
 }
 
-QString actionIcon(HotKeyAction action) {
-    switch (action) {
-        case HotKeyAction::togglePanel:
-            return QStringLiteral("rectangle.on.rectangle");
-        case HotKeyAction::nextStyle:
-            return QStringLiteral("sparkles");
-        case HotKeyAction::nextSound:
-            return QStringLiteral("speaker.wave.2");
-    }
-    return {};
-}
-
 // The card behind the rows.
 class RowsCard : public QWidget {
   public:
@@ -226,7 +214,7 @@ QWidget* HotKeySettingsPage::row(HotKeyAction action, QWidget* parent) {
     auto* layout = new QHBoxLayout(widget);
     layout->setContentsMargins(12, 9, 12, 9);
     layout->setSpacing(10);
-    auto* icon = new SymbolView(actionIcon(action), 12, secondary(), widget);
+    auto* icon = new SymbolView(symbolName(action), 12, secondary(), widget);
     icon->setFixedWidth(18);
     layout->addWidget(icon);
     auto* texts = new QVBoxLayout();

@@ -14,6 +14,7 @@
 #include <QScrollBar>
 #include <QVBoxLayout>
 
+#include "base/EnumTable.h"
 #include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
@@ -96,57 +97,39 @@ QWidget* paddedColumn(QWidget* parent, QMargins margins, int spacing, QVBoxLayou
     return widget;
 }
 
+struct TabFacts {
+    SettingsView::Tab tab;
+    const char* raw;
+    const char* chinese;
+    const char* english;
+    const char* icon;
+};
+
+constexpr std::array<TabFacts, SettingsView::allTabs.size()> kTabs = {{
+    {SettingsView::Tab::look, "look", "外观", "Look", "sparkles"},
+    {SettingsView::Tab::sound, "sound", "音效", "Sound", "waveform"},
+    {SettingsView::Tab::hotkeys, "hotkeys", "快捷键", "Shortcuts", "command"},
+    {SettingsView::Tab::settings, "settings", "设置", "Settings", "slider.horizontal.3"},
+}};
+static_assert(EnumTable::inCaseOrder(kTabs, &TabFacts::tab, SettingsView::allTabs));
+
 }  // namespace
 
 QString SettingsView::rawValue(Tab tab) {
-    switch (tab) {
-        case Tab::look:
-            return QStringLiteral("look");
-        case Tab::sound:
-            return QStringLiteral("sound");
-        case Tab::hotkeys:
-            return QStringLiteral("hotkeys");
-        case Tab::settings:
-            return QStringLiteral("settings");
-    }
-    return {};
+    return QString::fromUtf8(EnumTable::row(kTabs, tab).raw);
 }
 
 std::optional<SettingsView::Tab> SettingsView::tabFromRawValue(const QString& raw) {
-    for (Tab tab : allTabs) {
-        if (rawValue(tab) == raw) {
-            return tab;
-        }
-    }
-    return std::nullopt;
+    return EnumTable::caseWith(kTabs, &TabFacts::tab, &TabFacts::raw, raw);
 }
 
 QString SettingsView::title(Tab tab) {
-    switch (tab) {
-        case Tab::look:
-            return AppLanguage::text("外观", "Look");
-        case Tab::sound:
-            return AppLanguage::text("音效", "Sound");
-        case Tab::hotkeys:
-            return AppLanguage::text("快捷键", "Shortcuts");
-        case Tab::settings:
-            return AppLanguage::text("设置", "Settings");
-    }
-    return {};
+    const TabFacts& facts = EnumTable::row(kTabs, tab);
+    return AppLanguage::text(facts.chinese, facts.english);
 }
 
 QString SettingsView::icon(Tab tab) {
-    switch (tab) {
-        case Tab::look:
-            return QStringLiteral("sparkles");
-        case Tab::sound:
-            return QStringLiteral("waveform");
-        case Tab::hotkeys:
-            return QStringLiteral("command");
-        case Tab::settings:
-            return QStringLiteral("slider.horizontal.3");
-    }
-    return {};
+    return QString::fromUtf8(EnumTable::row(kTabs, tab).icon);
 }
 
 std::optional<SettingsView::Tab> SettingsView::initialTab() {

@@ -287,27 +287,7 @@ StyleChip::StyleChip(AnimationStyle style, QWidget* parent)
 }
 
 QString StyleChip::symbolName(AnimationStyle style) {
-    switch (style) {
-        case AnimationStyle::equalizer:
-            return QStringLiteral("chart.bar.fill");
-        case AnimationStyle::ripple:
-            return QStringLiteral("dot.radiowaves.forward");
-        case AnimationStyle::flow:
-            return QStringLiteral("waveform.path");
-        case AnimationStyle::groove:
-            return QStringLiteral("music.note");
-        case AnimationStyle::meteor:
-            return QStringLiteral("sparkle");
-        case AnimationStyle::blossom:
-            return QStringLiteral("camera.macro");
-        case AnimationStyle::sapling:
-            return QStringLiteral("leaf.fill");
-        case AnimationStyle::deepsea:
-            return QStringLiteral("bubble.left.and.bubble.right.fill");
-        case AnimationStyle::catpaw:
-            return QStringLiteral("pawprint.fill");
-    }
-    return {};
+    return ::symbolName(style);
 }
 
 void StyleChip::setSelected(bool selected) {

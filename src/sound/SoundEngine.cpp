@@ -122,7 +122,17 @@ std::vector<AudioBuffer> SoundEngine::makeBuffers(SoundStyle style) {
         case SoundStyle::scale:
             sets = SoundRecipes::melodyNotes();
             break;
-        default:
+        case SoundStyle::bubble:
+        case SoundStyle::wood:
+        case SoundStyle::marble:
+        case SoundStyle::spring:
+        case SoundStyle::firefly:
+        case SoundStyle::sparkle:
+        case SoundStyle::poyo:
+        case SoundStyle::crit:
+        case SoundStyle::loot:
+        case SoundStyle::bell:
+        case SoundStyle::chirp:
             sets = SoundRecipes::pitchedVariants(style);
             break;
     }

@@ -129,9 +129,19 @@ std::optional<std::uint64_t> noiseSeed(SoundStyle style, int variant) {
             return 70 + offset;
         case SoundStyle::crit:
             return 80 + offset;
-        default:
+        case SoundStyle::off:
+        case SoundStyle::click:
+        case SoundStyle::mechanical:
+        case SoundStyle::scale:
+        case SoundStyle::spring:
+        case SoundStyle::firefly:
+        case SoundStyle::poyo:
+        case SoundStyle::loot:
+        case SoundStyle::bell:
+        case SoundStyle::chirp:
             return std::nullopt;
     }
+    return std::nullopt;
 }
 
 Samples pitchedVariant(SoundStyle style, int variant) {
@@ -160,9 +170,14 @@ Samples pitchedVariant(SoundStyle style, int variant) {
             return bell(p);
         case SoundStyle::chirp:
             return chirp(p);
-        default:
+        // Not pitched: made by their own recipes.
+        case SoundStyle::off:
+        case SoundStyle::click:
+        case SoundStyle::mechanical:
+        case SoundStyle::scale:
             return {};
     }
+    return {};
 }
 
 std::vector<Samples> pitchedVariants(SoundStyle style) {
@@ -189,9 +204,14 @@ std::vector<Samples> pitchedVariants(SoundStyle style) {
             return pitchOnlyVariants<Bell>();
         case SoundStyle::chirp:
             return pitchOnlyVariants<Chirp>();
-        default:
+        // Not pitched: made by their own recipes.
+        case SoundStyle::off:
+        case SoundStyle::click:
+        case SoundStyle::mechanical:
+        case SoundStyle::scale:
             return {};
     }
+    return {};
 }
 
 }  // namespace SoundRecipes

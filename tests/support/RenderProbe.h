@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <cmath>
 
-#include "animation/LayerCompositor.h"
 #include "animation/ResonanceCanvas.h"
+#include "animation/raster/LayerCompositor.h"
 
 // Renders canvas frames into images and asks where light is, for tests of what a user sees.
 namespace RenderProbe {

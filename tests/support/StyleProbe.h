@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "animation/EqualizerModel.h"
-#include "animation/LayerCompositor.h"
 #include "animation/ResonanceCanvas.h"
+#include "animation/raster/LayerCompositor.h"
 #include "support/FakeClock.h"
 #include "support/PixelDifference.h"
 #include "support/ScriptedRandom.h"

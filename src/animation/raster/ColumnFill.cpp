@@ -1,4 +1,4 @@
-#include "animation/ColumnFill.h"
+#include "animation/raster/ColumnFill.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
-#include "animation/ColumnRows.h"
-#include "animation/PixelBlend.h"
-#include "animation/SpanBlend.h"
+#include "animation/raster/ColumnRows.h"
+#include "animation/raster/PixelBlend.h"
+#include "animation/raster/SpanBlend.h"
 
 namespace ColumnFill {
 

@@ -1,4 +1,4 @@
-#include "animation/Flatten.h"
+#include "animation/raster/Flatten.h"
 
 #include <array>
 #include <cmath>

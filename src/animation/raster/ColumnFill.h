@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "animation/PixelBlend.h"
+#include "animation/raster/PixelBlend.h"
 
 // The equalizer's bars written straight into the pixels of an image painter: each bar has its
 // own hue and height, so Qt would build a new gradient colour table for every bar of every

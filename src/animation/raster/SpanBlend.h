@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "animation/PixelBlend.h"
+#include "animation/raster/PixelBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

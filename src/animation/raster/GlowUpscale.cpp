@@ -1,4 +1,4 @@
-#include "animation/GlowUpscale.h"
+#include "animation/raster/GlowUpscale.h"
 
 #include <QPaintEngine>
 #include <algorithm>
@@ -6,8 +6,8 @@
 #include <cmath>
 #include <utility>
 
-#include "animation/PixelBlend.h"
-#include "animation/SpanBlend.h"
+#include "animation/raster/PixelBlend.h"
+#include "animation/raster/SpanBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

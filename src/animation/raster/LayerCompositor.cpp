@@ -1,10 +1,10 @@
-#include "animation/LayerCompositor.h"
+#include "animation/raster/LayerCompositor.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "animation/BoxBlur.h"
+#include "animation/raster/BoxBlur.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "animation/RowFill.h"
+#include "animation/raster/RowFill.h"
 
 #include <QImage>
 #include <QTransform>
@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "animation/PixelBlend.h"
-#include "animation/SharedScratch.h"
+#include "animation/raster/PixelBlend.h"
+#include "animation/raster/SharedScratch.h"
 
 namespace RowFill {
 

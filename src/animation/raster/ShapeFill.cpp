@@ -1,6 +1,6 @@
-#include "animation/ShapeFill.h"
+#include "animation/raster/ShapeFill.h"
 
-#include "animation/SharedScratch.h"
+#include "animation/raster/SharedScratch.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -14,9 +14,9 @@
 #include <type_traits>
 #include <vector>
 
-#include "animation/AreaCells.h"
-#include "animation/Flatten.h"
-#include "animation/PixelBlend.h"
+#include "animation/raster/AreaCells.h"
+#include "animation/raster/Flatten.h"
+#include "animation/raster/PixelBlend.h"
 
 namespace ShapeFill {
 

@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "animation/GlowUpscale.h"
+#include "animation/raster/GlowUpscale.h"
 
 class GlowLayer;
 

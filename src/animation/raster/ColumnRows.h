@@ -3,8 +3,8 @@
 #include <array>
 #include <cstdint>
 
-#include "animation/PixelBlend.h"
-#include "animation/SpanBlend.h"
+#include "animation/raster/PixelBlend.h"
+#include "animation/raster/SpanBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,4 +1,4 @@
-#include "animation/RadialFill.h"
+#include "animation/raster/RadialFill.h"
 
 #include <QImage>
 #include <QRadialGradient>
@@ -11,8 +11,8 @@
 #include <numbers>
 
 #include "animation/CanvasConventions.h"
-#include "animation/PixelBlend.h"
-#include "animation/SpanBlend.h"
+#include "animation/raster/PixelBlend.h"
+#include "animation/raster/SpanBlend.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

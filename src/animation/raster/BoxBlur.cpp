@@ -1,11 +1,11 @@
-#include "animation/BoxBlur.h"
+#include "animation/raster/BoxBlur.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <vector>
 
-#include "animation/SharedScratch.h"
+#include "animation/raster/SharedScratch.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

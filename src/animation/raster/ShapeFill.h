@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "animation/AreaCells.h"
+#include "animation/raster/AreaCells.h"
 
 // Antialiased shapes written straight into the pixels of an image painter. Each pixel takes the
 // share of its area the shape covers (overlapping parts of one outline count once), which is how
