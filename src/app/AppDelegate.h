@@ -28,7 +28,7 @@ class AppDelegate final : public QObject {
     static constexpr auto kPromptedUpdateKey = "clackwave.promptedUpdate";
     static constexpr int kOverlayHeight = 70;
 
-    explicit AppDelegate(AppServices& services, SettingsStore& store = SettingsStore::standard(),
+    explicit AppDelegate(AppServices& services, SettingsStore& store,
                          const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
     ~AppDelegate() override;
 

@@ -42,8 +42,8 @@ class AppSettings : public QObject {
 
   public:
     // `catalogue` is where stored catalogue theme ids are looked up; null means the shared one.
-    explicit AppSettings(SettingsStore& store = SettingsStore::standard(),
-                         ThemeStore* catalogue = nullptr, QObject* parent = nullptr);
+    explicit AppSettings(SettingsStore& store, ThemeStore* catalogue = nullptr,
+                         QObject* parent = nullptr);
 
     // Writes all fourteen settings, changed or not.
     void save();

@@ -51,8 +51,7 @@ class ThemeStore : public QObject {
     static constexpr auto cacheKey = "clackwave.themes.cache";
 
     // Loads the cached catalogue at once.
-    explicit ThemeStore(SettingsStore& store = SettingsStore::standard(),
-                        QObject* parent = nullptr);
+    explicit ThemeStore(SettingsStore& store, QObject* parent = nullptr);
     ~ThemeStore() override;
 
     // The application's catalogue over the user's store, made on first use.

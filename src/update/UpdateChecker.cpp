@@ -64,7 +64,7 @@ UpdateChecker::~UpdateChecker() {
 
 UpdateChecker& UpdateChecker::shared() {
     static UpdateChecker* instance = [] {
-        auto* checker = new UpdateChecker(Options::standard());
+        auto* checker = new UpdateChecker(Options::standard(), SettingsStore::standard());
         // Owned by the application, so it goes before Qt's own teardown.
         checker->setParent(QCoreApplication::instance());
         return checker;

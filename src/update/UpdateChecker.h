@@ -60,7 +60,7 @@ class UpdateChecker : public QObject {
         static Options standard();
     };
 
-    explicit UpdateChecker(Options options, SettingsStore& defaults = SettingsStore::standard(),
+    explicit UpdateChecker(Options options, SettingsStore& defaults,
                            const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
     ~UpdateChecker() override;
 
