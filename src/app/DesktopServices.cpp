@@ -18,6 +18,7 @@
 #include "platform/desktop/PowerSaverMonitor.h"
 #include "platform/desktop/ReducedMotionMonitor.h"
 #include "platform/desktop/ScreenEnvironment.h"
+#include "platform/input/KeySession.h"
 #include "platform/shell/OverlayWindow.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
@@ -142,7 +143,11 @@ void DesktopServices::startThemeCatalogue() {
 
 std::unique_ptr<KeyboardMonitor> DesktopServices::makeKeyboardMonitor(EqualizerModel& model,
                                                                       AppSettings& settings) {
-    return std::make_unique<KeyboardMonitor>(model, settings);
+    return std::make_unique<KeyboardMonitor>(
+        model, settings, KeySession::makeKeySource(),
+        [this](SoundStyle style, double position, double volume) {
+            playSound(style, position, volume);
+        });
 }
 
 void DesktopServices::startKeyboardMonitor(KeyboardMonitor& monitor) {
