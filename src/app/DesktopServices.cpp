@@ -38,7 +38,8 @@ namespace {
 // The panel is built afresh at every opening from the objects the delegate keeps.
 std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
     KeyboardMonitor* monitor = contents.keyboardMonitor;
-    PanelServices services = PanelServices::standard();
+    PanelServices services =
+        PanelServices::standard(SoundEngine::shared(), HotKeyManager::shared());
     services.makeUpdateSection = [](QWidget* parent) -> QWidget* {
         return new VersionSection(UpdateChecker::shared(), parent);
     };

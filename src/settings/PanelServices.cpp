@@ -15,10 +15,10 @@
 #include "sound/SoundEngine.h"
 #include "update/BundleInfo.h"
 
-PanelServices PanelServices::standard() {
+PanelServices PanelServices::standard(SoundEngine& sound, HotKeyManager& hotKeys) {
     PanelServices services;
-    services.playSound = [](SoundStyle style, double position, double volume) {
-        SoundEngine::shared().play(style, position, volume);
+    services.playSound = [&sound](SoundStyle style, double position, double volume) {
+        sound.play(style, position, volume);
     };
     services.isLaunchAtLoginEnabled = [] { return LaunchAtLogin::isEnabled(); };
     services.setLaunchAtLogin = [](bool enabled) {
@@ -46,8 +46,8 @@ PanelServices PanelServices::standard() {
                                    const Theme& theme) {
         StyleSwatch::paint(painter, rect, style, theme);
     };
-    services.makeHotKeysPage = [](QWidget* parent) -> QWidget* {
-        return new HotKeySettingsPage(HotKeyManager::shared(), parent);
+    services.makeHotKeysPage = [&hotKeys](QWidget* parent) -> QWidget* {
+        return new HotKeySettingsPage(hotKeys, parent);
     };
     return services;
 }

@@ -8,11 +8,14 @@
 #include "model/SoundStyle.h"
 #include "settings/SelectionCards.h"
 
+class HotKeyManager;
 class QWidget;
+class SoundEngine;
 
 // Everything the panel asks of the world outside its settings: sound, the login item, the
 // clipboard, URLs, quitting, delayed work, and the pieces other parts of the app build for it.
-// standard() wires the real ones; tests hand in recorders.
+// standard() wires the real ones around the engine and shortcut manager the application made;
+// tests hand in recorders.
 struct PanelServices {
     std::function<void(SoundStyle style, double position, double volume)> playSound;
     std::function<bool()> isLaunchAtLoginEnabled;
@@ -31,5 +34,5 @@ struct PanelServices {
     // The shortcuts page; without it the page says shortcuts are unavailable.
     std::function<QWidget*(QWidget* parent)> makeHotKeysPage;
 
-    static PanelServices standard();
+    static PanelServices standard(SoundEngine& sound, HotKeyManager& hotKeys);
 };

@@ -45,7 +45,8 @@ class SettingsView : public QWidget {
         std::function<void()> onShare;
         ThemeStore* themeStore = nullptr;  // null: the shared catalogue
         QList<Preset> presets;
-        PanelServices services = PanelServices::standard();
+        // Left empty, the panel reaches nothing outside its settings.
+        PanelServices services = {};
     };
 
     explicit SettingsView(Inputs inputs, QWidget* parent = nullptr);
