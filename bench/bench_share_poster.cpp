@@ -15,7 +15,7 @@ static void BM_RenderPoster(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
     ThemeStore catalogue(store);
-    AppSettings settings(store, &catalogue);
+    AppSettings settings(store, catalogue);
     TypingStats stats(store);
     const auto style = static_cast<AnimationStyle>(state.range(0));
     for (auto _ : state) {
@@ -29,7 +29,7 @@ static void BM_EncodePng(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
     ThemeStore catalogue(store);
-    AppSettings settings(store, &catalogue);
+    AppSettings settings(store, catalogue);
     TypingStats stats(store);
     const auto image = ShareCardRenderer::render(stats, settings);
     for (auto _ : state) {

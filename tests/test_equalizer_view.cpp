@@ -11,6 +11,7 @@
 #include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
 #include "model/AppSettings.h"
+#include "model/ThemeStore.h"
 #include "support/FakeClock.h"
 #include "support/PixelDifference.h"
 #include "support/ScriptedRandom.h"
@@ -125,7 +126,8 @@ class EqualizerViewTest : public ::testing::Test {
     }
 
     TempConfig config;
-    AppSettings settings{config.store()};
+    ThemeStore catalogue{config.store()};
+    AppSettings settings{config.store(), catalogue};
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model{clock, random};

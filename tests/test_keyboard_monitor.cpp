@@ -6,6 +6,7 @@
 
 #include "app/KeyboardMonitor.h"
 #include "model/KeyPositions.h"
+#include "model/ThemeStore.h"
 #include "support/FakeClock.h"
 #include "support/FakeKeySource.h"
 #include "support/ScriptedRandom.h"
@@ -46,7 +47,8 @@ class KeyboardMonitorTest : public ::testing::Test {
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model{clock, random};
-    AppSettings settings{config.store()};
+    ThemeStore catalogue{config.store()};
+    AppSettings settings{config.store(), catalogue};
     TypingStats stats{config.store(), clock};
     FakeKeySource* source = nullptr;
     std::unique_ptr<KeyboardMonitor> monitor;

@@ -10,6 +10,7 @@
 #include "animation/ResonanceCanvas.h"
 #include "model/AppSettings.h"
 #include "model/BarPosition.h"
+#include "model/ThemeStore.h"
 #include "support/FakeClock.h"
 #include "support/PixelDifference.h"
 #include "support/RenderProbe.h"
@@ -29,7 +30,8 @@ TEST(OverlayFrameTest, PartialRedrawsKeepTheWholeFramesPicture) {
     for (AnimationStyle style : AnimationStyles::allCases) {
         for (double ratio : {1.0, 2.0}) {
             TempConfig config;
-            AppSettings settings(config.store());
+            ThemeStore catalogue(config.store());
+            AppSettings settings(config.store(), catalogue);
             settings.setAnimationStyle(style);
             FakeClock clock{RenderProbe::referenceDate()};
             SystemUniformRandom random{5};

@@ -83,7 +83,7 @@ class PanelTest : public ::testing::Test {
 
     void makeModels() {
         themes = std::make_unique<ThemeStore>(config.store());
-        settings = std::make_unique<AppSettings>(config.store(), themes.get());
+        settings = std::make_unique<AppSettings>(config.store(), *themes);
         stats = std::make_unique<TypingStats>(config.store(), clock);
         hotKeys =
             std::make_unique<HotKeyManager>(config.store(), std::make_unique<SilentRegistrar>());

@@ -50,7 +50,7 @@ class PosterFixture : public ::testing::Test {
     AppSettings& settings() {
         if (!m_settings) {
             m_catalogue = std::make_unique<ThemeStore>(m_config.store());
-            m_settings = std::make_unique<AppSettings>(m_config.store(), m_catalogue.get());
+            m_settings = std::make_unique<AppSettings>(m_config.store(), *m_catalogue);
         }
         return *m_settings;
     }

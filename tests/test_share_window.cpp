@@ -38,7 +38,7 @@ class ShareWindowTest : public ::testing::Test {
             ThemeStore::cacheKey,
             QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{dusk}.toVariantList()}});
         m_catalogue = std::make_unique<ThemeStore>(m_config.store());
-        m_settings = std::make_unique<AppSettings>(m_config.store(), m_catalogue.get());
+        m_settings = std::make_unique<AppSettings>(m_config.store(), *m_catalogue);
         m_settings->setAnimationStyle(AnimationStyle::blossom);
         m_stats = std::make_unique<TypingStats>(m_config.store(), m_clock);
     }

@@ -17,6 +17,7 @@
 #include <sys/prctl.h>
 
 #include "app/AppDelegate.h"
+#include "model/ThemeStore.h"
 #include "platform/shell/StatusNotifierItem.h"
 #include "platform/shell/StatusNotifierTypes.h"
 #include "platform/shell/TrayPanelWindow.h"
@@ -128,7 +129,7 @@ class StatusNotifierTest : public ::testing::Test {
             tray = item.get();
             return item;
         };
-        delegate = std::make_unique<AppDelegate>(services, config.store(), clock);
+        delegate = std::make_unique<AppDelegate>(services, config.store(), catalogue, clock);
         delegate->applicationDidFinishLaunching();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !watcher.registered.isEmpty(); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return tray->hasButton(); }, 5000));
@@ -181,6 +182,7 @@ class StatusNotifierTest : public ::testing::Test {
     TestWatcher watcher;
     LayoutSignals layoutSignals;
     TempConfig config;
+    ThemeStore catalogue{config.store()};
     FakeClock clock;
     FakeAppServices services;
     QtScheduler trayScheduler;  // the icon's redraws run on real time here

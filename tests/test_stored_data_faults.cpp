@@ -46,7 +46,7 @@ class StoredDataFaults : public ::testing::Test {
         faults = made.get();
         store = std::make_unique<SettingsStore>(dir.path(), std::move(made));
         catalogue = std::make_unique<ThemeStore>(*store);
-        settings = std::make_unique<AppSettings>(*store, catalogue.get());
+        settings = std::make_unique<AppSettings>(*store, *catalogue);
         stats = std::make_unique<TypingStats>(*store, clock);
     }
 

@@ -9,6 +9,7 @@
 #include "app/KeyboardMonitor.h"
 #include "hotkeys/HotKeyManager.h"
 #include "model/KeyPositions.h"
+#include "model/ThemeStore.h"
 #include "platform/input/VirtualKeyCodes.h"
 #include "platform/x11/X11HotKeyRegistrar.h"
 #include "platform/x11/X11KeySource.h"
@@ -371,7 +372,8 @@ TEST_F(X11KeysTest, KeyPressesReachTheMonitorCountedOncePerPress) {
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model(clock, random);
-    AppSettings settings(config.store());
+    ThemeStore catalogue(config.store());
+    AppSettings settings(config.store(), catalogue);
     settings.setAnimationStyle(AnimationStyle::ripple);
     TypingStats stats(config.store(), clock);
     std::vector<double> sounded;

@@ -22,6 +22,7 @@
 #include "platform/shell/OverlayWindow.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontWindowWatcher.h"
 #include "platform/x11/X11ShmPresenter.h"
@@ -67,7 +68,8 @@ DesktopServices::DesktopServices(QObject* parent)
     : AppServices(parent),
       m_screens(std::make_unique<QtScreenEnvironment>()),
       m_powerSaver(std::make_unique<PowerSaverMonitor>()),
-      m_reducedMotion(std::make_unique<ReducedMotionMonitor>()) {
+      m_reducedMotion(std::make_unique<ReducedMotionMonitor>()),
+      m_themeCatalogue(std::make_unique<ThemeStore>(SettingsStore::standard())) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto watcher = std::make_unique<X11FrontWindowWatcher>();
         if (watcher->isConnected()) {
@@ -139,7 +141,7 @@ void DesktopServices::quitApplication() {
 }
 
 void DesktopServices::startThemeCatalogue() {
-    ThemeStore::shared().start();
+    m_themeCatalogue->start();
 }
 
 std::unique_ptr<KeyboardMonitor> DesktopServices::makeKeyboardMonitor(EqualizerModel& model,

@@ -7,6 +7,7 @@
 
 class PowerSaverMonitor;
 class ReducedMotionMonitor;
+class ThemeStore;
 class QtScreenEnvironment;
 class UniformRandom;
 class UpdateChecker;
@@ -55,6 +56,8 @@ class DesktopServices final : public AppServices {
     void showShareWindow(TypingStats& stats, AppSettings& settings) override;
 
     PowerSaverMonitor& powerSaver() { return *m_powerSaver; }
+    // The application's one theme catalogue, over the user's store.
+    ThemeStore& themeCatalogue() { return *m_themeCatalogue; }
 
   private:
     UpdateChecker& updater() const;
@@ -65,4 +68,5 @@ class DesktopServices final : public AppServices {
     std::unique_ptr<FrontWindowWatcher> m_frontWindows;
     std::unique_ptr<PowerSaverMonitor> m_powerSaver;
     std::unique_ptr<ReducedMotionMonitor> m_reducedMotion;
+    std::unique_ptr<ThemeStore> m_themeCatalogue;
 };

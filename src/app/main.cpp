@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
     }
 
     DesktopServices services;
-    AppDelegate delegate(services, SettingsStore::standard());
+    AppDelegate delegate(services, SettingsStore::standard(), services.themeCatalogue());
     g_delegate = &delegate;
     std::atexit(flushAtExit);
 

@@ -1,6 +1,5 @@
 #include "model/ThemeStore.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -142,15 +141,6 @@ ThemeStore::ThemeStore(SettingsStore& store, QObject* parent)
 }
 
 ThemeStore::~ThemeStore() = default;
-
-ThemeStore& ThemeStore::shared() {
-    // Owned by the application object, so that its network manager goes before Qt shuts down.
-    static ThemeStore* const store = [] {
-        auto* made = new ThemeStore(SettingsStore::standard(), QCoreApplication::instance());
-        return made;
-    }();
-    return *store;
-}
 
 QUrl ThemeStore::feedURL() {
     static const QUrl url = [] {

@@ -54,8 +54,6 @@ class ThemeStore : public QObject {
     explicit ThemeStore(SettingsStore& store, QObject* parent = nullptr);
     ~ThemeStore() override;
 
-    // The application's catalogue over the user's store, made on first use.
-    static ThemeStore& shared();
     // Our service's catalogue address.
     static QUrl feedURL();
 

@@ -50,7 +50,7 @@ bool panel(const QDir& folder) {
     TempConfig config;
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(15, 0))};
     ThemeStore themes(config.store());
-    AppSettings settings(config.store(), &themes);
+    AppSettings settings(config.store(), themes);
     TypingStats stats(config.store(), clock);
     HotKeyManager hotKeys(config.store(), std::make_unique<SilentRegistrar>());
     for (int i = 0; i < 3210; ++i) {
@@ -113,7 +113,7 @@ bool posters(const QDir& folder) {
     TempConfig config;
     FakeClock clock;
     ThemeStore catalogue(config.store());
-    AppSettings settings(config.store(), &catalogue);
+    AppSettings settings(config.store(), catalogue);
     bool ok = true;
     for (bool chinese : {false, true}) {
         AppLanguage::overrideForTesting(chinese);
@@ -156,7 +156,7 @@ bool shareWindow(const QDir& folder) {
         ThemeStore::cacheKey,
         QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{dusk}.toVariantList()}});
     ThemeStore catalogue(config.store());
-    AppSettings settings(config.store(), &catalogue);
+    AppSettings settings(config.store(), catalogue);
     settings.setAnimationStyle(AnimationStyle::blossom);
     TypingStats stats(config.store(), clock);
     ShareCardWindowController::show(stats, settings);
