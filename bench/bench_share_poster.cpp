@@ -7,6 +7,7 @@
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
+#include "platform/net/QtHttpFetcher.h"
 #include "share/ShareCardRenderer.h"
 
 // One poster as the share window makes it when a style is picked: twelve presses, the frozen
@@ -14,7 +15,8 @@
 static void BM_RenderPoster(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
-    ThemeStore catalogue(store);
+    QtHttpFetcher fetcher;
+    ThemeStore catalogue(store, fetcher);
     AppSettings settings(store, catalogue);
     TypingStats stats(store);
     const auto style = static_cast<AnimationStyle>(state.range(0));
@@ -28,7 +30,8 @@ BENCHMARK(BM_RenderPoster)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 static void BM_EncodePng(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
-    ThemeStore catalogue(store);
+    QtHttpFetcher fetcher;
+    ThemeStore catalogue(store, fetcher);
     AppSettings settings(store, catalogue);
     TypingStats stats(store);
     const auto image = ShareCardRenderer::render(stats, settings);

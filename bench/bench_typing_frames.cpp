@@ -23,6 +23,7 @@
 #include "base/UniformRandom.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
+#include "platform/net/QtHttpFetcher.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -54,7 +55,8 @@ void evictCaches() {
 void typing(benchmark::State& state, AnimationStyle style, double ratio, bool cold) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
-    ThemeStore catalogue(store);
+    QtHttpFetcher fetcher;
+    ThemeStore catalogue(store, fetcher);
     AppSettings settings(store, catalogue);
     settings.setAnimationStyle(style);
     const QSizeF size(1920, 70);

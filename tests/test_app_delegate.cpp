@@ -10,6 +10,7 @@
 #include "settings/SettingsView.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -57,7 +58,8 @@ class DelegateTest : public ::testing::Test {
     FakePopover* lastPanel() const { return services.popovers.back().data(); }
 
     TempConfig config;
-    ThemeStore catalogue{config.store()};
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
     FakeClock clock;
     FakeAppServices services;
     std::unique_ptr<AppDelegate> delegate;
@@ -107,7 +109,7 @@ TEST_F(DelegateTest, EndOfLaunchOpensThePanelByTheRules) {
         fakes.listenAccess = c.listenAccess;
         fresh.store().set(AppSettings::didShowIntroKey, c.introShown);
         fresh.store().set(AppSettings::showPanelOnLaunchKey, c.showPanelOnLaunch);
-        ThemeStore freshCatalogue(fresh.store());
+        ThemeStore freshCatalogue(fresh.store(), fetcher);
         AppDelegate app(fakes, fresh.store(), freshCatalogue, clock);
         app.applicationDidFinishLaunching();
         settle();

@@ -13,6 +13,7 @@
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/PixelDifference.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
@@ -126,7 +127,8 @@ class EqualizerViewTest : public ::testing::Test {
     }
 
     TempConfig config;
-    ThemeStore catalogue{config.store()};
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
     AppSettings settings{config.store(), catalogue};
     FakeClock clock;
     ScriptedRandom random;

@@ -8,6 +8,7 @@
 #include "model/KeyPositions.h"
 #include "model/ThemeStore.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/FakeKeySource.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
@@ -47,7 +48,8 @@ class KeyboardMonitorTest : public ::testing::Test {
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model{clock, random};
-    ThemeStore catalogue{config.store()};
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
     AppSettings settings{config.store(), catalogue};
     TypingStats stats{config.store(), clock};
     FakeKeySource* source = nullptr;

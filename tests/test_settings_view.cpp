@@ -40,6 +40,7 @@
 #include "settings/WeekChart.h"
 #include "share/ShareCardView.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -63,6 +64,7 @@ class PanelTest : public ::testing::Test {
 
     TempConfig config;
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(15, 0))};
+    FakeHttpFetcher fetcher;
     std::unique_ptr<ThemeStore> themes;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<TypingStats> stats;
@@ -82,7 +84,7 @@ class PanelTest : public ::testing::Test {
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
     void makeModels() {
-        themes = std::make_unique<ThemeStore>(config.store());
+        themes = std::make_unique<ThemeStore>(config.store(), fetcher);
         settings = std::make_unique<AppSettings>(config.store(), *themes);
         stats = std::make_unique<TypingStats>(config.store(), clock);
         hotKeys =

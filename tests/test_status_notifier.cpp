@@ -24,6 +24,7 @@
 #include "platform/shell/TrayStatusItem.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -182,7 +183,8 @@ class StatusNotifierTest : public ::testing::Test {
     TestWatcher watcher;
     LayoutSignals layoutSignals;
     TempConfig config;
-    ThemeStore catalogue{config.store()};
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
     FakeClock clock;
     FakeAppServices services;
     QtScheduler trayScheduler;  // the icon's redraws run on real time here

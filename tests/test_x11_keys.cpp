@@ -14,6 +14,7 @@
 #include "platform/x11/X11HotKeyRegistrar.h"
 #include "platform/x11/X11KeySource.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
 #include "support/XvfbServer.h"
@@ -372,7 +373,8 @@ TEST_F(X11KeysTest, KeyPressesReachTheMonitorCountedOncePerPress) {
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model(clock, random);
-    ThemeStore catalogue(config.store());
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
     AppSettings settings(config.store(), catalogue);
     settings.setAnimationStyle(AnimationStyle::ripple);
     TypingStats stats(config.store(), clock);

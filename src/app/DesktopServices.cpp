@@ -19,6 +19,7 @@
 #include "platform/desktop/ReducedMotionMonitor.h"
 #include "platform/desktop/ScreenEnvironment.h"
 #include "platform/input/KeySession.h"
+#include "platform/net/QtHttpFetcher.h"
 #include "platform/shell/OverlayWindow.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
@@ -69,7 +70,8 @@ DesktopServices::DesktopServices(QObject* parent)
       m_screens(std::make_unique<QtScreenEnvironment>()),
       m_powerSaver(std::make_unique<PowerSaverMonitor>()),
       m_reducedMotion(std::make_unique<ReducedMotionMonitor>()),
-      m_themeCatalogue(std::make_unique<ThemeStore>(SettingsStore::standard())) {
+      m_httpFetcher(std::make_unique<QtHttpFetcher>()),
+      m_themeCatalogue(std::make_unique<ThemeStore>(SettingsStore::standard(), *m_httpFetcher)) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto watcher = std::make_unique<X11FrontWindowWatcher>();
         if (watcher->isConnected()) {

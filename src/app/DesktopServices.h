@@ -6,6 +6,7 @@
 #include "base/Scheduler.h"
 
 class PowerSaverMonitor;
+class QtHttpFetcher;
 class ReducedMotionMonitor;
 class ThemeStore;
 class QtScreenEnvironment;
@@ -68,5 +69,7 @@ class DesktopServices final : public AppServices {
     std::unique_ptr<FrontWindowWatcher> m_frontWindows;
     std::unique_ptr<PowerSaverMonitor> m_powerSaver;
     std::unique_ptr<ReducedMotionMonitor> m_reducedMotion;
+    // The catalogue fetches through this one, so it goes after the catalogue.
+    std::unique_ptr<QtHttpFetcher> m_httpFetcher;
     std::unique_ptr<ThemeStore> m_themeCatalogue;
 };
