@@ -7,6 +7,7 @@
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
+#include "platform/net/QtHttpFetcher.h"
 #include "share/ShareCardRenderer.h"
 
 // One poster as the share window makes it when a style is picked: twelve presses, the frozen
@@ -14,8 +15,9 @@
 static void BM_RenderPoster(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
-    ThemeStore catalogue(store);
-    AppSettings settings(store, &catalogue);
+    QtHttpFetcher fetcher;
+    ThemeStore catalogue(store, fetcher);
+    AppSettings settings(store, catalogue);
     TypingStats stats(store);
     const auto style = static_cast<AnimationStyle>(state.range(0));
     for (auto _ : state) {
@@ -28,8 +30,9 @@ BENCHMARK(BM_RenderPoster)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 static void BM_EncodePng(benchmark::State& state) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
-    ThemeStore catalogue(store);
-    AppSettings settings(store, &catalogue);
+    QtHttpFetcher fetcher;
+    ThemeStore catalogue(store, fetcher);
+    AppSettings settings(store, catalogue);
     TypingStats stats(store);
     const auto image = ShareCardRenderer::render(stats, settings);
     for (auto _ : state) {

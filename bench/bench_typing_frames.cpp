@@ -22,6 +22,8 @@
 #include "animation/ResonanceCanvas.h"
 #include "base/UniformRandom.h"
 #include "model/AppSettings.h"
+#include "model/ThemeStore.h"
+#include "platform/net/QtHttpFetcher.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -53,7 +55,9 @@ void evictCaches() {
 void typing(benchmark::State& state, AnimationStyle style, double ratio, bool cold) {
     QTemporaryDir dir;
     SettingsStore store(dir.path());
-    AppSettings settings(store);
+    QtHttpFetcher fetcher;
+    ThemeStore catalogue(store, fetcher);
+    AppSettings settings(store, catalogue);
     settings.setAnimationStyle(style);
     const QSizeF size(1920, 70);
     const int timedKeys = static_cast<int>(timedSeconds * keysPerSecond);

@@ -4,11 +4,13 @@
 #include <QTest>
 
 #include "app/AppDelegate.h"
+#include "model/ThemeStore.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "settings/PanelWidgets.h"
 #include "settings/SettingsView.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -35,7 +37,7 @@ class DelegateTest : public ::testing::Test {
     void store(const char* key, const QVariant& value) { config.store().set(key, value); }
 
     AppDelegate& launch() {
-        delegate = std::make_unique<AppDelegate>(services, config.store(), clock);
+        delegate = std::make_unique<AppDelegate>(services, config.store(), catalogue, clock);
         delegate->applicationDidFinishLaunching();
         settle();
         return *delegate;
@@ -56,6 +58,8 @@ class DelegateTest : public ::testing::Test {
     FakePopover* lastPanel() const { return services.popovers.back().data(); }
 
     TempConfig config;
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
     FakeClock clock;
     FakeAppServices services;
     std::unique_ptr<AppDelegate> delegate;
@@ -105,7 +109,8 @@ TEST_F(DelegateTest, EndOfLaunchOpensThePanelByTheRules) {
         fakes.listenAccess = c.listenAccess;
         fresh.store().set(AppSettings::didShowIntroKey, c.introShown);
         fresh.store().set(AppSettings::showPanelOnLaunchKey, c.showPanelOnLaunch);
-        AppDelegate app(fakes, fresh.store(), clock);
+        ThemeStore freshCatalogue(fresh.store(), fetcher);
+        AppDelegate app(fakes, fresh.store(), freshCatalogue, clock);
         app.applicationDidFinishLaunching();
         settle();
         if (!c.panelAt) {
@@ -363,7 +368,7 @@ TEST_F(DelegateTest, PanelWithoutATrayUsesTheFallbackAnchor) {
 
 TEST_F(DelegateTest, NoKeyboardMonitorMeansNoPanel) {
     // Without a monitor the panel is never built; a delegate before launch has none.
-    AppDelegate app(services, config.store(), clock);
+    AppDelegate app(services, config.store(), catalogue, clock);
     app.showSettingsPanel();
     EXPECT_EQ(panelsOpened(), 0);
 }

@@ -14,6 +14,7 @@
 
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/FaultyFileWriter.h"
 #include "support/TempConfig.h"
 
@@ -59,7 +60,9 @@ const Theme& spectral() {
 
 TEST(AppSettings, EmptyStoreGivesTheDefaultsAndSaveWritesAllFourteenKeys) {
     TempConfig config;
-    AppSettings settings(config.store());
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     EXPECT_EQ(settings.theme(), spectral());
     EXPECT_EQ(settings.animationStyle(), AnimationStyle::equalizer);
     EXPECT_EQ(settings.activeStyle(), AnimationStyle::equalizer);
@@ -194,8 +197,9 @@ TEST(AppSettings, LoadingRules) {
         SCOPED_TRACE(c.name);
         TempConfig config;
         config.store().set(c.key, c.stored);
-        ThemeStore catalogue(config.store());
-        AppSettings settings(*config.reopen(), &catalogue);
+        FakeHttpFetcher fetcher;
+        ThemeStore catalogue(config.store(), fetcher);
+        AppSettings settings(*config.reopen(), catalogue);
         c.check(settings);
     }
 }
@@ -228,19 +232,21 @@ TEST(AppSettings, NumbersAreHeldToTheSliderRangesAtLoad) {
         const bool wrapped = c.stored.startsWith('{');
         config.writeRaw((wrapped ? QByteArray(R"({"format":1,"values":{")") : QByteArray("{\"")) +
                         c.key + "\": " + c.stored + (wrapped ? "}}" : "}"));
-        ThemeStore catalogue(config.store());
-        AppSettings settings(config.store(), &catalogue);
+        FakeHttpFetcher fetcher;
+        ThemeStore catalogue(config.store(), fetcher);
+        AppSettings settings(config.store(), catalogue);
         EXPECT_EQ((settings.*c.read)(), c.expected);
     }
 
     // Numbers no file can hold are never written as such.
     TempConfig config;
-    ThemeStore catalogue(config.store());
-    AppSettings settings(config.store(), &catalogue);
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     settings.setHeightScale(std::numeric_limits<double>::infinity());
     settings.setGlowIntensity(std::numeric_limits<double>::quiet_NaN());
     settings.save();
-    AppSettings next(*config.reopen(), &catalogue);
+    AppSettings next(*config.reopen(), catalogue);
     EXPECT_EQ(next.heightScale(), 0.7);
     EXPECT_EQ(next.glowIntensity(), 0.7);
 }
@@ -250,8 +256,9 @@ TEST(AppSettings, SaveWritesTheFileOnce) {
     auto writer = std::make_unique<FaultyFileWriter>();
     FaultyFileWriter& counter = *writer;
     SettingsStore store(dir.path(), std::move(writer));
-    ThemeStore catalogue(store);
-    AppSettings settings(store, &catalogue);
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(store, fetcher);
+    AppSettings settings(store, catalogue);
     settings.setHeightScale(0.4);
     settings.setIsPaused(true);
     settings.save();
@@ -264,8 +271,9 @@ TEST(AppSettings, OneBadValueLeavesTheOthersLoaded) {
     config.store().set("clackwave.heightScale", -1.0);
     config.store().set("clackwave.barPosition", QStringLiteral("top"));
     config.store().set("clackwave.soundVolume", 0.25);
-    ThemeStore catalogue(config.store());
-    AppSettings settings(config.store(), &catalogue);
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     EXPECT_EQ(settings.heightScale(), 0.7);
     EXPECT_EQ(settings.barPosition(), BarPosition::top);
     EXPECT_EQ(settings.soundVolume(), 0.25);
@@ -279,20 +287,23 @@ TEST(AppSettings, CatalogueThemeLoadsFromTheCachedCatalogue) {
         ThemeStore::cacheKey,
         QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{dusk}.toVariantList()}});
     config.store().setString("clackwave.theme", "dusk");
-    ThemeStore catalogue(config.store());
-    AppSettings settings(config.store(), &catalogue);
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     EXPECT_EQ(settings.theme(), (Theme{"dusk", "Dusk", "Dusk", 20, 40, 0.5, 1.3}));
 
     // A catalogue that no longer knows it: the default theme.
     QFile::remove(catalogue.cacheFilePath());
-    ThemeStore emptied(config.store());
-    AppSettings later(config.store(), &emptied);
+    ThemeStore emptied(config.store(), fetcher);
+    AppSettings later(config.store(), emptied);
     EXPECT_EQ(later.theme(), spectral());
 }
 
 TEST(AppSettings, SettersSignalOnlyARealChange) {
     TempConfig config;
-    AppSettings settings(config.store());
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     SignalLog log(settings);
     using Step = std::function<void(AppSettings&)>;
     struct Case {
@@ -358,7 +369,9 @@ TEST(AppSettings, SettersSignalOnlyARealChange) {
 TEST(AppSettings, UnsavedChangesAreLostAndSavedOnesKept) {
     TempConfig config;
     {
-        AppSettings settings(config.store());
+        FakeHttpFetcher fetcher;
+        ThemeStore catalogue(config.store(), fetcher);
+        AppSettings settings(config.store(), catalogue);
         settings.setAnimationStyle(AnimationStyle::meteor);
         settings.setKeyboardOffset(-0.15);
         settings.save();
@@ -366,7 +379,9 @@ TEST(AppSettings, UnsavedChangesAreLostAndSavedOnesKept) {
         settings.setIsPaused(true);
     }
     auto restarted = config.reopen();
-    AppSettings settings(*restarted);
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(*restarted, fetcher);
+    AppSettings settings(*restarted, catalogue);
     EXPECT_EQ(settings.animationStyle(), AnimationStyle::meteor);
     EXPECT_EQ(settings.keyboardOffset(), -0.15);
     EXPECT_FALSE(settings.isPaused());
@@ -374,13 +389,15 @@ TEST(AppSettings, UnsavedChangesAreLostAndSavedOnesKept) {
 
 TEST(AppSettings, ATemporarySecondInstanceLeavesTheMainOneAlone) {
     TempConfig config;
-    AppSettings main(config.store());
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings main(config.store(), catalogue);
     main.setSoundStyle(SoundStyle::wood);
     main.save();
     main.setHeightScale(1.5);  // not saved
 
     {
-        AppSettings poster(config.store());
+        AppSettings poster(main.settingsStore(), main.themeCatalogue());
         EXPECT_EQ(poster.soundStyle(), SoundStyle::wood);
         EXPECT_EQ(poster.heightScale(), 0.7);
         poster.setAnimationStyle(AnimationStyle::blossom);

@@ -11,7 +11,9 @@
 #include "animation/OverlayFrame.h"
 #include "animation/ResonanceCanvas.h"
 #include "model/AppSettings.h"
+#include "model/ThemeStore.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/PixelDifference.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
@@ -125,7 +127,9 @@ class EqualizerViewTest : public ::testing::Test {
     }
 
     TempConfig config;
-    AppSettings settings{config.store()};
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
+    AppSettings settings{config.store(), catalogue};
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model{clock, random};

@@ -6,7 +6,9 @@
 
 #include "app/KeyboardMonitor.h"
 #include "model/KeyPositions.h"
+#include "model/ThemeStore.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/FakeKeySource.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
@@ -46,7 +48,9 @@ class KeyboardMonitorTest : public ::testing::Test {
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model{clock, random};
-    AppSettings settings{config.store()};
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
+    AppSettings settings{config.store(), catalogue};
     TypingStats stats{config.store(), clock};
     FakeKeySource* source = nullptr;
     std::unique_ptr<KeyboardMonitor> monitor;

@@ -10,7 +10,9 @@
 #include "animation/ResonanceCanvas.h"
 #include "model/AppSettings.h"
 #include "model/BarPosition.h"
+#include "model/ThemeStore.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/PixelDifference.h"
 #include "support/RenderProbe.h"
 #include "support/TempConfig.h"
@@ -29,7 +31,9 @@ TEST(OverlayFrameTest, PartialRedrawsKeepTheWholeFramesPicture) {
     for (AnimationStyle style : AnimationStyles::allCases) {
         for (double ratio : {1.0, 2.0}) {
             TempConfig config;
-            AppSettings settings(config.store());
+            FakeHttpFetcher fetcher;
+            ThemeStore catalogue(config.store(), fetcher);
+            AppSettings settings(config.store(), catalogue);
             settings.setAnimationStyle(style);
             FakeClock clock{RenderProbe::referenceDate()};
             SystemUniformRandom random{5};

@@ -41,6 +41,7 @@
 #include "settings/WeekChart.h"
 #include "share/ShareCardView.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -64,6 +65,7 @@ class PanelTest : public ::testing::Test {
 
     TempConfig config;
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(15, 0))};
+    FakeHttpFetcher fetcher;
     std::unique_ptr<ThemeStore> themes;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<TypingStats> stats;
@@ -84,8 +86,8 @@ class PanelTest : public ::testing::Test {
     void TearDown() override { QLocale::setDefault(QLocale::c()); }
 
     void makeModels() {
-        themes = std::make_unique<ThemeStore>(config.store());
-        settings = std::make_unique<AppSettings>(config.store(), themes.get());
+        themes = std::make_unique<ThemeStore>(config.store(), fetcher);
+        settings = std::make_unique<AppSettings>(config.store(), *themes);
         stats = std::make_unique<TypingStats>(config.store(), clock);
         hotKeys =
             std::make_unique<HotKeyManager>(config.store(), std::make_unique<SilentRegistrar>());

@@ -19,6 +19,7 @@
 #include "share/ShareCardRenderer.h"
 #include "share/ShareCardView.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -49,8 +50,8 @@ class PosterFixture : public ::testing::Test {
 
     AppSettings& settings() {
         if (!m_settings) {
-            m_catalogue = std::make_unique<ThemeStore>(m_config.store());
-            m_settings = std::make_unique<AppSettings>(m_config.store(), m_catalogue.get());
+            m_catalogue = std::make_unique<ThemeStore>(m_config.store(), m_fetcher);
+            m_settings = std::make_unique<AppSettings>(m_config.store(), *m_catalogue);
         }
         return *m_settings;
     }
@@ -58,6 +59,7 @@ class PosterFixture : public ::testing::Test {
     TempConfig m_config;
     FakeClock m_clock;
     std::unique_ptr<TypingStats> m_stats;
+    FakeHttpFetcher m_fetcher;
     std::unique_ptr<ThemeStore> m_catalogue;
     std::unique_ptr<AppSettings> m_settings;
 };

@@ -8,7 +8,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -24,7 +23,7 @@
 #include "share/SharePreview.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
-#include "support/LoopbackHttpServer.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -38,8 +37,8 @@ class ShareWindowTest : public ::testing::Test {
         m_config.store().set(
             ThemeStore::cacheKey,
             QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{dusk}.toVariantList()}});
-        m_catalogue = std::make_unique<ThemeStore>(m_config.store());
-        m_settings = std::make_unique<AppSettings>(m_config.store(), m_catalogue.get());
+        m_catalogue = std::make_unique<ThemeStore>(m_config.store(), m_fetcher);
+        m_settings = std::make_unique<AppSettings>(m_config.store(), *m_catalogue);
         m_settings->setAnimationStyle(AnimationStyle::blossom);
         m_stats = std::make_unique<TypingStats>(m_config.store(), m_clock);
     }
@@ -73,6 +72,7 @@ class ShareWindowTest : public ::testing::Test {
 
     TempConfig m_config;
     FakeClock m_clock;
+    FakeHttpFetcher m_fetcher;
     std::unique_ptr<ThemeStore> m_catalogue;
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<TypingStats> m_stats;
@@ -248,19 +248,16 @@ TEST_F(ShareWindowTest, CatalogueUpdateRedrawsTheColourRow) {
     SharePreview& preview = open();
     EXPECT_EQ(preview.findChildren<ColorSwatch*>().size(), 9);
 
-    LoopbackHttpServer server;
     QJsonArray themes;
     for (const char* id : {"a", "b"}) {
         themes.append(QJsonObject{
             {"id", id}, {"name", id}, {"hueBase", 1}, {"hueSpan", 2}, {"sat", 0.5}, {"glow", 1}});
     }
-    server.respondWith(
-        {200, QJsonDocument(QJsonObject{{"version", 2}, {"themes", themes}}).toJson()});
-    QNetworkAccessManager session;
     std::optional<ThemeStore::RefreshResult> result;
-    m_catalogue->refresh(server.url("/themes.json"), session,
-                         [&](ThemeStore::RefreshResult r) { result = r; });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 5000));
+    m_catalogue->refresh(ThemeStore::feedURL(), [&](ThemeStore::RefreshResult r) { result = r; });
+    ASSERT_TRUE(m_fetcher.answer(FakeHttpFetcher::ok(
+        QJsonDocument(QJsonObject{{"version", 2}, {"themes", themes}}).toJson())));
+    EXPECT_EQ(result, ThemeStore::RefreshResult::updated);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 
     const auto swatches = preview.findChildren<ColorSwatch*>();

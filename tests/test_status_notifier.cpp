@@ -17,12 +17,14 @@
 #include <sys/prctl.h>
 
 #include "app/AppDelegate.h"
+#include "model/ThemeStore.h"
 #include "platform/shell/StatusNotifierItem.h"
 #include "platform/shell/StatusNotifierTypes.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -128,7 +130,7 @@ class StatusNotifierTest : public ::testing::Test {
             tray = item.get();
             return item;
         };
-        delegate = std::make_unique<AppDelegate>(services, config.store(), clock);
+        delegate = std::make_unique<AppDelegate>(services, config.store(), catalogue, clock);
         delegate->applicationDidFinishLaunching();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !watcher.registered.isEmpty(); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return tray->hasButton(); }, 5000));
@@ -181,6 +183,8 @@ class StatusNotifierTest : public ::testing::Test {
     TestWatcher watcher;
     LayoutSignals layoutSignals;
     TempConfig config;
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue{config.store(), fetcher};
     FakeClock clock;
     FakeAppServices services;
     QtScheduler trayScheduler;  // the icon's redraws run on real time here

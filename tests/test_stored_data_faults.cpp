@@ -7,18 +7,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QTemporaryDir>
-#include <QTest>
 
 #include "hotkeys/HotKeyStore.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "model/TypingStats.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/FaultyFileWriter.h"
 #include "support/HostileCatalogues.h"
-#include "support/LoopbackHttpServer.h"
 
 namespace {
 
@@ -45,8 +43,8 @@ class StoredDataFaults : public ::testing::Test {
         auto made = std::make_unique<FaultyFileWriter>();
         faults = made.get();
         store = std::make_unique<SettingsStore>(dir.path(), std::move(made));
-        catalogue = std::make_unique<ThemeStore>(*store);
-        settings = std::make_unique<AppSettings>(*store, catalogue.get());
+        catalogue = std::make_unique<ThemeStore>(*store, fetcher);
+        settings = std::make_unique<AppSettings>(*store, *catalogue);
         stats = std::make_unique<TypingStats>(*store, clock);
     }
 
@@ -71,6 +69,7 @@ class StoredDataFaults : public ::testing::Test {
     FakeClock clock{QDateTime(QDate(2026, 12, 17), QTime(15, 0))};
     FaultyFileWriter* faults = nullptr;
     std::unique_ptr<SettingsStore> store;
+    FakeHttpFetcher fetcher;
     std::unique_ptr<ThemeStore> catalogue;
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<TypingStats> stats;
@@ -122,8 +121,6 @@ TEST_F(StoredDataFaults, NoCountIsLost) {
     EXPECT_EQ(settings->barPosition(), BarPosition::top);
 
     // Hostile catalogues: deep, huge, and both after a full disk.
-    LoopbackHttpServer server;
-    QNetworkAccessManager session;
     const QJsonValue deep = HostileCatalogues::nestedArrays(900);
     const QByteArray manyEmpty = HostileCatalogues::emptyEntries(70);
     const QByteArray deepCatalogue =
@@ -132,11 +129,10 @@ TEST_F(StoredDataFaults, NoCountIsLost) {
             .toJson(QJsonDocument::Compact);
     const qint64 settingsSize = QFile(store->filePath()).size();
     for (const QByteArray& body : {manyEmpty, deepCatalogue}) {
-        server.respondWith({200, body});
         bool done = false;
-        catalogue->refresh(server.url("/themes.json"), session,
-                           [&](ThemeStore::RefreshResult) { done = true; });
-        ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 10'000));
+        catalogue->refresh(ThemeStore::feedURL(), [&](ThemeStore::RefreshResult) { done = true; });
+        ASSERT_TRUE(fetcher.answer(FakeHttpFetcher::ok(body)));
+        ASSERT_TRUE(done);
         press(5);
         stats->flush();
         EXPECT_LE(QFile(store->filePath()).size(), settingsSize + 64);

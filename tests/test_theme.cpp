@@ -6,6 +6,7 @@
 
 #include "model/Theme.h"
 #include "model/ThemeStore.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -107,7 +108,8 @@ TEST(Theme, LookupFindsBuiltInThenCatalogueThemes) {
     config.store().set(
         ThemeStore::cacheKey,
         QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{mint}.toVariantList()}});
-    ThemeStore catalogue(config.store());
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
 
     struct Case {
         QString id;

@@ -6,12 +6,14 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <QSignalSpy>
 #include <QTest>
 
 #include "model/ThemeStore.h"
+#include "platform/net/QtHttpFetcher.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/HostileCatalogues.h"
+#include "support/LogCapture.h"
 #include "support/LoopbackHttpServer.h"
 #include "support/TempConfig.h"
 
@@ -62,6 +64,13 @@ QByteArray fileBytes(const QString& path) {
 
 QString cacheFile(TempConfig& config) {
     return QDir(config.store().cacheDirectory()).filePath(ThemeStore::cacheFileName);
+}
+
+// A catalogue an earlier run left in the settings: version 2, holding the one theme "old".
+void cacheOldCatalogue(TempConfig& config) {
+    config.store().set(
+        ThemeStore::cacheKey,
+        QVariantMap{{"version", qint64(2)}, {"themes", QJsonArray{entry("old")}.toVariantList()}});
 }
 
 // The cached catalogue as a dictionary; invalid when there is none.
@@ -248,8 +257,186 @@ TEST(ThemeStoreCache, LoadsValidThemesFromTheCache) {
     for (const Case& c : cases) {
         TempConfig config;
         config.store().set(ThemeStore::cacheKey, c.cache);
-        ThemeStore store(*config.reopen());
+        FakeHttpFetcher fetcher;
+        ThemeStore store(*config.reopen(), fetcher);
         EXPECT_EQ(store.remote().size(), c.expectedCount) << c.name;
+    }
+}
+
+// ---- refresh, answered by the test ------------------------------------------------------
+
+class ThemeStoreAnswers : public ::testing::Test {
+  protected:
+    // One refresh that the fetcher ends with `reply`.
+    Result refresh(ThemeStore& store, const HttpFetcher::Reply& reply) {
+        std::optional<Result> result;
+        store.refresh(ThemeStore::feedURL(), [&](Result r) { result = r; });
+        EXPECT_TRUE(m_fetcher.answer(reply));
+        EXPECT_TRUE(result.has_value());
+        return result.value_or(Result::failed);
+    }
+    Result refresh(ThemeStore& store, const QByteArray& body) {
+        return refresh(store, FakeHttpFetcher::ok(body));
+    }
+
+    QVariant cache() { return cachedCatalogue(m_config); }
+
+    TempConfig m_config;
+    FakeHttpFetcher m_fetcher;
+};
+
+TEST_F(ThemeStoreAnswers, EachRequestIsForTheFeedWithinTheCataloguesLimits) {
+    ThemeStore store(m_config.store(), m_fetcher);
+    store.start();
+    store.setRequestTimeout(300ms);
+    store.refresh(QUrl("http://127.0.0.1:9/other.json"));
+    ASSERT_EQ(m_fetcher.requests.size(), 2u);
+    EXPECT_EQ(m_fetcher.requests[0].url, ThemeStore::feedURL());
+    EXPECT_EQ(m_fetcher.requests[0].limits.maxBytes, 1 << 20);
+    EXPECT_EQ(m_fetcher.requests[0].limits.timeout, 15s);
+    EXPECT_EQ(m_fetcher.requests[1].url, QUrl("http://127.0.0.1:9/other.json"));
+    EXPECT_EQ(m_fetcher.requests[1].limits.timeout, 300ms);
+}
+
+// Every answer that is not a new catalogue leaves the themes as they were and says why once.
+TEST_F(ThemeStoreAnswers, EachFailureIsLoggedOnceWithItsCause) {
+    const QByteArray valid = document(9, QJsonArray{entry("new")});
+    const QString cancelled = QStringLiteral("Operation canceled");
+    struct Case {
+        const char* name;
+        HttpFetcher::Reply reply;
+        QString warning;
+    };
+    const std::vector<Case> cases = {
+        {"too large", {200, cancelled, true, {}}, "the answer is too large"},
+        {"too large before any status",
+         {std::nullopt, cancelled, true, {}},
+         "the answer is too large"},
+        {"refused",
+         {std::nullopt, QStringLiteral("Connection refused"), false, {}},
+         "Connection refused"},
+        {"404", {404, QStringLiteral("Not Found"), false, {}}, "HTTP status 404"},
+        {"304 without an error", {304, std::nullopt, false, {}}, "HTTP status 304"},
+        {"no status and no error", {std::nullopt, std::nullopt, false, valid}, "HTTP status 0"},
+        {"cut off after a 200", {200, cancelled, false, {}}, "not a catalogue"},
+        {"garbage", FakeHttpFetcher::ok("<html>garbage</html>"), "not a catalogue"},
+        {"version 2.5", FakeHttpFetcher::ok("{\"version\": 2.5, \"themes\": []}"),
+         "not a catalogue"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        cacheOldCatalogue(config);
+        ThemeStore store(config.store(), m_fetcher);
+        const QByteArray before = fileBytes(cacheFile(config));
+        QSignalSpy changed(&store, &ThemeStore::remoteChanged);
+        QSignalSpy finished(&store, &ThemeStore::refreshFinished);
+        const LogCapture log("clackwave.themes");
+
+        EXPECT_EQ(refresh(store, c.reply), Result::failed);
+        EXPECT_EQ(ids(store.remote()), QStringList{"old"});
+        EXPECT_EQ(changed.count(), 0);
+        EXPECT_EQ(finished.count(), 1);
+        EXPECT_EQ(fileBytes(cacheFile(config)), before);
+        ASSERT_EQ(log.lines().size(), 1);
+        EXPECT_EQ(log.lines()[0].type, QtWarningMsg);
+        EXPECT_EQ(log.lines()[0].text, "theme catalogue refresh failed: " + c.warning);
+    }
+}
+
+TEST_F(ThemeStoreAnswers, AStoreEndedByItsCallerIsToldNothingMore) {
+    auto store = std::make_unique<ThemeStore>(m_config.store(), m_fetcher);
+    int calls = 0;
+    store->refresh(ThemeStore::feedURL(), [&](Result) {
+        ++calls;
+        store.reset();
+    });
+    EXPECT_TRUE(m_fetcher.answer(FakeHttpFetcher::ok(document(1, QJsonArray{entry("mint")}))));
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(store, nullptr);
+
+    // Gone before the answer: nothing is called at all.
+    store = std::make_unique<ThemeStore>(m_config.store(), m_fetcher);
+    store->refresh(ThemeStore::feedURL(), [&](Result) { ++calls; });
+    store.reset();
+    EXPECT_TRUE(m_fetcher.answer(FakeHttpFetcher::ok(document(2, QJsonArray{}))));
+    EXPECT_EQ(calls, 1);
+}
+
+TEST_F(ThemeStoreAnswers, NewVersionWithTheSameThemesAnnouncesNothing) {
+    ThemeStore store(m_config.store(), m_fetcher);
+    QSignalSpy changed(&store, &ThemeStore::remoteChanged);
+    EXPECT_EQ(refresh(store, document(1, QJsonArray{entry("mint")})), Result::updated);
+    EXPECT_EQ(refresh(store, document(2, QJsonArray{entry("mint"), entry("Bad")})),
+              Result::updated);
+    EXPECT_EQ(changed.count(), 1);
+    EXPECT_EQ(cache().toMap().value("version"), QVariant(qint64(2)));
+
+    // A valid catalogue with no valid theme empties the list.
+    EXPECT_EQ(refresh(store, document(3, QJsonArray{entry("Bad")})), Result::updated);
+    EXPECT_TRUE(store.remote().isEmpty());
+    EXPECT_EQ(changed.count(), 2);
+}
+
+TEST_F(ThemeStoreAnswers, CatalogueWithNullsIsCachedAndReloaded) {
+    ThemeStore store(m_config.store(), m_fetcher);
+    const QJsonArray themes{with(entry("mint"), "note", QJsonValue::Null),
+                            with(entry("bad"), "sat", QJsonValue::Null)};
+    EXPECT_EQ(refresh(store, document(5, themes)), Result::updated);
+
+    auto reopened = m_config.reopen();
+    EXPECT_TRUE(reopened->damagedFileBackup().isEmpty());
+    ThemeStore restarted(*reopened, m_fetcher);
+    EXPECT_EQ(ids(restarted.remote()), QStringList{"mint"});
+    // The stored copy is the list as received, nulls included.
+    EXPECT_EQ(QJsonArray::fromVariantList(cache().toMap().value("themes").toList()), themes);
+}
+
+TEST_F(ThemeStoreAnswers, CacheLivesApartFromTheSettingsAndIsCapped) {
+    const QJsonValue deep = HostileCatalogues::nestedArrays(600);
+    const QByteArray manyEmpty = HostileCatalogues::emptyEntries(7);
+    QJsonArray mostlyInvalid;
+    for (int i = 0; i < 2000; ++i) {
+        mostlyInvalid.append(i % 700 == 0 ? entry(QStringLiteral("t%1").arg(i))
+                                          : QJsonObject{{"id", "Bad"}});
+    }
+    struct Case {
+        const char* name;
+        QByteArray body;
+        QStringList ids;
+        bool keptAsReceived;
+    };
+    const std::vector<Case> cases = {
+        {"nested 600 deep",
+         QJsonDocument(
+             QJsonObject{{"version", 5}, {"themes", QJsonArray{with(entry("deep"), "x", deep)}}})
+             .toJson(QJsonDocument::Compact),
+         {"deep"},
+         true},
+        {"a megabyte of empty entries", manyEmpty, {}, false},
+        {"2000 entries, 3 valid", document(6, mostlyInvalid), {"t0", "t700", "t1400"}, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        config.store().set("clackwave.typingStats.daily", QVariantMap{{"2026-12-17", 99}});
+        const QByteArray settingsBefore = fileBytes(config.store().filePath());
+        ThemeStore store(config.store(), m_fetcher);
+        ASSERT_EQ(refresh(store, c.body), Result::updated);
+        EXPECT_EQ(ids(store.remote()), c.ids);
+
+        // The settings never see the catalogue.
+        EXPECT_EQ(fileBytes(config.store().filePath()), settingsBefore);
+        const QByteArray cached = fileBytes(cacheFile(config));
+        EXPECT_LE(cached.size(), ThemeStore::maxCacheBytes);
+        EXPECT_EQ(cached == c.body, c.keptAsReceived);
+
+        auto reopened = config.reopen();
+        EXPECT_TRUE(reopened->damagedFileBackup().isEmpty());
+        EXPECT_EQ(reopened->integerDictionary("clackwave.typingStats.daily")->value("2026-12-17"),
+                  99);
+        ThemeStore restarted(*reopened, m_fetcher);
+        EXPECT_EQ(ids(restarted.remote()), c.ids);
     }
 }
 
@@ -259,7 +446,7 @@ class ThemeStoreRefresh : public ::testing::Test {
   protected:
     Result refresh(ThemeStore& store, const QUrl& url) {
         std::optional<Result> result;
-        store.refresh(url, m_session, [&](Result r) { result = r; });
+        store.refresh(url, [&](Result r) { result = r; });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result.has_value(); }, 10'000));
         return result.value_or(Result::failed);
     }
@@ -269,11 +456,11 @@ class ThemeStoreRefresh : public ::testing::Test {
 
     TempConfig m_config;
     LoopbackHttpServer m_server;
-    QNetworkAccessManager m_session;
+    QtHttpFetcher m_fetcher;
 };
 
 TEST_F(ThemeStoreRefresh, NewVersionIsCachedAndPublished) {
-    ThemeStore store(m_config.store());
+    ThemeStore store(m_config.store(), m_fetcher);
     QSignalSpy changed(&store, &ThemeStore::remoteChanged);
     const QJsonArray themes{entry("mint"), entry("Bad"),
                             QJsonObject{{"id", "n"}, {"x", QJsonValue::Null}},
@@ -303,7 +490,7 @@ TEST_F(ThemeStoreRefresh, NewVersionIsCachedAndPublished) {
 
     // The cache survives a restart.
     auto reopened = m_config.reopen();
-    ThemeStore restarted(*reopened);
+    ThemeStore restarted(*reopened, m_fetcher);
     EXPECT_EQ(restarted.remote(), store.remote());
 
     // A new version that drops a theme: lookups stop finding it.
@@ -312,23 +499,6 @@ TEST_F(ThemeStoreRefresh, NewVersionIsCachedAndPublished) {
     EXPECT_EQ(refresh(store), Result::updated);
     EXPECT_EQ(ids(store.remote()), QStringList{"mint"});
     EXPECT_FALSE(Theme::fromRawValue("rose", store));
-    EXPECT_EQ(changed.count(), 2);
-}
-
-TEST_F(ThemeStoreRefresh, NewVersionWithTheSameThemesAnnouncesNothing) {
-    ThemeStore store(m_config.store());
-    QSignalSpy changed(&store, &ThemeStore::remoteChanged);
-    m_server.respondWith({200, document(1, QJsonArray{entry("mint")})});
-    EXPECT_EQ(refresh(store), Result::updated);
-    m_server.respondWith({200, document(2, QJsonArray{entry("mint"), entry("Bad")})});
-    EXPECT_EQ(refresh(store), Result::updated);
-    EXPECT_EQ(changed.count(), 1);
-    EXPECT_EQ(cache().toMap().value("version"), QVariant(qint64(2)));
-
-    // A valid catalogue with no valid theme empties the list.
-    m_server.respondWith({200, document(3, QJsonArray{entry("Bad")})});
-    EXPECT_EQ(refresh(store), Result::updated);
-    EXPECT_TRUE(store.remote().isEmpty());
     EXPECT_EQ(changed.count(), 2);
 }
 
@@ -357,10 +527,8 @@ TEST_F(ThemeStoreRefresh, BadAnswersKeepThePreviousState) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TempConfig config;
-        config.store().set(ThemeStore::cacheKey,
-                           QVariantMap{{"version", qint64(2)},
-                                       {"themes", QJsonArray{entry("old")}.toVariantList()}});
-        ThemeStore store(config.store());
+        cacheOldCatalogue(config);
+        ThemeStore store(config.store(), m_fetcher);
         const QByteArray before = fileBytes(cacheFile(config));
         ASSERT_FALSE(before.isEmpty());
         store.setRequestTimeout(300ms);
@@ -375,30 +543,15 @@ TEST_F(ThemeStoreRefresh, BadAnswersKeepThePreviousState) {
 }
 
 TEST_F(ThemeStoreRefresh, UnreachableServerFails) {
-    ThemeStore store(m_config.store());
+    ThemeStore store(m_config.store(), m_fetcher);
     QUrl closed = m_server.url("/themes.json");
     closed.setPort(1);  // nothing listens there
     EXPECT_EQ(refresh(store, closed), Result::failed);
     EXPECT_FALSE(cache().isValid());
 }
 
-TEST_F(ThemeStoreRefresh, CatalogueWithNullsIsCachedAndReloaded) {
-    ThemeStore store(m_config.store());
-    const QJsonArray themes{with(entry("mint"), "note", QJsonValue::Null),
-                            with(entry("bad"), "sat", QJsonValue::Null)};
-    m_server.respondWith({200, document(5, themes)});
-    EXPECT_EQ(refresh(store), Result::updated);
-
-    auto reopened = m_config.reopen();
-    EXPECT_TRUE(reopened->damagedFileBackup().isEmpty());
-    ThemeStore restarted(*reopened);
-    EXPECT_EQ(ids(restarted.remote()), QStringList{"mint"});
-    // The stored copy is the list as received, nulls included.
-    EXPECT_EQ(QJsonArray::fromVariantList(cache().toMap().value("themes").toList()), themes);
-}
-
 TEST_F(ThemeStoreRefresh, StartFetchesAtOnceAndThenOnTheTimer) {
-    ThemeStore store(m_config.store());
+    ThemeStore store(m_config.store(), m_fetcher);
     store.setFeedURL(m_server.url("/themes.json"));
     m_server.respondWith({200, document(1, QJsonArray{entry("mint")})});
     QSignalSpy finished(&store, &ThemeStore::refreshFinished);
@@ -428,7 +581,7 @@ TEST(ThemeStoreFeed, PointsAtTheServiceCatalogue) {
 }
 
 TEST_F(ThemeStoreRefresh, ASlowAnswerWithinTheTimeOutIsTaken) {
-    ThemeStore store(m_config.store());
+    ThemeStore store(m_config.store(), m_fetcher);
     store.setRequestTimeout(2000ms);
     m_server.respondWith({200, document(1, QJsonArray{entry("mint")}), "application/json", 300});
     EXPECT_EQ(refresh(store), Result::updated);
@@ -436,7 +589,7 @@ TEST_F(ThemeStoreRefresh, ASlowAnswerWithinTheTimeOutIsTaken) {
 
 TEST_F(ThemeStoreRefresh, TheWholeRequestEndsAtTheTimeOutHoweverSteadilyBytesArrive) {
     EXPECT_EQ(ThemeStore::defaultRequestTimeout, 15s);
-    ThemeStore store(m_config.store());
+    ThemeStore store(m_config.store(), m_fetcher);
     store.setRequestTimeout(1000ms);
     // A byte every 50 ms never lets the connection go idle, yet the answer takes 10 s.
     QByteArray body = document(1, QJsonArray{entry("mint")});
@@ -446,66 +599,18 @@ TEST_F(ThemeStoreRefresh, TheWholeRequestEndsAtTheTimeOutHoweverSteadilyBytesArr
     EXPECT_TRUE(store.remote().isEmpty());
 }
 
-TEST_F(ThemeStoreRefresh, CacheLivesApartFromTheSettingsAndIsCapped) {
-    const QJsonValue deep = HostileCatalogues::nestedArrays(600);
-    const QByteArray manyEmpty = HostileCatalogues::emptyEntries(7);
-    QJsonArray mostlyInvalid;
-    for (int i = 0; i < 2000; ++i) {
-        mostlyInvalid.append(i % 700 == 0 ? entry(QStringLiteral("t%1").arg(i))
-                                          : QJsonObject{{"id", "Bad"}});
-    }
-    struct Case {
-        const char* name;
-        QByteArray body;
-        QStringList ids;
-        bool keptAsReceived;
-    };
-    const std::vector<Case> cases = {
-        {"nested 600 deep",
-         QJsonDocument(
-             QJsonObject{{"version", 5}, {"themes", QJsonArray{with(entry("deep"), "x", deep)}}})
-             .toJson(QJsonDocument::Compact),
-         {"deep"},
-         true},
-        {"a megabyte of empty entries", manyEmpty, {}, false},
-        {"2000 entries, 3 valid", document(6, mostlyInvalid), {"t0", "t700", "t1400"}, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempConfig config;
-        config.store().set("clackwave.typingStats.daily", QVariantMap{{"2026-12-17", 99}});
-        const QByteArray settingsBefore = fileBytes(config.store().filePath());
-        ThemeStore store(config.store());
-        m_server.respondWith({200, c.body});
-        ASSERT_EQ(refresh(store), Result::updated);
-        EXPECT_EQ(ids(store.remote()), c.ids);
-
-        // The settings never see the catalogue.
-        EXPECT_EQ(fileBytes(config.store().filePath()), settingsBefore);
-        const QByteArray cached = fileBytes(cacheFile(config));
-        EXPECT_LE(cached.size(), ThemeStore::maxCacheBytes);
-        EXPECT_EQ(cached == c.body, c.keptAsReceived);
-
-        auto reopened = config.reopen();
-        EXPECT_TRUE(reopened->damagedFileBackup().isEmpty());
-        EXPECT_EQ(reopened->integerDictionary("clackwave.typingStats.daily")->value("2026-12-17"),
-                  99);
-        ThemeStore restarted(*reopened);
-        EXPECT_EQ(ids(restarted.remote()), c.ids);
-    }
-}
-
 TEST(ThemeStoreCache, AnOldCacheInTheSettingsMovesToTheCacheFolderOnce) {
     TempConfig config;
     config.store().set(
         ThemeStore::cacheKey,
         QVariantMap{{"version", qint64(4)}, {"themes", distinctEntries(2).toVariantList()}});
+    FakeHttpFetcher fetcher;
     {
-        ThemeStore store(config.store());
+        ThemeStore store(config.store(), fetcher);
         EXPECT_EQ(ids(store.remote()), (QStringList{"t0", "t1"}));
     }
     EXPECT_FALSE(config.reopen()->contains(ThemeStore::cacheKey));
     EXPECT_EQ(cachedCatalogue(config).toMap().value("version"), QVariant(qint64(4)));
-    ThemeStore restarted(*config.reopen());
+    ThemeStore restarted(*config.reopen(), fetcher);
     EXPECT_EQ(ids(restarted.remote()), (QStringList{"t0", "t1"}));
 }

@@ -9,10 +9,12 @@
 #include "app/KeyboardMonitor.h"
 #include "hotkeys/HotKeyManager.h"
 #include "model/KeyPositions.h"
+#include "model/ThemeStore.h"
 #include "platform/input/VirtualKeyCodes.h"
 #include "platform/x11/X11HotKeyRegistrar.h"
 #include "platform/x11/X11KeySource.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
 #include "support/XvfbServer.h"
@@ -371,7 +373,9 @@ TEST_F(X11KeysTest, KeyPressesReachTheMonitorCountedOncePerPress) {
     FakeClock clock;
     ScriptedRandom random;
     EqualizerModel model(clock, random);
-    AppSettings settings(config.store());
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     settings.setAnimationStyle(AnimationStyle::ripple);
     TypingStats stats(config.store(), clock);
     std::vector<double> sounded;

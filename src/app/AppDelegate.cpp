@@ -16,14 +16,14 @@ constexpr std::array<double, 12> kIntroPositions = {0.18, 0.28, 0.38, 0.48, 0.58
 }  // namespace
 
 // The three long-lived objects are members in this order, so they are made in this order.
-AppDelegate::AppDelegate(AppServices& services, SettingsStore& store, const Clock& clock,
-                         QObject* parent)
+AppDelegate::AppDelegate(AppServices& services, SettingsStore& store, ThemeStore& catalogue,
+                         const Clock& clock, QObject* parent)
     : QObject(parent),
       m_services(services),
       m_store(store),
       m_clock(clock),
       m_equalizerModel(),
-      m_settings(store),
+      m_settings(store, catalogue),
       m_stats(store, clock) {}
 
 AppDelegate::~AppDelegate() = default;

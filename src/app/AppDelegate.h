@@ -18,6 +18,7 @@
 class KeyboardMonitor;
 class OverlayHost;
 class PanelHost;
+class ThemeStore;
 
 // The application itself: builds everything visible, keeps the overlay, the sound and the
 // status item in step with the settings, the statistics and the updater, and routes the
@@ -28,8 +29,9 @@ class AppDelegate final : public QObject {
     static constexpr auto kPromptedUpdateKey = "clackwave.promptedUpdate";
     static constexpr int kOverlayHeight = 70;
 
-    explicit AppDelegate(AppServices& services, SettingsStore& store = SettingsStore::standard(),
-                         const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
+    // `catalogue` is the application's one theme catalogue, which the settings look ids up in.
+    AppDelegate(AppServices& services, SettingsStore& store, ThemeStore& catalogue,
+                const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
     ~AppDelegate() override;
 
     // Application entry points.

@@ -21,9 +21,11 @@
 #include "platform/desktop/ReducedMotionMonitor.h"
 #include "platform/desktop/ScreenEnvironment.h"
 #include "platform/evdev/AccessHelpPage.h"
+#include "platform/net/QtHttpFetcher.h"
 #include "platform/shell/OverlayWindow.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
+#include "platform/store/SettingsStore.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontWindowWatcher.h"
 #include "platform/x11/X11OverlayStacking.h"
@@ -60,7 +62,7 @@ std::unique_ptr<QWidget> makeSettingsPanel(const PanelContents& contents) {
                                       SharedInstances::keyboardLayout(), parent);
     };
     services.makeUpdateSection = [](QWidget* parent) -> QWidget* {
-        return new VersionSection(UpdateChecker::shared(), parent);
+        return new VersionSection(SharedInstances::updateChecker(), parent);
     };
     SettingsView::Inputs inputs{.settings = *contents.settings,
                                 .keyCaptureRunning = monitor == nullptr || monitor->isRunning(),
@@ -86,7 +88,9 @@ DesktopServices::DesktopServices(QObject* parent)
     : AppServices(parent),
       m_screens(std::make_unique<QtScreenEnvironment>()),
       m_powerSaver(std::make_unique<PowerSaverMonitor>()),
-      m_reducedMotion(std::make_unique<ReducedMotionMonitor>()) {
+      m_reducedMotion(std::make_unique<ReducedMotionMonitor>()),
+      m_httpFetcher(std::make_unique<QtHttpFetcher>()),
+      m_themeCatalogue(std::make_unique<ThemeStore>(SettingsStore::standard(), *m_httpFetcher)) {
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         m_windowHints = std::make_unique<X11WindowHints>();
         auto watcher = std::make_unique<X11FrontWindowWatcher>();
@@ -162,12 +166,16 @@ void DesktopServices::quitApplication() {
 }
 
 void DesktopServices::startThemeCatalogue() {
-    ThemeStore::shared().start();
+    m_themeCatalogue->start();
 }
 
 std::unique_ptr<KeyboardMonitor> DesktopServices::makeKeyboardMonitor(EqualizerModel& model,
                                                                       AppSettings& settings) {
-    return std::make_unique<KeyboardMonitor>(model, settings);
+    return std::make_unique<KeyboardMonitor>(
+        model, settings, KeySession::makeKeySource(),
+        [this](SoundStyle style, double position, double volume) {
+            playSound(style, position, volume);
+        });
 }
 
 void DesktopServices::startKeyboardMonitor(KeyboardMonitor& monitor) {
@@ -196,7 +204,7 @@ void DesktopServices::stopSound() {
 
 // The updater comes into being when it is first asked, as the status icon is first drawn.
 UpdateChecker& DesktopServices::updater() const {
-    UpdateChecker& checker = UpdateChecker::shared();
+    UpdateChecker& checker = SharedInstances::updateChecker();
     if (!m_updaterConnected) {
         m_updaterConnected = true;
         connect(&checker, &UpdateChecker::stateChanged, const_cast<DesktopServices*>(this),

@@ -6,7 +6,9 @@
 #include "base/Scheduler.h"
 
 class PowerSaverMonitor;
+class QtHttpFetcher;
 class ReducedMotionMonitor;
+class ThemeStore;
 class QtScreenEnvironment;
 class UniformRandom;
 class UpdateChecker;
@@ -56,6 +58,8 @@ class DesktopServices final : public AppServices {
     void showShareWindow(TypingStats& stats, AppSettings& settings) override;
 
     PowerSaverMonitor& powerSaver() { return *m_powerSaver; }
+    // The application's one theme catalogue, over the user's store.
+    ThemeStore& themeCatalogue() { return *m_themeCatalogue; }
 
   private:
     UpdateChecker& updater() const;
@@ -68,4 +72,7 @@ class DesktopServices final : public AppServices {
     std::unique_ptr<ReducedMotionMonitor> m_reducedMotion;
     // Only where the window manager reads them (X11).
     std::unique_ptr<WindowManagerHints> m_windowHints;
+    // The catalogue fetches through this one, so it goes after the catalogue.
+    std::unique_ptr<QtHttpFetcher> m_httpFetcher;
+    std::unique_ptr<ThemeStore> m_themeCatalogue;
 };

@@ -2,19 +2,8 @@
 
 #include <QDesktopServices>
 
-#include "app/KeySession.h"
-#include "app/SharedInstances.h"
 #include "model/KeyPositions.h"
 #include "platform/input/VirtualKeyCodes.h"
-#include "sound/SoundEngine.h"
-
-namespace {
-KeyboardMonitor::SoundPlayer defaultSoundPlayer() {
-    return [](SoundStyle style, double position, double volume) {
-        SharedInstances::soundEngine().play(style, position, volume);
-    };
-}
-}  // namespace
 
 KeyboardMonitor::KeyboardMonitor(EqualizerModel& model, AppSettings& settings,
                                  std::unique_ptr<KeySource> source, SoundPlayer playSound,
@@ -22,8 +11,8 @@ KeyboardMonitor::KeyboardMonitor(EqualizerModel& model, AppSettings& settings,
     : QObject(parent),
       m_model(model),
       m_settings(settings),
-      m_source(source ? std::move(source) : KeySession::makeKeySource()),
-      m_playSound(playSound ? std::move(playSound) : defaultSoundPlayer()),
+      m_source(std::move(source)),
+      m_playSound(std::move(playSound)),
       m_openUrl([](const QUrl& url) { return QDesktopServices::openUrl(url); }) {
     m_pollTimer.setParent(this);
     m_pollTimer.setObjectName(QString::fromLatin1(kPollTimerName));

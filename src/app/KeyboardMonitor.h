@@ -32,10 +32,9 @@ class KeyboardMonitor : public QObject {
     static constexpr auto kPollTimerName = "keyboardMonitorPollTimer";
     static constexpr int kSpaceKeyCode = 49;
 
-    // Starts nothing. `source` defaults to the session's; `playSound` to the shared sound engine.
-    KeyboardMonitor(EqualizerModel& model, AppSettings& settings,
-                    std::unique_ptr<KeySource> source = nullptr, SoundPlayer playSound = {},
-                    QObject* parent = nullptr);
+    // Starts nothing. The creator hands in where presses come from and where their sound goes.
+    KeyboardMonitor(EqualizerModel& model, AppSettings& settings, std::unique_ptr<KeySource> source,
+                    SoundPlayer playSound, QObject* parent = nullptr);
     ~KeyboardMonitor() override;
 
     EqualizerModel& model() const { return m_model; }

@@ -10,6 +10,7 @@
 #include "platform/store/SettingsStore.h"
 #include "platform/x11/X11KeyboardLayout.h"
 #include "sound/SoundEngine.h"
+#include "update/UpdateChecker.h"
 
 namespace SharedInstances {
 
@@ -32,6 +33,17 @@ HotKeyManager& hotKeyManager() {
 KeyboardLayout& keyboardLayout() {
     static X11KeyboardLayout layout;
     return layout;
+}
+
+UpdateChecker& updateChecker() {
+    static UpdateChecker* instance = [] {
+        auto* checker =
+            new UpdateChecker(UpdateChecker::Options::standard(), SettingsStore::standard());
+        // Owned by the application, so it goes before Qt's own teardown.
+        checker->setParent(QCoreApplication::instance());
+        return checker;
+    }();
+    return *instance;
 }
 
 }  // namespace SharedInstances

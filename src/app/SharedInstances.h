@@ -3,6 +3,7 @@
 class HotKeyManager;
 class KeyboardLayout;
 class SoundEngine;
+class UpdateChecker;
 
 // The application's single instances of the parts that sit on a backend, each made on first use
 // with the backend of this session. Only the composition root picks backends, so only it makes
@@ -20,5 +21,8 @@ HotKeyManager& hotKeyManager();
 
 // The layout shortcuts are shown in, read from the X server's keymap.
 KeyboardLayout& keyboardLayout();
+
+// The updater with the user's store, made when the status icon is first drawn.
+UpdateChecker& updateChecker();
 
 }  // namespace SharedInstances

@@ -18,6 +18,7 @@
 #include "platform/desktop/SessionPlatform.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/shell/AppIcon.h"
+#include "platform/store/SettingsStore.h"
 #include "update/BundleInfo.h"
 
 namespace {
@@ -123,7 +124,7 @@ int main(int argc, char** argv) {
     }
 
     DesktopServices services;
-    AppDelegate delegate(services);
+    AppDelegate delegate(services, SettingsStore::standard(), services.themeCatalogue());
     g_delegate = &delegate;
     std::atexit(flushAtExit);
 

@@ -71,16 +71,14 @@ void assignNumber(AppSettings* self, double& field, double value, Signal signal)
 
 }  // namespace
 
-AppSettings::AppSettings(SettingsStore& store, ThemeStore* catalogue, QObject* parent)
+AppSettings::AppSettings(SettingsStore& store, ThemeStore& catalogue, QObject* parent)
     : QObject(parent), m_store(store), m_catalogue(catalogue) {
     load();
 }
 
 void AppSettings::load() {
     if (const auto id = m_store.string(key(themeKey))) {
-        const auto theme =
-            Theme::fromRawValue(*id, m_catalogue ? *m_catalogue : ThemeStore::shared());
-        if (theme) {
+        if (const auto theme = Theme::fromRawValue(*id, m_catalogue)) {
             setTheme(*theme);
         }
     }

@@ -41,9 +41,8 @@ class AppSettings : public QObject {
     Q_PROPERTY(SoundStyle activeSound READ activeSound NOTIFY soundStyleChanged)
 
   public:
-    // `catalogue` is where stored catalogue theme ids are looked up; null means the shared one.
-    explicit AppSettings(SettingsStore& store = SettingsStore::standard(),
-                         ThemeStore* catalogue = nullptr, QObject* parent = nullptr);
+    // `catalogue` is where stored catalogue theme ids are looked up.
+    AppSettings(SettingsStore& store, ThemeStore& catalogue, QObject* parent = nullptr);
 
     // Writes all fourteen settings, changed or not.
     void save();
@@ -51,7 +50,7 @@ class AppSettings : public QObject {
     // Where these settings load from and save to, and where theme ids are looked up; a
     // temporary copy (the share poster's) is made over the same pair.
     SettingsStore& settingsStore() const { return m_store; }
-    ThemeStore* themeCatalogue() const { return m_catalogue; }
+    ThemeStore& themeCatalogue() const { return m_catalogue; }
 
     const Theme& theme() const { return m_theme; }
     AnimationStyle animationStyle() const { return m_animationStyle; }
@@ -137,7 +136,7 @@ class AppSettings : public QObject {
     QVariant storedObject(const QString& name, bool (*isKind)(const QVariant&)) const;
 
     SettingsStore& m_store;
-    ThemeStore* m_catalogue = nullptr;
+    ThemeStore& m_catalogue;
     Theme m_theme = Theme::builtIn().front();
     AnimationStyle m_animationStyle = AnimationStyle::equalizer;
     BarPosition m_barPosition = BarPosition::bottom;

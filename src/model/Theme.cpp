@@ -41,10 +41,6 @@ const QList<Theme>& Theme::builtIn() {
     return themes;
 }
 
-std::optional<Theme> Theme::fromRawValue(const QString& id) {
-    return fromRawValue(id, ThemeStore::shared());
-}
-
 std::optional<Theme> Theme::fromRawValue(const QString& id, const ThemeStore& catalogue) {
     for (const Theme& theme : builtIn()) {
         if (theme.id == id) {

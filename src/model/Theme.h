@@ -27,8 +27,7 @@ struct Theme {
     static const QList<Theme>& builtIn();
     static const std::array<double, 7> swatchHeights;
 
-    // The theme with this id: built-in themes first, then the shared catalogue's themes.
-    static std::optional<Theme> fromRawValue(const QString& id);
+    // The theme with this id: built-in themes first, then the catalogue's themes.
     static std::optional<Theme> fromRawValue(const QString& id, const ThemeStore& catalogue);
 
     // Seven colours across the hue span, one per swatch bar.

@@ -1,19 +1,14 @@
 #include "model/ThemeStore.h"
 
-#include <QCoreApplication>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonValue>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTextBoundaryFinder>
 #include <QTimer>
 #include <cmath>
-#include <memory>
 
 #include "BuildConfig.h"
 #include "base/Logging.h"
@@ -132,9 +127,10 @@ void forEachTaken(const QJsonArray& entries, int maxCount, Take take) {
 
 }  // namespace
 
-ThemeStore::ThemeStore(SettingsStore& store, QObject* parent)
+ThemeStore::ThemeStore(SettingsStore& store, HttpFetcher& fetcher, QObject* parent)
     : QObject(parent),
       m_store(store),
+      m_fetcher(fetcher),
       m_cache(store.cacheDirectory(), QString::fromLatin1(cacheFileName), maxCacheBytes,
               store.fileWriter()),
       m_feedURL(feedURL()) {
@@ -142,15 +138,6 @@ ThemeStore::ThemeStore(SettingsStore& store, QObject* parent)
 }
 
 ThemeStore::~ThemeStore() = default;
-
-ThemeStore& ThemeStore::shared() {
-    // Owned by the application object, so that its network manager goes before Qt shuts down.
-    static ThemeStore* const store = [] {
-        auto* made = new ThemeStore(SettingsStore::standard(), QCoreApplication::instance());
-        return made;
-    }();
-    return *store;
-}
 
 QUrl ThemeStore::feedURL() {
     static const QUrl url = [] {
@@ -241,74 +228,48 @@ void ThemeStore::writeCache(const QByteArray& body, const Document& document) {
 }
 
 void ThemeStore::start() {
-    refresh(m_feedURL, sharedSession());
+    refresh(m_feedURL);
     if (m_timer == nullptr) {
         m_timer = new QTimer(this);
-        connect(m_timer, &QTimer::timeout, this, [this] { refresh(m_feedURL, sharedSession()); });
+        connect(m_timer, &QTimer::timeout, this, [this] { refresh(m_feedURL); });
     }
     m_timer->stop();
     m_timer->start(m_refreshInterval);
 }
 
-QNetworkAccessManager& ThemeStore::sharedSession() {
-    if (m_session == nullptr) {
-        m_session = new QNetworkAccessManager(this);
-    }
-    return *m_session;
+void ThemeStore::refresh(const QUrl& url, std::function<void(RefreshResult)> done) {
+    // Called only while this store lives; `done` may end it, so the signal checks again.
+    m_fetcher.fetch(url, {maxBodyBytes, m_requestTimeout}, this,
+                    [this, done = std::move(done)](const HttpFetcher::Reply& reply) {
+                        const QPointer<ThemeStore> self(this);
+                        const RefreshResult result = finish(reply);
+                        if (done) {
+                            done(result);
+                        }
+                        if (self != nullptr) {
+                            emit self->refreshFinished(result);
+                        }
+                    });
 }
 
-void ThemeStore::refresh(const QUrl& url, QNetworkAccessManager& session,
-                         std::function<void(RefreshResult)> done) {
-    QNetworkRequest request(url);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute,
-                         QNetworkRequest::AlwaysNetwork);
-    request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-    QNetworkReply* reply = session.get(request);
-    // The whole request ends after the time-out, however steadily a server trickles bytes.
-    QTimer::singleShot(m_requestTimeout, reply, [reply] { reply->abort(); });
-    auto tooLarge = std::make_shared<bool>(false);
-    connect(reply, &QNetworkReply::downloadProgress, reply,
-            [reply, tooLarge](qint64 received, qint64 total) {
-                if (received > maxBodyBytes || total > maxBodyBytes) {
-                    *tooLarge = true;
-                    reply->abort();
-                }
-            });
-    // The reply is the context, so it is always cleaned up; a store that is gone by then is
-    // told nothing.
-    connect(reply, &QNetworkReply::finished, reply,
-            [self = QPointer<ThemeStore>(this), reply, tooLarge, done = std::move(done)] {
-                reply->deleteLater();
-                if (self == nullptr) {
-                    return;
-                }
-                RefreshResult result = RefreshResult::failed;
-                const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-                if (!*tooLarge && reply->error() == QNetworkReply::NoError && status.isValid() &&
-                    status.toInt() == 200) {
-                    result = self->apply(reply->readAll());
-                }
-                if (*tooLarge) {
-                    qCWarning(logThemes)
-                        << "theme catalogue refresh failed: the answer is too large";
-                } else if (reply->error() != QNetworkReply::NoError && !status.isValid()) {
-                    qCWarning(logThemes).noquote()
-                        << "theme catalogue refresh failed:" << reply->errorString();
-                } else if (status.toInt() != 200) {
-                    qCWarning(logThemes)
-                        << "theme catalogue refresh failed: HTTP status" << status.toInt();
-                } else if (result == RefreshResult::failed) {
-                    qCWarning(logThemes) << "theme catalogue refresh failed: not a catalogue";
-                } else {
-                    qCDebug(logThemes) << "theme catalogue refreshed, result" << int(result);
-                }
-                if (done) {
-                    done(result);
-                }
-                if (self != nullptr) {
-                    emit self->refreshFinished(result);
-                }
-            });
+ThemeStore::RefreshResult ThemeStore::finish(const HttpFetcher::Reply& reply) {
+    RefreshResult result = RefreshResult::failed;
+    const int status = reply.httpStatus.value_or(0);
+    if (!reply.tooLarge && !reply.error && reply.httpStatus && status == 200) {
+        result = apply(reply.body);
+    }
+    if (reply.tooLarge) {
+        qCWarning(logThemes) << "theme catalogue refresh failed: the answer is too large";
+    } else if (reply.error && !reply.httpStatus) {
+        qCWarning(logThemes).noquote() << "theme catalogue refresh failed:" << *reply.error;
+    } else if (status != 200) {
+        qCWarning(logThemes) << "theme catalogue refresh failed: HTTP status" << status;
+    } else if (result == RefreshResult::failed) {
+        qCWarning(logThemes) << "theme catalogue refresh failed: not a catalogue";
+    } else {
+        qCDebug(logThemes) << "theme catalogue refreshed, result" << int(result);
+    }
+    return result;
 }
 
 ThemeStore::RefreshResult ThemeStore::apply(const QByteArray& body) {

@@ -12,14 +12,14 @@
 #include <optional>
 
 #include "model/Theme.h"
+#include "platform/net/HttpFetcher.h"
 #include "platform/store/CacheFile.h"
 #include "platform/store/SettingsStore.h"
 
-class QNetworkAccessManager;
-
-// The remote theme catalogue: fetched from our web service at launch and every hour, validated,
-// cached as received in the cache folder so the themes are there at the next start before any
-// answer, and published as `remote`. The request carries nothing about the user.
+// The remote theme catalogue: fetched from our web service at launch and every hour through the
+// fetcher it is given, validated, cached as received in the cache folder so the themes are there at
+// the next start before any answer, and published as `remote`. The request carries nothing about
+// the user.
 class ThemeStore : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<Theme> remote READ remote NOTIFY remoteChanged)
@@ -50,13 +50,10 @@ class ThemeStore : public QObject {
     // Where earlier versions kept the cache, inside the settings; read once and removed.
     static constexpr auto cacheKey = "clackwave.themes.cache";
 
-    // Loads the cached catalogue at once.
-    explicit ThemeStore(SettingsStore& store = SettingsStore::standard(),
-                        QObject* parent = nullptr);
+    // Loads the cached catalogue at once; fetches nothing until asked.
+    ThemeStore(SettingsStore& store, HttpFetcher& fetcher, QObject* parent = nullptr);
     ~ThemeStore() override;
 
-    // The application's catalogue over the user's store, made on first use.
-    static ThemeStore& shared();
     // Our service's catalogue address.
     static QUrl feedURL();
 
@@ -65,8 +62,7 @@ class ThemeStore : public QObject {
 
     // Fetches and, when the version is new, caches and publishes the catalogue. `done` (optional)
     // gets the result unless this store is gone by then.
-    void refresh(const QUrl& url, QNetworkAccessManager& session,
-                 std::function<void(RefreshResult)> done = {});
+    void refresh(const QUrl& url, std::function<void(RefreshResult)> done = {});
 
     const QList<Theme>& remote() const { return m_remote; }
 
@@ -98,13 +94,14 @@ class ThemeStore : public QObject {
     void writeCache(const QByteArray& body, const Document& document);
     RefreshResult apply(const QByteArray& body);
     void setRemote(const QList<Theme>& themes);
-    QNetworkAccessManager& sharedSession();
+    // What a finished request comes to, with its one log line.
+    RefreshResult finish(const HttpFetcher::Reply& reply);
 
     SettingsStore& m_store;
+    HttpFetcher& m_fetcher;
     CacheFile m_cache;
     QList<Theme> m_remote;
-    QTimer* m_timer = nullptr;                   // owned through the QObject parent
-    QNetworkAccessManager* m_session = nullptr;  // ditto, made when start() first needs it
+    QTimer* m_timer = nullptr;  // owned through the QObject parent
     QUrl m_feedURL;
     std::chrono::milliseconds m_requestTimeout = defaultRequestTimeout;
     std::chrono::milliseconds m_refreshInterval = defaultRefreshInterval;

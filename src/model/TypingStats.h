@@ -39,8 +39,8 @@ class TypingStats : public QObject {
     static constexpr auto kDayTimerName = "typingStatsDayTimer";
     static constexpr auto kSaveTimerName = "typingStatsSaveTimer";
 
-    explicit TypingStats(SettingsStore& store = SettingsStore::standard(),
-                         const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
+    explicit TypingStats(SettingsStore& store, const Clock& clock = SystemClock::instance(),
+                         QObject* parent = nullptr);
 
     qint64 today() const { return m_today; }
     QList<DayCount> lastSevenDays() const { return m_lastSevenDays; }

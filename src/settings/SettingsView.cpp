@@ -158,7 +158,7 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     : QWidget(parent),
       m_settings(inputs.settings),
       m_stats(inputs.stats),
-      m_themeStore(inputs.themeStore ? inputs.themeStore : &ThemeStore::shared()),
+      m_themeStore(inputs.themeStore ? inputs.themeStore : &inputs.settings.themeCatalogue()),
       m_onShare(std::move(inputs.onShare)),
       m_presets(std::move(inputs.presets)),
       m_services(std::move(inputs.services)),

@@ -43,9 +43,10 @@ class SettingsView : public QWidget {
         bool keyCaptureRunning = true;
         TypingStats* stats = nullptr;
         std::function<void()> onShare;
-        ThemeStore* themeStore = nullptr;  // null: the shared catalogue
+        ThemeStore* themeStore = nullptr;  // null: the settings' catalogue
         QList<Preset> presets;
-        PanelServices services = PanelServices::standard();
+        // Left empty, the panel reaches nothing outside its settings.
+        PanelServices services = {};
     };
 
     explicit SettingsView(Inputs inputs, QWidget* parent = nullptr);

@@ -70,7 +70,7 @@ SharePreview::SharePreview(const TypingStats& stats, AppSettings& settings,
     : QWidget(parent),
       m_stats(stats),
       m_settings(settings),
-      m_catalogue(settings.themeCatalogue() ? *settings.themeCatalogue() : ThemeStore::shared()),
+      m_catalogue(settings.themeCatalogue()),
       m_styles(std::move(styles)),
       m_style(style),
       m_theme(std::move(theme)) {

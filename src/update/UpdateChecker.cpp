@@ -62,16 +62,6 @@ UpdateChecker::~UpdateChecker() {
     }
 }
 
-UpdateChecker& UpdateChecker::shared() {
-    static UpdateChecker* instance = [] {
-        auto* checker = new UpdateChecker(Options::standard());
-        // Owned by the application, so it goes before Qt's own teardown.
-        checker->setParent(QCoreApplication::instance());
-        return checker;
-    }();
-    return *instance;
-}
-
 QUrl UpdateChecker::api() const {
     return QUrl(m_options.serviceHost + QStringLiteral("/api/update/macos"));
 }

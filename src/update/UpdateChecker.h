@@ -60,11 +60,9 @@ class UpdateChecker : public QObject {
         static Options standard();
     };
 
-    explicit UpdateChecker(Options options, SettingsStore& defaults = SettingsStore::standard(),
+    explicit UpdateChecker(Options options, SettingsStore& defaults,
                            const Clock& clock = SystemClock::instance(), QObject* parent = nullptr);
     ~UpdateChecker() override;
-
-    static UpdateChecker& shared();
 
     const State& state() const { return m_state; }
     // The store holding the time of the last check.

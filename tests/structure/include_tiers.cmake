@@ -19,6 +19,7 @@
 # program uses, interfaces included; they rank among themselves as the folders do (a concern
 # includes base, its own folder and the concerns ranked below it, none of the same rank):
 #   0 store      the settings file and caches
+#   0 net        small documents fetched from the web
 #   1 desktop    screens, the front window, power, autostart, the session
 #   2 input      key sources, shortcut registration, key codes, key layouts
 #   2 playback   the sound output
@@ -30,7 +31,7 @@
 # Only platform/x11 includes Xlib, xcb or xkbcommon.
 cmake_minimum_required(VERSION 3.25)
 set(tiers base 0 platform 1 model 2 sound 3 hotkeys 3 animation 4 share 5 update 5 settings 6 app 7)
-set(concerns store 0 desktop 1 input 2 playback 2 shell 3)
+set(concerns store 0 net 0 desktop 1 input 2 playback 2 shell 3)
 set(backends x11 evdev audio)
 set(composition_root app)
 

@@ -28,6 +28,7 @@
 #include "share/ShareCardWindowController.h"
 #include "share/SharePreview.h"
 #include "support/FakeClock.h"
+#include "support/FakeHttpFetcher.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -50,8 +51,9 @@ void settle(int milliseconds) {
 bool panel(const QDir& folder) {
     TempConfig config;
     FakeClock clock{QDateTime(QDate(2026, 3, 10), QTime(15, 0))};
-    ThemeStore themes(config.store());
-    AppSettings settings(config.store(), &themes);
+    FakeHttpFetcher fetcher;
+    ThemeStore themes(config.store(), fetcher);
+    AppSettings settings(config.store(), themes);
     TypingStats stats(config.store(), clock);
     HotKeyManager hotKeys(config.store(), std::make_unique<SilentRegistrar>());
     X11KeyboardLayout layout;
@@ -114,8 +116,9 @@ std::unique_ptr<TypingStats> statsWith(SettingsStore& store, const Clock& clock,
 bool posters(const QDir& folder) {
     TempConfig config;
     FakeClock clock;
-    ThemeStore catalogue(config.store());
-    AppSettings settings(config.store(), &catalogue);
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     bool ok = true;
     for (bool chinese : {false, true}) {
         AppLanguage::overrideForTesting(chinese);
@@ -157,8 +160,9 @@ bool shareWindow(const QDir& folder) {
     config.store().set(
         ThemeStore::cacheKey,
         QVariantMap{{"version", qint64(1)}, {"themes", QJsonArray{dusk}.toVariantList()}});
-    ThemeStore catalogue(config.store());
-    AppSettings settings(config.store(), &catalogue);
+    FakeHttpFetcher fetcher;
+    ThemeStore catalogue(config.store(), fetcher);
+    AppSettings settings(config.store(), catalogue);
     settings.setAnimationStyle(AnimationStyle::blossom);
     TypingStats stats(config.store(), clock);
     ShareCardWindowController::show(stats, settings);
