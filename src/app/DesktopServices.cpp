@@ -9,6 +9,7 @@
 #include "animation/EqualizerModel.h"
 #include "animation/EqualizerView.h"
 #include "app/KeyboardMonitor.h"
+#include "app/KeySession.h"
 #include "app/SharedInstances.h"
 #include "base/Localization.h"
 #include "base/UniformRandom.h"
