@@ -7,14 +7,9 @@
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <set>
-
-#include <sys/prctl.h>
 
 #include "app/AppDelegate.h"
 #include "platform/shell/StatusNotifierItem.h"
@@ -23,56 +18,10 @@
 #include "platform/shell/TrayStatusItem.h"
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
+#include "support/PrivateBus.h"
 #include "support/TempConfig.h"
 
 namespace {
-
-// A session bus of the test's own: a dbus-daemon on a socket in a temporary folder.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        m_address = QStringLiteral("unix:path=%1/bus").arg(m_dir.path());
-        // The bus goes with the test even when the test dies without cleaning up.
-        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--address=") + m_address});
-        m_daemon.waitForStarted();
-        // The socket file is there as soon as it is bound, a moment before the daemon listens:
-        // ready once a connection is taken.
-        m_ready = QTest::qWaitFor(
-            [this] {
-                if (!QFileInfo::exists(m_dir.path() + "/bus")) {
-                    return false;
-                }
-                const QString probe = QStringLiteral("probe");
-                const bool connected =
-                    QDBusConnection::connectToBus(m_address, probe).isConnected();
-                QDBusConnection::disconnectFromBus(probe);
-                return connected;
-            },
-            5000);
-    }
-    ~PrivateBus() {
-        for (const QString& name : m_names) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
-    }
-    bool isReady() const { return m_ready; }
-    QDBusConnection connect(const QString& name) {
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-  private:
-    QTemporaryDir m_dir;
-    QString m_address;
-    QProcess m_daemon;
-    QStringList m_names;
-    bool m_ready = false;
-};
 
 // The panel's side: the watcher that items register with.
 class TestWatcher final : public QObject {
@@ -100,7 +49,7 @@ class StatusNotifierTest : public ::testing::Test {
     void SetUp() override {
         StatusNotifierTypes::registerTypes();
         qputenv("CLACKWAVE_CONFIG_DIR", config.path().toUtf8());
-        ASSERT_TRUE(bus.isReady()) << "dbus-daemon did not start";
+        ASSERT_TRUE(bus.isRunning()) << bus.failure().toStdString();
         itemBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("item")));
         hostBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("host")));
         ASSERT_TRUE(itemBus->isConnected());

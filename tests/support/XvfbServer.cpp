@@ -1,6 +1,5 @@
 #include "support/XvfbServer.h"
 
-#include <QDeadlineTimer>
 #include <QProcessEnvironment>
 
 XvfbServer::XvfbServer() {
@@ -8,46 +7,26 @@ XvfbServer::XvfbServer() {
     // connections, so parallel tests never race for a number. Without -noreset the server resets
     // whenever its last client leaves (a setxkbmap run, say), dropping the layout a test just set
     // and refusing whoever connects meanwhile.
-    m_server.setProgram(QStringLiteral("Xvfb"));
-    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                           QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start();
-    if (!m_server.waitForStarted(5000)) {
-        m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
-        return;
-    }
     QByteArray output;
-    QDeadlineTimer deadline(10'000);
-    while (!output.contains('\n') && !deadline.hasExpired()) {
-        if (m_server.state() != QProcess::Running) {
-            break;
-        }
-        m_server.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-        output += m_server.readAllStandardOutput();
-    }
-    const QByteArray number = output.trimmed();
-    bool ok = false;
-    number.toInt(&ok);
-    if (!ok) {
-        m_error = QStringLiteral("Xvfb gave no display number: ") +
-                  QString::fromLocal8Bit(m_server.readAllStandardError());
+    const bool started =
+        launch(QStringLiteral("Xvfb"),
+               {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                QStringLiteral("0"), QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                QStringLiteral("tcp"), QStringLiteral("-noreset")},
+               [this, &output] {
+                   output += process().readAllStandardOutput();
+                   return output.contains('\n');
+               });
+    if (!started) {
         return;
     }
-    m_display = QStringLiteral(":") + QString::fromLatin1(number);
-}
-
-XvfbServer::~XvfbServer() {
-    if (m_server.state() == QProcess::NotRunning) {
+    bool numbered = false;
+    output.trimmed().toInt(&numbered);
+    if (!numbered) {
+        giveUp(QStringLiteral("Xvfb gave no display number: ") + QString::fromLatin1(output));
         return;
     }
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000)) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
-    }
+    m_display = QStringLiteral(":") + QString::fromLatin1(output.trimmed());
 }
 
 namespace {
