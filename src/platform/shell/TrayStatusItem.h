@@ -79,6 +79,8 @@ class TrayStatusItem final : public StatusItemHost {
     bool m_dimmed = false;
     QString m_title;
     QImage m_shown;
+    StatusIconPainter::Look m_shownLook;
+    bool m_shownLifted = false;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;
     QString m_shownToolTip;
