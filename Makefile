@@ -43,7 +43,8 @@ test: build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
 
 build-bench: setup
-	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_BENCH=ON
+	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_BENCH=ON \
+	  -DCLACKWAVE_WERROR=ON
 	$(CMAKE) --build build/bench -j $(JOBS)
 
 # One after the other, each with its figures shown.
