@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/store/AtomicFileWriter.h"
@@ -88,6 +89,9 @@ QByteArray fileBytes(const QString& path) {
 void checkStore(const QByteArray& bytes, uint8_t mode,
                 const SettingsFileFormat::Document& document) {
     static const QString root = QStringLiteral("/dev/shm/fuzz_settings_store-%1").arg(::getpid());
+    // Gone when the run ends, since every `make test` fuzzes; a crash leaves it to look at.
+    [[maybe_unused]] static const int removedAtExit =
+        std::atexit([] { QDir(root).removeRecursively(); });
     QDir(root).removeRecursively();
     const QString config = root + "/config";
     const QString elsewhere = root + "/repository";
