@@ -3,7 +3,8 @@ JOBS ?= $(shell nproc)
 CMAKE ?= cmake
 BUILD_TYPE_FLAGS = -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-.PHONY: run test bench fuzz format setup setup-run app build-test build-bench build-fuzz install uninstall
+.PHONY: run test bench fuzz format format-check setup setup-run app build-test build-bench \
+	build-fuzz install uninstall
 
 # What building and running need; `setup` adds what tests, benchmarks and fuzzing need.
 setup-run:
@@ -39,19 +40,23 @@ build-test: setup
 	$(CMAKE) -S . -B build/test -DCMAKE_BUILD_TYPE=Debug -DCLACKWAVE_SANITIZE=ON -DCLACKWAVE_WERROR=ON
 	$(CMAKE) --build build/test -j $(JOBS)
 
-test: build-test
+# CI runs this: the sources as clang-format writes them, every test, then each fuzzer for a
+# short while.
+test: FUZZ_SECONDS ?= 15
+test: format-check build-test
 	cd build/test && ctest --output-on-failure -j $(JOBS)
+	$(MAKE) fuzz FUZZ_SECONDS=$(FUZZ_SECONDS)
 
 build-bench: setup
-	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_BENCH=ON
+	$(CMAKE) -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_BENCH=ON \
+	  -DCLACKWAVE_WERROR=ON
 	$(CMAKE) --build build/bench -j $(JOBS)
 
 # One after the other, each with its figures shown.
 bench: build-bench
 	cd build/bench/bench && ctest --verbose
 
-# libFuzzer runs, FUZZ_SECONDS each (not part of `make test`). Corpora grow under build/fuzz.
-FUZZ_SECONDS ?= 60
+# libFuzzer runs, FUZZ_SECONDS each (60, and 15 in `make test`). Corpora grow under build/fuzz.
 FUZZERS = fuzz_update_response fuzz_theme_catalogue fuzz_settings_store
 
 build-fuzz: setup
@@ -59,6 +64,7 @@ build-fuzz: setup
 	  -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_FUZZ=ON
 	$(CMAKE) --build build/fuzz -j $(JOBS) --target $(FUZZERS)
 
+fuzz: FUZZ_SECONDS ?= 60
 fuzz: build-fuzz
 	@set -e; for fuzzer in $(FUZZERS); do \
 	  corpus=build/fuzz/corpus/$${fuzzer#fuzz_}; mkdir -p $$corpus; \
@@ -67,5 +73,11 @@ fuzz: build-fuzz
 	    -max_len=65536 -print_final_stats=1 $$corpus fuzz/corpus/$${fuzzer#fuzz_}; \
 	done
 
+FORMATTED = find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0
+
 format:
-	find src tests bench fuzz \( -name '*.cpp' -o -name '*.h' \) -print0 | xargs -0 -r clang-format -i
+	$(FORMATTED) | xargs -0 -r clang-format -i
+
+# Fails, naming the places, where a file differs from what `make format` would write.
+format-check: setup
+	$(FORMATTED) | xargs -0 -r clang-format --dry-run --Werror

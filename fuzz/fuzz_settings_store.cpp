@@ -12,6 +12,7 @@
 #include <QJsonObject>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <memory>
 
 #include "platform/store/AtomicFileWriter.h"
@@ -88,6 +89,9 @@ QByteArray fileBytes(const QString& path) {
 void checkStore(const QByteArray& bytes, uint8_t mode,
                 const SettingsFileFormat::Document& document) {
     static const QString root = QStringLiteral("/dev/shm/fuzz_settings_store-%1").arg(::getpid());
+    // Gone when the run ends, since every `make test` fuzzes; a crash leaves it to look at.
+    [[maybe_unused]] static const int removedAtExit =
+        std::atexit([] { QDir(root).removeRecursively(); });
     QDir(root).removeRecursively();
     const QString config = root + "/config";
     const QString elsewhere = root + "/repository";
@@ -135,11 +139,17 @@ void checkStore(const QByteArray& bytes, uint8_t mode,
     QJsonObject expected = setAside ? QJsonObject() : document.values;
     expected.insert(kDaily, QJsonObject::fromVariantMap(written));
     const bool overLimit = SettingsFileFormat::write(expected).size() > limit;
+    // The earlier form is rewritten plain as the store opens it, with nothing left out: a copy
+    // kept after that is of the rewritten file.
+    const QByteArray rewritten = SettingsFileFormat::write(document.values);
+    const bool rewrittenAtOpen = document.form == Form::tagged && !setAside &&
+                                 document.droppedValues == 0 && rewritten.size() <= limit;
+    const QByteArray kept = rewrittenAtOpen ? rewritten : bytes;
     store.set(kDaily, written);
     if (overLimit) {
         // Too large to write whole: keys not ours give way, or nothing is written; either way the
         // file as it was is kept first.
-        check(fileBytes(store.damagedFileBackup()) == bytes);
+        check(fileBytes(store.damagedFileBackup()) == kept);
         return;
     }
     check(!store.hasUnsavedChanges());
@@ -150,7 +160,7 @@ void checkStore(const QByteArray& bytes, uint8_t mode,
     if (setAside || dropsDays || document.droppedValues > 0) {
         // Nothing is lost: the file as it was is kept whole.
         check(!store.damagedFileBackup().isEmpty());
-        check(fileBytes(store.damagedFileBackup()) == bytes);
+        check(fileBytes(store.damagedFileBackup()) == kept);
     } else if (document.form == Form::plain) {
         // Nothing else changed.
         for (const QString& key : document.values.keys()) {

@@ -9,7 +9,7 @@ namespace {
 // Key names read from a real X server's keymap, which follows the layout the user sets.
 TEST(KeyboardLayoutX11, NamesFollowTheServersLayout) {
     XvfbServer server;
-    ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+    ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
     qputenv("DISPLAY", server.display().toLocal8Bit());
     ASSERT_EQ(server.run(QStringLiteral("setxkbmap"), {QStringLiteral("us")}), 0);
     X11KeyboardLayout layout;

@@ -49,7 +49,7 @@ TEST(OverlayStackingRuleTest, RightAboveTheTopmostManagedWindowAndNeverAboveAnUn
 class X11OverlayStackingTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
         display = server.display().toLocal8Bit();
         connection = xcb_connect(display.constData(), nullptr);
         ASSERT_EQ(xcb_connection_has_error(connection), 0);

@@ -92,6 +92,38 @@ TEST(SettingsStore, TellsMissingFromStoredAndBooleanFromNumber) {
     EXPECT_FALSE(config.reopen()->contains("zero"));
 }
 
+// Numbers written by hand or by an older version come in every scalar kind; both number
+// readers take them alike, and anything that is no number reads as 0.
+TEST(SettingsStore, NumberReadersTakeEveryScalarKindAlike) {
+    struct Case {
+        const char* stored;
+        double asDouble;
+        qint64 asInteger;
+    };
+    const std::vector<Case> cases = {
+        {"7", 7.0, 7},
+        {"-2.75", -2.75, -2},
+        {"1e30", 1e30, std::numeric_limits<qint64>::max()},
+        {"true", 1.0, 1},
+        {"false", 0.0, 0},
+        {R"(" 42 ")", 42.0, 42},
+        {R"("-0.5")", -0.5, 0},  // text is read whole: a fraction is no integer
+        {R"("9007199254740993")", 9007199254740992.0, 9007199254740993},
+        {R"("tall")", 0.0, 0},
+        {R"("")", 0.0, 0},
+        {"null", 0.0, 0},
+        {"[1]", 0.0, 0},
+        {R"({"v": 1})", 0.0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        TempConfig config;
+        config.writeRaw(QByteArray("{\"n\": ") + c.stored + "}");
+        EXPECT_DOUBLE_EQ(config.store().doubleValue("n"), c.asDouble);
+        EXPECT_EQ(config.store().integer("n"), c.asInteger);
+    }
+}
+
 TEST(SettingsStore, WriteReplacesTheFileAtomically) {
     TempConfig config;
     config.store().setString("a", "first");

@@ -234,20 +234,25 @@ TEST(TrayStatusItem, TheGlyphTakesTheTraysColour) {
 // Typing changes the count and hops the icon on every key; the tray gets a new picture a few
 // times a second at most.
 TEST(TrayStatusItem, KeysInABurstMakeOnePicture) {
-    QtScheduler scheduler;
+    FakeScheduler scheduler;
     TrayStatusItem item(scheduler, QDBusConnection(QString()));
-    QTest::qWait(TrayStatusItem::kMinRedrawMs + 50);  // past the picture drawn at start
+    // Past the picture drawn at start and the redraws for the tray's slot after it.
+    scheduler.advance(4.0);
+    ASSERT_TRUE(scheduler.tasks.empty());
     const int before = item.pictureCount();
     for (int key = 1; key <= 40; ++key) {
         item.setTitle(QStringLiteral(" %1").arg(key));
         item.hop(0.16);
+        scheduler.advance(0.005);
     }
     EXPECT_LE(item.pictureCount() - before, 1);
     EXPECT_EQ(item.toolTip(), "Clackwave 40");
     // Once the burst is over, the icon lands again: one more picture, not forty.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return item.pictureCount() - before == 2; }, 2000));
-    QTest::qWait(2 * TrayStatusItem::kMinRedrawMs);
+    scheduler.advance(2 * StatusIconPacer::kMinRedrawSeconds);
     EXPECT_EQ(item.pictureCount() - before, 2);
+    scheduler.advance(2.0);
+    EXPECT_EQ(item.pictureCount() - before, 2);
+    EXPECT_TRUE(scheduler.tasks.empty());
 }
 
 // Typing without a pause: every key changes the count and asks for a hop, 0.16 s long.
@@ -346,7 +351,7 @@ double contrast(const QColor& a, const QColor& b) {
 // The status menu is dark like the panel it opens over, and every line of it stays readable,
 // the disabled one (the allowed keyboard access) too.
 TEST(TrayStatusItem, TheMenuIsDarkAndReadable) {
-    QtScheduler scheduler;
+    FakeScheduler scheduler;
     TrayStatusItem item(scheduler, QDBusConnection(QString()));
     item.popUpMenu({StatusMenuEntry::item(QStringLiteral("Test Animation"), [] {}),
                     StatusMenuEntry::item(QStringLiteral("Keyboard access: Allowed"), nullptr),

@@ -1,20 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QDBusPendingCall>
 #include <QDBusVariant>
 #include <QDir>
 #include <QFileInfo>
-#include <QProcess>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QTest>
-#include <csignal>
 #include <set>
-
-#include <sys/prctl.h>
 
 #include "app/AppDelegate.h"
 #include "model/ThemeStore.h"
@@ -25,56 +22,10 @@
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpFetcher.h"
+#include "support/PrivateBus.h"
 #include "support/TempConfig.h"
 
 namespace {
-
-// A session bus of the test's own: a dbus-daemon on a socket in a temporary folder.
-class PrivateBus {
-  public:
-    PrivateBus() {
-        m_address = QStringLiteral("unix:path=%1/bus").arg(m_dir.path());
-        // The bus goes with the test even when the test dies without cleaning up.
-        m_daemon.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
-        m_daemon.start(QStringLiteral("dbus-daemon"),
-                       {QStringLiteral("--session"), QStringLiteral("--nofork"),
-                        QStringLiteral("--nopidfile"), QStringLiteral("--address=") + m_address});
-        m_daemon.waitForStarted();
-        // The socket file is there as soon as it is bound, a moment before the daemon listens:
-        // ready once a connection is taken.
-        m_ready = QTest::qWaitFor(
-            [this] {
-                if (!QFileInfo::exists(m_dir.path() + "/bus")) {
-                    return false;
-                }
-                const QString probe = QStringLiteral("probe");
-                const bool connected =
-                    QDBusConnection::connectToBus(m_address, probe).isConnected();
-                QDBusConnection::disconnectFromBus(probe);
-                return connected;
-            },
-            5000);
-    }
-    ~PrivateBus() {
-        for (const QString& name : m_names) {
-            QDBusConnection::disconnectFromBus(name);
-        }
-        m_daemon.terminate();
-        m_daemon.waitForFinished(3000);
-    }
-    bool isReady() const { return m_ready; }
-    QDBusConnection connect(const QString& name) {
-        m_names.append(name);
-        return QDBusConnection::connectToBus(m_address, name);
-    }
-
-  private:
-    QTemporaryDir m_dir;
-    QString m_address;
-    QProcess m_daemon;
-    QStringList m_names;
-    bool m_ready = false;
-};
 
 // The panel's side: the watcher that items register with.
 class TestWatcher final : public QObject {
@@ -102,7 +53,7 @@ class StatusNotifierTest : public ::testing::Test {
     void SetUp() override {
         StatusNotifierTypes::registerTypes();
         qputenv("CLACKWAVE_CONFIG_DIR", config.path().toUtf8());
-        ASSERT_TRUE(bus.isReady()) << "dbus-daemon did not start";
+        ASSERT_TRUE(bus.isRunning()) << bus.failure().toStdString();
         itemBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("item")));
         hostBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("host")));
         ASSERT_TRUE(itemBus->isConnected());
@@ -318,6 +269,131 @@ TEST_F(StatusNotifierTest, IconComesInEverySizeHostsAskForAndAsAThemedName) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return itemProperty("IconName").toString() == "clackwave-waveform-symbolic"; },
         5000));
+}
+
+// One icon of IconPixmap as a host takes it off the wire.
+struct WireIcon {
+    int width = 0;
+    int height = 0;
+    QByteArray pixels;
+    bool operator==(const WireIcon&) const = default;
+};
+
+// The icon list walked with D-Bus's own types, none of ours; empty unless it is an a(iiay).
+std::vector<WireIcon> wireIcons(const QVariant& property) {
+    std::vector<WireIcon> icons;
+    if (property.userType() != qMetaTypeId<QDBusArgument>()) {
+        return icons;
+    }
+    const QDBusArgument list = property.value<QDBusArgument>();
+    if (list.currentSignature() != QLatin1String("a(iiay)")) {
+        return icons;
+    }
+    list.beginArray();
+    while (!list.atEnd()) {
+        WireIcon icon;
+        list.beginStructure();
+        list >> icon.width >> icon.height >> icon.pixels;
+        list.endStructure();
+        icons.push_back(icon);
+    }
+    list.endArray();
+    return icons;
+}
+
+// What the convention asks for: per pixel alpha, red, green, blue, each a byte, most
+// significant first, not premultiplied.
+WireIcon conventionalIcon(const QImage& picture) {
+    const QImage argb = picture.convertToFormat(QImage::Format_ARGB32);
+    WireIcon icon{argb.width(), argb.height(), {}};
+    for (int y = 0; y < argb.height(); ++y) {
+        for (int x = 0; x < argb.width(); ++x) {
+            const QRgb pixel = argb.pixel(x, y);
+            for (const int channel : {qAlpha(pixel), qRed(pixel), qGreen(pixel), qBlue(pixel)}) {
+                icon.pixels.append(static_cast<char>(channel));
+            }
+        }
+    }
+    return icon;
+}
+
+// The item's properties as GetAll sends them to a host, read with D-Bus's own types: the
+// strings and the flag with their wire types, the menu as an object path, and the icon's bytes.
+TEST_F(StatusNotifierTest, PropertiesOnTheWireAreWhatHostsExpect) {
+    launchWithWatcher();
+    const auto readAll = [this] {
+        const QDBusMessage reply =
+            call(QStringLiteral("/StatusNotifierItem"),
+                 QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("GetAll"),
+                 {QStringLiteral("org.kde.StatusNotifierItem")});
+        EXPECT_EQ(reply.type(), QDBusMessage::ReplyMessage) << reply.errorMessage().toStdString();
+        EXPECT_EQ(reply.signature(), "a{sv}");
+        QVariantMap properties;
+        const QDBusArgument all = reply.arguments().value(0).value<QDBusArgument>();
+        all.beginMap();
+        while (!all.atEnd()) {
+            QString name;
+            QDBusVariant value;
+            all.beginMapEntry();
+            all >> name >> value;
+            all.endMapEntry();
+            properties.insert(name, value.variant());
+        }
+        all.endMap();
+        return properties;
+    };
+    const QVariantMap properties = readAll();
+
+    struct Expected {
+        const char* name;
+        int wireType;
+        QVariant value;
+    };
+    const std::vector<Expected> expected = {
+        {"Category", QMetaType::QString, QStringLiteral("ApplicationStatus")},
+        {"Status", QMetaType::QString, QStringLiteral("Active")},
+        {"ItemIsMenu", QMetaType::Bool, false},
+        {"Menu", qMetaTypeId<QDBusObjectPath>(),
+         QVariant::fromValue(QDBusObjectPath(QStringLiteral("/MenuBar")))},
+    };
+    for (const Expected& e : expected) {
+        SCOPED_TRACE(e.name);
+        const QVariant value = properties.value(QString::fromLatin1(e.name));
+        EXPECT_EQ(value.userType(), e.wireType);
+        EXPECT_EQ(value, e.value);
+    }
+
+    // The icon in every size offered, byte for byte the picture the tray draws. A redraw may
+    // still be on its way: the wire is read again until it has the picture of the moment.
+    const auto conventional = [this] {
+        std::vector<WireIcon> icons;
+        for (const int size : TrayStatusItem::kNotifierIconSizes) {
+            icons.push_back(conventionalIcon(tray->pictureAt(tray->currentLook(), size)));
+        }
+        return icons;
+    };
+    std::vector<WireIcon> sent = wireIcons(properties.value(QStringLiteral("IconPixmap")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            sent = wireIcons(readAll().value(QStringLiteral("IconPixmap")));
+            return sent == conventional();
+        },
+        5000));
+    ASSERT_EQ(sent.size(), std::size(TrayStatusItem::kNotifierIconSizes));
+    for (std::size_t i = 0; i < sent.size(); ++i) {
+        const int size = TrayStatusItem::kNotifierIconSizes[i];
+        EXPECT_EQ(sent[i].width, size);
+        EXPECT_EQ(sent[i].height, size);
+        ASSERT_EQ(sent[i].pixels.size(), size * size * 4);
+        // A clear corner and a glyph, not an empty square: the alpha byte leads every pixel.
+        EXPECT_EQ(sent[i].pixels.at(0), 0) << size;
+        int inked = 0;
+        for (qsizetype at = 0; at < sent[i].pixels.size(); at += 4) {
+            inked += static_cast<uchar>(sent[i].pixels.at(at)) > 128 ? 1 : 0;
+        }
+        EXPECT_GT(inked, size) << size;
+    }
+    EXPECT_TRUE(sent == conventional());
 }
 
 // The Ayatana label is the title: today's count while the switch is on, nothing when off.

@@ -74,7 +74,7 @@ TEST_F(UpdateCheckerTest, ReportsUpToDateAndRecordsTheCheck) {
     EXPECT_EQ(settle(*checker), UpdateState::upToDate());
     EXPECT_EQ(changes.count(), 2);
     ASSERT_EQ(server.requests().size(), 1);
-    const QUrl request(server.requests().first());
+    const QUrl request(QString::fromUtf8(server.requests().first().target));
     EXPECT_EQ(request.path(), kEndpoint);
     EXPECT_EQ(QUrlQuery(request).queryItemValue("version"), "1.2.3");
     EXPECT_EQ(config.store().date(UpdateChecker::kLastCheckKey), clock.now());

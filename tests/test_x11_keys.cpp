@@ -25,7 +25,7 @@ namespace {
 class X11KeysTest : public ::testing::Test {
   protected:
     void SetUp() override {
-        ASSERT_TRUE(server.isRunning()) << server.error().toStdString();
+        ASSERT_TRUE(server.isRunning()) << server.failure().toStdString();
         display = server.display().toLocal8Bit();
     }
     void xdotool(const QStringList& arguments) {

@@ -57,20 +57,6 @@ std::optional<int> fallbackKeyCode(int qtKey) {
     }
 }
 
-// The card behind the rows.
-class RowsCard : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = PanelStyle::continuousRoundedRect(QRectF(rect()), 10);
-        painter.fillPath(shape, PanelStyle::white(0.035));
-        PanelStyle::strokeInside(painter, shape, PanelStyle::white(0.08), 0.8);
-    }
-};
 
 }  // namespace
 
@@ -162,7 +148,11 @@ HotKeySettingsPage::HotKeySettingsPage(HotKeyManager& manager, KeyboardLayout& l
     heading->addWidget(hint);
     column->addLayout(heading);
 
-    auto* card = new RowsCard(this);
+    auto* card = new RoundedCard({.cornerRadius = 10,
+                                  .fill = PanelStyle::white(0.035),
+                                  .edge = PanelStyle::white(0.08),
+                                  .edgeWidth = 0.8},
+                                 this);
     auto* rows = new QVBoxLayout(card);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(0);

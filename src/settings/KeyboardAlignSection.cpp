@@ -70,23 +70,6 @@ class PresetButton : public QAbstractButton {
     bool m_last = false;
 };
 
-// The preset row: a faint edged strip with dividers between the presets.
-class PresetRow : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
-        const QPainterPath shape = PanelStyle::continuousRoundedRect(box, 6);
-        painter.fillPath(shape, PanelStyle::white(0.06));
-        painter.setPen(QPen(PanelStyle::white(0.1), 1));
-        painter.drawPath(shape);
-    }
-};
-
 class Divider : public QWidget {
   public:
     explicit Divider(QWidget* parent) : QWidget(parent) { setFixedSize(1, 24); }
@@ -242,7 +225,14 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
     presets->setSpacing(4);
     presets->addWidget(PanelStyle::label(AppLanguage::text("尺寸快速预设", "Laptop Presets"),
                                          PanelStyle::font(10, QFont::Medium), secondary(), this));
-    auto* row = new PresetRow(this);
+    // A faint edged strip, with dividers between the presets.
+    auto* row = new RoundedCard({.cornerRadius = 6,
+                                 .fill = PanelStyle::white(0.06),
+                                 .edge = PanelStyle::white(0.1),
+                                 .edgeWidth = 1,
+                                 .edgeCentred = true,
+                                 .inset = 0.5},
+                                this);
     row->setObjectName(QStringLiteral("presetRow"));
     row->setMinimumHeight(6 + 11 + 2 + 10 + 6);
     auto* rowLayout = new QHBoxLayout(row);

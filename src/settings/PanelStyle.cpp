@@ -119,6 +119,26 @@ void strokeInside(QPainter& painter, const QPainterPath& shape, const QColor& co
     painter.restore();
 }
 
+void paintCard(QPainter& painter, const QRectF& bounds, const CardLook& look) {
+    const QPainterPath shape = continuousRoundedRect(
+        bounds.adjusted(look.inset, look.inset, -look.inset, -look.inset), look.cornerRadius);
+    if (look.fill.alpha() > 0) {
+        painter.fillPath(shape, look.fill);
+    }
+    if (look.edge.alpha() == 0 || look.edgeWidth <= 0) {
+        return;
+    }
+    if (look.edgeCentred) {
+        painter.save();
+        painter.setBrush(Qt::NoBrush);
+        painter.setPen(QPen(look.edge, look.edgeWidth));
+        painter.drawPath(shape);
+        painter.restore();
+    } else {
+        strokeInside(painter, shape, look.edge, look.edgeWidth);
+    }
+}
+
 QWidget* sectionTitle(const char* chinese, const char* english, QWidget* parent) {
     auto* row = new QWidget(parent);
     row->setObjectName(QStringLiteral("sectionTitle"));

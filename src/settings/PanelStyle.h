@@ -50,6 +50,20 @@ void paintGlow(QPainter& painter, const QPainterPath& shape, const QColor& color
 // An outline drawn inside the shape's edge.
 void strokeInside(QPainter& painter, const QPainterPath& shape, const QColor& color, double width);
 
+// The rounded card the panel sets rows, texts and buttons on: a fill, and an outline where the
+// edge has a width and a colour, inside the card's edge or centred on it.
+struct CardLook {
+    double cornerRadius = 10;
+    QColor fill = Qt::transparent;
+    QColor edge = Qt::transparent;
+    double edgeWidth = 0;
+    bool edgeCentred = false;
+    // How far inside the given bounds the card stands; half a pixel puts a centred one-pixel
+    // edge on whole pixels.
+    double inset = 0;
+};
+void paintCard(QPainter& painter, const QRectF& bounds, const CardLook& look);
+
 // The heading row that opens every section: the text, then a hairline over the rest.
 QWidget* sectionTitle(const char* chinese, const char* english, QWidget* parent = nullptr);
 

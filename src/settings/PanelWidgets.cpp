@@ -48,13 +48,11 @@ void PanelButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = m_look.cornerRadius < 0 ? bounds.height() / 2.0 : m_look.cornerRadius;
-    const QPainterPath shape = PanelStyle::continuousRoundedRect(bounds, radius);
-    if (m_look.fill.alpha() > 0) {
-        painter.fillPath(shape, m_look.fill);
-    }
-    if (m_look.edge.alpha() > 0 && m_look.edgeWidth > 0) {
-        PanelStyle::strokeInside(painter, shape, m_look.edge, m_look.edgeWidth);
-    }
+    PanelStyle::paintCard(painter, bounds,
+                          {.cornerRadius = radius,
+                           .fill = m_look.fill,
+                           .edge = m_look.edge,
+                           .edgeWidth = m_look.edgeWidth});
     QColor color = m_look.color;
     if (!isEnabled()) {
         color = PanelStyle::withOpacity(color, 0.45);
@@ -77,4 +75,13 @@ void PanelButton::paintEvent(QPaintEvent*) {
     painter.setPen(color);
     painter.drawText(QRectF(x, content.top(), textWidth + 1, content.height()),
                      Qt::AlignLeft | Qt::AlignVCenter, text());
+}
+
+RoundedCard::RoundedCard(PanelStyle::CardLook look, QWidget* parent)
+    : QWidget(parent), m_look(std::move(look)) {}
+
+void RoundedCard::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    PanelStyle::paintCard(painter, QRectF(rect()), m_look);
 }

@@ -3,6 +3,9 @@
 #include <QAbstractButton>
 #include <QColor>
 #include <QString>
+#include <QWidget>
+
+#include "settings/PanelStyle.h"
 
 // A borderless button drawn by the panel: an optional symbol and a text, in one colour, with an
 // optional filled and edged background shape. It covers the panel's plain, pill and capsule
@@ -37,4 +40,16 @@ class PanelButton : public QAbstractButton {
 
   private:
     Look m_look;
+};
+
+// A rounded card that the widgets laid out on it stand on.
+class RoundedCard : public QWidget {
+  public:
+    explicit RoundedCard(PanelStyle::CardLook look, QWidget* parent = nullptr);
+
+  protected:
+    void paintEvent(QPaintEvent* event) override;
+
+  private:
+    PanelStyle::CardLook m_look;
 };

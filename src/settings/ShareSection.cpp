@@ -9,6 +9,7 @@
 #include "base/Localization.h"
 #include "model/TypingStats.h"
 #include "settings/PanelStyle.h"
+#include "settings/PanelWidgets.h"
 #include "settings/SettingsView.h"
 #include "share/ShareText.h"
 
@@ -31,27 +32,15 @@ class CardButton : public QAbstractButton {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = PanelStyle::continuousRoundedRect(QRectF(rect()), 10);
-        painter.fillPath(shape, PanelStyle::white(0.05));
-        PanelStyle::strokeInside(painter, shape, m_edge, 0.8);
+        PanelStyle::paintCard(painter, QRectF(rect()),
+                              {.cornerRadius = 10,
+                               .fill = PanelStyle::white(0.05),
+                               .edge = m_edge,
+                               .edgeWidth = 0.8});
     }
 
   private:
     QColor m_edge = PanelStyle::white(0.1);
-};
-
-// A box with a dark rounded background behind its children.
-class DarkBox : public QWidget {
-  public:
-    using QWidget::QWidget;
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.fillPath(PanelStyle::continuousRoundedRect(QRectF(rect()), 8),
-                         PanelStyle::black(0.25));
-    }
 };
 
 }  // namespace
@@ -86,7 +75,8 @@ ShareSection::ShareSection(SettingsView& view, QWidget* parent) : QWidget(parent
     m_button = button;
     column->addWidget(button);
 
-    m_copiedBox = new DarkBox(this);
+    // A dark box behind the copied text.
+    m_copiedBox = new RoundedCard({.cornerRadius = 8, .fill = PanelStyle::black(0.25)}, this);
     m_copiedBox->setObjectName(QStringLiteral("copiedTextBox"));
     auto* boxLayout = new QVBoxLayout(m_copiedBox);
     boxLayout->setContentsMargins(10, 10, 10, 10);

@@ -83,25 +83,13 @@ class Spinner : public QWidget {
 };
 
 // The rounded, tinted frame around an offered release or a finished installation.
-class TintedBox : public QWidget {
-  public:
-    TintedBox(QColor tint, double edgeOpacity, QWidget* parent)
-        : QWidget(parent), m_tint(tint), m_edgeOpacity(edgeOpacity) {}
-
-  protected:
-    void paintEvent(QPaintEvent*) override {
-        QPainter painter(this);
-        painter.setRenderHint(QPainter::Antialiasing);
-        const QPainterPath shape = PanelStyle::continuousRoundedRect(QRectF(rect()), 10);
-        painter.fillPath(shape, PanelStyle::withOpacity(m_tint, 0.08));
-        PanelStyle::strokeInside(painter, shape, PanelStyle::withOpacity(m_tint, m_edgeOpacity),
-                                 0.8);
-    }
-
-  private:
-    QColor m_tint;
-    double m_edgeOpacity;
-};
+RoundedCard* tintedBox(const QColor& tint, double edgeOpacity, QWidget* parent) {
+    return new RoundedCard({.cornerRadius = 10,
+                            .fill = PanelStyle::withOpacity(tint, 0.08),
+                            .edge = PanelStyle::withOpacity(tint, edgeOpacity),
+                            .edgeWidth = 0.8},
+                           parent);
+}
 
 QLabel* wrappingLabel(const QString& text, double pointSize, const QColor& color, QWidget* parent) {
     QLabel* label = PanelStyle::label(text, PanelStyle::font(pointSize), color, parent);
@@ -258,7 +246,7 @@ QWidget* VersionSection::buildStatus(const UpdateState& state) {
         }
         case Kind::available: {
             const UpdateRelease release = state.release;
-            auto* box = new TintedBox(cyan(), 0.2, this);
+            auto* box = tintedBox(cyan(), 0.2, this);
             auto* layout = new QVBoxLayout(box);
             layout->setContentsMargins(12, 12, 12, 12);
             layout->setSpacing(8);
@@ -283,7 +271,7 @@ QWidget* VersionSection::buildStatus(const UpdateState& state) {
             return box;
         }
         case Kind::installed: {
-            auto* box = new TintedBox(green(), 0.22, this);
+            auto* box = tintedBox(green(), 0.22, this);
             auto* layout = new QVBoxLayout(box);
             layout->setContentsMargins(12, 12, 12, 12);
             layout->setSpacing(8);

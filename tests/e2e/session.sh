@@ -27,9 +27,14 @@ session_stop() {
 # Remembers a PID so that session_stop ends it.
 session_track() { SESSION_PIDS+=("$1"); }
 
+# CLACKWAVE_TEST_DISPLAYS=FIRST-LAST keeps the sessions to those displays on a shared machine.
 session_free_display() {
-    local n
-    for n in $(seq 91 199); do
+    local n first=91 last=199
+    if [ -n "${CLACKWAVE_TEST_DISPLAYS:-}" ]; then
+        first=${CLACKWAVE_TEST_DISPLAYS%-*}
+        last=${CLACKWAVE_TEST_DISPLAYS#*-}
+    fi
+    for n in $(seq "$first" "$last"); do
         if [ ! -e "/tmp/.X$n-lock" ] && [ ! -e "/tmp/.X11-unix/X$n" ]; then
             echo "$n"
             return 0

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSslKey>
+#include <QSslServer>
 #include <QSslSocket>
 #include <QTimer>
 #include <QUrl>
@@ -15,22 +16,9 @@ QByteArray readFile(const QString& path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-QByteArray reasonPhrase(int status) {
-    switch (status) {
-        case 200:
-            return "OK";
-        case 404:
-            return "Not Found";
-        case 500:
-            return "Internal Server Error";
-        default:
-            return "Status";
-    }
-}
-
 }  // namespace
 
-LocalHttpsServer::LocalHttpsServer() {
+LocalHttpsServer::LocalHttpsServer() : HttpTestServer(std::make_unique<QSslServer>()) {
     const QString keyPath = m_dir.filePath("key.pem");
     const QString certificatePath = m_dir.filePath("certificate.pem");
     QProcess openssl;
@@ -46,13 +34,11 @@ LocalHttpsServer::LocalHttpsServer() {
     configuration.setLocalCertificate(m_certificate);
     configuration.setPrivateKey(QSslKey(readFile(keyPath), QSsl::Ec, QSsl::Pem));
     configuration.setPeerVerifyMode(QSslSocket::VerifyNone);
-    m_server.setSslConfiguration(configuration);
-    connect(&m_server, &QSslServer::pendingConnectionAvailable, this, &LocalHttpsServer::accept);
-    m_server.listen(QHostAddress::LocalHost, 0);
+    static_cast<QSslServer&>(server()).setSslConfiguration(configuration);
 }
 
 QString LocalHttpsServer::baseUrl() const {
-    return QStringLiteral("https://127.0.0.1:%1").arg(m_server.serverPort());
+    return QStringLiteral("https://127.0.0.1:%1").arg(port());
 }
 
 QSslConfiguration LocalHttpsServer::clientConfiguration() const {
@@ -65,31 +51,8 @@ void LocalHttpsServer::setResponse(const QString& path, Response response) {
     m_responses.insert(path, std::move(response));
 }
 
-void LocalHttpsServer::accept() {
-    while (m_server.hasPendingConnections()) {
-        auto* socket = qobject_cast<QSslSocket*>(m_server.nextPendingConnection());
-        if (socket == nullptr) {
-            continue;
-        }
-        socket->setParent(this);
-        connect(socket, &QSslSocket::disconnected, socket, &QObject::deleteLater);
-        auto buffer = std::make_shared<QByteArray>();
-        connect(socket, &QSslSocket::readyRead, this, [this, socket, buffer] {
-            buffer->append(socket->readAll());
-            const qsizetype end = buffer->indexOf("\r\n\r\n");
-            if (end < 0) {
-                return;
-            }
-            const QList<QByteArray> requestLine = buffer->left(buffer->indexOf("\r\n")).split(' ');
-            buffer->clear();
-            answer(socket, requestLine.size() >= 2 ? requestLine[1] : QByteArray("/"));
-        });
-    }
-}
-
-void LocalHttpsServer::answer(QSslSocket* socket, const QByteArray& target) {
-    m_requests.append(QString::fromUtf8(target));
-    const QString path = QUrl(QString::fromUtf8(target)).path();
+void LocalHttpsServer::answer(QTcpSocket* socket, const Request& request) {
+    const QString path = QUrl(QString::fromUtf8(request.target)).path();
     Response response;
     if (auto found = m_responses.constFind(path); found != m_responses.constEnd()) {
         response = *found;
@@ -100,22 +63,16 @@ void LocalHttpsServer::answer(QSslSocket* socket, const QByteArray& target) {
     if (response.hang) {
         return;
     }
-    send(socket, response);
+    send(static_cast<QSslSocket*>(socket), response);
 }
 
 void LocalHttpsServer::send(QSslSocket* socket, const Response& response) {
     const qint64 total = response.body.size() + response.filler;
-    QByteArray message = "HTTP/1.1 " + QByteArray::number(response.status) + ' ' +
-                         reasonPhrase(response.status) + "\r\n";
-    message += "Content-Type: application/octet-stream\r\n";
+    std::optional<qint64> announced;
     if (response.announceLength) {
-        message +=
-            "Content-Length: " +
-            QByteArray::number(response.announcedLength >= 0 ? response.announcedLength : total) +
-            "\r\n";
+        announced = response.announcedLength >= 0 ? response.announcedLength : total;
     }
-    message += "Connection: close\r\n\r\n";
-    socket->write(message);
+    socket->write(head(response.status, "application/octet-stream", announced));
 
     // What is left to send of this answer; a client that hangs up early cuts it short.
     auto sent = std::make_shared<qint64>(0);
@@ -130,19 +87,13 @@ void LocalHttpsServer::send(QSslSocket* socket, const Response& response) {
         }
     };
     if (response.dripMilliseconds > 0) {
-        auto* timer = new QTimer(socket);
-        connect(timer, &QTimer::timeout, socket,
-                [this, socket, timer, sent, total, body = response.body, finish] {
-                    if (*sent >= total) {
-                        timer->stop();
-                        finish();
-                        return;
-                    }
-                    socket->write(*sent < body.size() ? body.mid(*sent, 1) : QByteArray("x"));
-                    ++*sent;
-                    ++m_bodyBytesSent;
-                });
-        timer->start(response.dripMilliseconds);
+        drip(
+            socket, response.body + QByteArray(response.filler, 'x'), response.dripMilliseconds,
+            [this, sent] {
+                ++*sent;
+                ++m_bodyBytesSent;
+            },
+            finish);
         return;
     }
     // Refilled as the client drains it, so an endless answer never sits whole in memory here.

@@ -2,16 +2,16 @@
 
 #include <QByteArray>
 #include <QHash>
-#include <QObject>
 #include <QSslCertificate>
 #include <QSslConfiguration>
-#include <QSslServer>
-#include <QStringList>
+#include <QSslSocket>
 #include <QTemporaryDir>
+
+#include "support/HttpTestServer.h"
 
 // An HTTPS server on 127.0.0.1 with a certificate made for it at start. Clients trust it
 // through clientConfiguration(); nothing else does. Answers each path with a set response.
-class LocalHttpsServer : public QObject {
+class LocalHttpsServer final : public HttpTestServer {
   public:
     struct Response {
         int status = 200;
@@ -46,30 +46,24 @@ class LocalHttpsServer : public QObject {
 
     LocalHttpsServer();
 
-    bool isListening() const { return m_server.isListening(); }
     // "https://127.0.0.1:<port>"
     QString baseUrl() const;
     QSslConfiguration clientConfiguration() const;
 
     // Paths without a set response get 404.
     void setResponse(const QString& path, Response response);
-    // Request targets (path and query) in the order they arrived.
-    QStringList requests() const { return m_requests; }
     // Body bytes written to clients so far.
     qint64 bodyBytesSent() const { return m_bodyBytesSent; }
     // Connections the client closed before their whole answer was sent.
     int connectionsCutShort() const { return m_cutShort; }
 
   private:
-    void accept();
-    void answer(QSslSocket* socket, const QByteArray& target);
+    void answer(QTcpSocket* socket, const Request& request) override;
     void send(QSslSocket* socket, const Response& response);
 
     QTemporaryDir m_dir;
     QSslCertificate m_certificate;
-    QSslServer m_server;
     QHash<QString, Response> m_responses;
-    QStringList m_requests;
     qint64 m_bodyBytesSent = 0;
     int m_cutShort = 0;
 };

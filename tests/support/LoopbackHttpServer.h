@@ -1,27 +1,18 @@
 #pragma once
 
 #include <QByteArray>
-#include <QList>
 #include <QObject>
-#include <QPointer>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 #include <functional>
+
+#include "support/HttpTestServer.h"
 
 // A tiny HTTP/1.1 server on 127.0.0.1 for tests that talk to "our web service". Every request
 // is answered by the handler (default: the fixed answer set with `respondWith`), after an
 // optional delay; a negative delay never answers.
-class LoopbackHttpServer : public QObject {
+class LoopbackHttpServer : public HttpTestServer {
     Q_OBJECT
   public:
-    struct Request {
-        QByteArray method;
-        QByteArray target;  // path and query as sent
-        QList<QPair<QByteArray, QByteArray>> headers;
-        QByteArray header(const QByteArray& name) const;
-    };
-
     struct Response {
         int status = 200;
         QByteArray body;
@@ -34,23 +25,17 @@ class LoopbackHttpServer : public QObject {
     using Handler = std::function<Response(const Request&)>;
 
     explicit LoopbackHttpServer(QObject* parent = nullptr);
-    ~LoopbackHttpServer() override;
 
     QUrl url(const QString& path = QStringLiteral("/")) const;
     void respondWith(const Response& response);
     void setHandler(Handler handler) { m_handler = std::move(handler); }
 
-    const QList<Request>& requests() const { return m_requests; }
-
   signals:
     void requestReceived();
 
   private:
-    void serve(QTcpSocket* socket);
-    void answer(QTcpSocket* socket, const Response& response);
+    void answer(QTcpSocket* socket, const Request& request) override;
+    void send(QTcpSocket* socket, const Response& response);
 
-    QTcpServer m_server;
     Handler m_handler;
-    QList<Request> m_requests;
-    QList<QPointer<QTcpSocket>> m_sockets;
 };

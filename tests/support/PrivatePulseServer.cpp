@@ -3,35 +3,13 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QThread>
 #include <cmath>
 #include <cstring>
 
 #include "platform/audio/SoundServerProbe.h"
 
-namespace {
-
-void endChild(QProcess& process) {
-    if (process.state() == QProcess::NotRunning) {
-        return;
-    }
-    process.terminate();
-    if (!process.waitForFinished(3000)) {
-        process.kill();
-        process.waitForFinished(3000);
-    }
-}
-
-}  // namespace
-
 PrivatePulseServer::PrivatePulseServer() {
-    const QString program = QStandardPaths::findExecutable(QStringLiteral("pulseaudio"));
-    if (program.isEmpty() || !m_dir.isValid()) {
-        m_failure = QStringLiteral("pulseaudio is not installed");
-        return;
-    }
-    const QDir root(m_dir.path());
+    const QDir root(directory());
     root.mkpath(QStringLiteral("run"));
     root.mkpath(QStringLiteral("home"));
     QFile clientConfig(root.filePath(QStringLiteral("client.conf")));
@@ -48,63 +26,35 @@ PrivatePulseServer::PrivatePulseServer() {
     environment.remove(QStringLiteral("DISPLAY"));
     // Keep the test server off the user's session bus.
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("disabled:"));
-    m_server.setProcessEnvironment(environment);
-    m_server.setProgram(program);
-    m_server.setArguments({
-        QStringLiteral("-n"),
-        QStringLiteral("--daemonize=no"),
-        QStringLiteral("--exit-idle-time=-1"),
-        QStringLiteral("--use-pid-file=no"),
-        QStringLiteral("--log-target=stderr"),
-        QStringLiteral("--log-level=error"),
-        QStringLiteral("-L"),
-        QStringLiteral("module-null-sink sink_name=auto_null rate=44100"),
-        QStringLiteral("-L"),
-        QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
-    });
+    process().setProcessEnvironment(environment);
     start();
 }
 
 bool PrivatePulseServer::start() {
-    m_ready = false;
-    m_failure.clear();
-    m_server.start();
-    if (!m_server.waitForStarted(5000)) {
-        m_failure = QStringLiteral("pulseaudio did not start: ") + m_server.errorString();
-        return false;
-    }
-    const QDeadlineTimer deadline(10000);
-    while (!deadline.hasExpired() && m_server.state() == QProcess::Running) {
-        if (SoundServerProbe::acceptsConnection(socketPath())) {
-            m_ready = true;
-            break;
-        }
-        m_server.waitForFinished(50);
-    }
-    if (!m_ready) {
-        m_failure = QStringLiteral("pulseaudio did not answer on its socket: ") +
-                    QString::fromLocal8Bit(m_server.readAllStandardError()).trimmed();
-        endChild(m_server);
-    }
-    return m_ready;
-}
-
-void PrivatePulseServer::stop() {
-    endChild(m_server);
-    m_ready = false;
-}
-
-PrivatePulseServer::~PrivatePulseServer() {
-    endChild(m_server);
+    return launch(
+        QStringLiteral("pulseaudio"),
+        {
+            QStringLiteral("-n"),
+            QStringLiteral("--daemonize=no"),
+            QStringLiteral("--exit-idle-time=-1"),
+            QStringLiteral("--use-pid-file=no"),
+            QStringLiteral("--log-target=stderr"),
+            QStringLiteral("--log-level=error"),
+            QStringLiteral("-L"),
+            QStringLiteral("module-null-sink sink_name=auto_null rate=44100"),
+            QStringLiteral("-L"),
+            QStringLiteral("module-native-protocol-unix auth-anonymous=1 socket=") + socketPath(),
+        },
+        [this] { return SoundServerProbe::acceptsConnection(socketPath()); });
 }
 
 QString PrivatePulseServer::socketPath() const {
-    return QDir(m_dir.path()).filePath(QStringLiteral("run/native"));
+    return path(QStringLiteral("run/native"));
 }
 
 QProcessEnvironment PrivatePulseServer::clientEnvironment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const QDir root(m_dir.path());
+    const QDir root(directory());
     environment.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + socketPath());
     environment.insert(QStringLiteral("PULSE_COOKIE"), root.filePath(QStringLiteral("cookie")));
     environment.insert(QStringLiteral("PULSE_CLIENTCONFIG"),
@@ -149,6 +99,10 @@ void MonitorRecorder::discard() {
 void MonitorRecorder::appendAvailable(std::vector<float>& out) {
     m_partial += m_parec.readAllStandardOutput();
     const qsizetype whole = m_partial.size() / qsizetype(sizeof(float));
+    // Nothing read yet leaves an empty vector without storage, which memcpy may not be given.
+    if (whole == 0) {
+        return;
+    }
     const std::size_t start = out.size();
     out.resize(start + std::size_t(whole));
     std::memcpy(out.data() + start, m_partial.constData(), std::size_t(whole) * sizeof(float));

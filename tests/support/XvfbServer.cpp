@@ -1,52 +1,68 @@
 #include "support/XvfbServer.h"
 
-#include <QDeadlineTimer>
+#include <QFile>
+#include <QList>
 #include <QProcessEnvironment>
+#include <optional>
 
-XvfbServer::XvfbServer() {
-    // -displayfd makes the server choose a free display and print its number once it accepts
-    // connections, so parallel tests never race for a number. Without -noreset the server resets
-    // whenever its last client leaves (a setxkbmap run, say), dropping the layout a test just set
-    // and refusing whoever connects meanwhile.
-    m_server.setProgram(QStringLiteral("Xvfb"));
-    m_server.setArguments({QStringLiteral("-displayfd"), QStringLiteral("1"),
-                           QStringLiteral("-screen"), QStringLiteral("0"),
-                           QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
-                           QStringLiteral("tcp"), QStringLiteral("-noreset")});
-    m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start();
-    if (!m_server.waitForStarted(5000)) {
-        m_error = QStringLiteral("Xvfb did not start: ") + m_server.errorString();
-        return;
+namespace {
+
+// CLACKWAVE_TEST_DISPLAYS ("140-149") keeps the tests' X servers to those displays, on a machine
+// shared with others; empty without it.
+QList<int> allowedDisplays() {
+    const QStringList range = qEnvironmentVariable("CLACKWAVE_TEST_DISPLAYS").split(u'-');
+    bool firstOk = false;
+    bool lastOk = false;
+    const int first = range.value(0).toInt(&firstOk);
+    const int last = range.value(1).toInt(&lastOk);
+    QList<int> displays;
+    for (int display = first; range.size() == 2 && firstOk && lastOk && display <= last;
+         ++display) {
+        displays.append(display);
     }
-    QByteArray output;
-    QDeadlineTimer deadline(10'000);
-    while (!output.contains('\n') && !deadline.hasExpired()) {
-        if (m_server.state() != QProcess::Running) {
-            break;
-        }
-        m_server.waitForReadyRead(static_cast<int>(qMax<qint64>(1, deadline.remainingTime())));
-        output += m_server.readAllStandardOutput();
-    }
-    const QByteArray number = output.trimmed();
-    bool ok = false;
-    number.toInt(&ok);
-    if (!ok) {
-        m_error = QStringLiteral("Xvfb gave no display number: ") +
-                  QString::fromLocal8Bit(m_server.readAllStandardError());
-        return;
-    }
-    m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    return displays;
 }
 
-XvfbServer::~XvfbServer() {
-    if (m_server.state() == QProcess::NotRunning) {
-        return;
+}  // namespace
+
+XvfbServer::XvfbServer() {
+    // -displayfd makes the server print its display number once it accepts connections; without
+    // a number of ours it chooses a free one itself, so parallel tests never race for a number.
+    // Without -noreset the server resets whenever its last client leaves (a setxkbmap run, say),
+    // dropping the layout a test just set and refusing whoever connects meanwhile.
+    const QStringList options = {QStringLiteral("-displayfd"),  QStringLiteral("1"),
+                                 QStringLiteral("-screen"),     QStringLiteral("0"),
+                                 QStringLiteral("1024x768x24"), QStringLiteral("-nolisten"),
+                                 QStringLiteral("tcp"),         QStringLiteral("-noreset")};
+    QList<std::optional<int>> tries;
+    for (const int display : allowedDisplays()) {
+        // Taken ones fail to start anyway; these are not even tried.
+        if (!QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(display))) {
+            tries.append(display);
+        }
     }
-    m_server.terminate();
-    if (!m_server.waitForFinished(5000)) {
-        m_server.kill();
-        m_server.waitForFinished(5000);
+    if (tries.isEmpty()) {
+        tries.append(std::nullopt);
+    }
+    for (const std::optional<int>& display : tries) {
+        QByteArray output;
+        const QStringList arguments =
+            display ? QStringList{QStringLiteral(":%1").arg(*display)} + options : options;
+        const bool started = launch(QStringLiteral("Xvfb"), arguments, [this, &output] {
+            output += process().readAllStandardOutput();
+            return output.contains('\n');
+        });
+        if (!started) {
+            continue;
+        }
+        bool numbered = false;
+        output.trimmed().toInt(&numbered);
+        if (!numbered) {
+            giveUp(QStringLiteral("Xvfb gave no display number: ") + QString::fromLatin1(output));
+            return;
+        }
+        m_display = QStringLiteral(":") + QString::fromLatin1(output.trimmed());
+        return;
     }
 }
 

@@ -5,19 +5,15 @@
 #include <QStringList>
 #include <memory>
 
-// A private X server for one test: Xvfb on a display number it picks itself, stopped (by its
-// own process, never by name) when the fixture goes away.
-class XvfbServer {
+#include "support/PrivateDaemon.h"
+
+// A private X server for one test: Xvfb on a display number it picks itself.
+class XvfbServer final : public PrivateDaemon {
   public:
     XvfbServer();
-    ~XvfbServer();
-    XvfbServer(const XvfbServer&) = delete;
-    XvfbServer& operator=(const XvfbServer&) = delete;
 
-    bool isRunning() const { return !m_display.isEmpty(); }
     // ":N", empty when the server did not come up.
     QString display() const { return m_display; }
-    QString error() const { return m_error; }
 
     // Runs an X client (xdotool, setxkbmap ...) against this server and waits for it; the exit
     // code, or -1 when it could not run or timed out.
@@ -26,7 +22,5 @@ class XvfbServer {
     std::unique_ptr<QProcess> start(const QString& program, const QStringList& arguments) const;
 
   private:
-    QProcess m_server;
     QString m_display;
-    QString m_error;
 };

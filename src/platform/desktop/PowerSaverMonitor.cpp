@@ -1,61 +1,41 @@
 #include "platform/desktop/PowerSaverMonitor.h"
 
-#include <QDBusConnection>
-#include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDBusVariant>
+#include <QDBusArgument>
 
-#include "base/Logging.h"
+#include "platform/desktop/DBusPropertyWatcher.h"
 
 namespace {
-const QString kService = QStringLiteral("net.hadess.PowerProfiles");
-const QString kPath = QStringLiteral("/net/hadess/PowerProfiles");
 const QString kInterface = QStringLiteral("net.hadess.PowerProfiles");
+const QString kProperty = QStringLiteral("ActiveProfile");
 const QString kProperties = QStringLiteral("org.freedesktop.DBus.Properties");
 }  // namespace
 
 PowerSaverMonitor::PowerSaverMonitor(QObject* parent) : QObject(parent) {
-    QDBusConnection bus = QDBusConnection::systemBus();
-    if (!bus.isConnected()) {
-        qCDebug(logDesktop) << "no system bus; the power profile is not followed";
-        return;
-    }
-    bus.connect(kService, kPath, kProperties, QStringLiteral("PropertiesChanged"), this,
-                SLOT(propertiesChanged(QString, QVariantMap, QStringList)));
-    query();
+    m_watcher = new DBusPropertyWatcher(
+        {.bus = QDBusConnection::SystemBus,
+         .service = QStringLiteral("net.hadess.PowerProfiles"),
+         .path = QStringLiteral("/net/hadess/PowerProfiles"),
+         .readInterface = kProperties,
+         .readMethod = QStringLiteral("Get"),
+         .readArguments = {kInterface, kProperty},
+         .changeInterface = kProperties,
+         .changeSignal = QStringLiteral("PropertiesChanged"),
+         .description = QStringLiteral("power profile")},
+        [this](const QVariant& profile) { setProfile(profile.toString()); },
+        [this](const QVariantList& arguments) { propertiesChanged(arguments); }, this);
 }
 
-// Asked asynchronously: start-up never waits for the bus.
-void PowerSaverMonitor::query() {
-    QDBusMessage call =
-        QDBusMessage::createMethodCall(kService, kPath, kProperties, QStringLiteral("Get"));
-    call << kInterface << QStringLiteral("ActiveProfile");
-    auto* watcher = new QDBusPendingCallWatcher(  // deletes itself below
-        QDBusConnection::systemBus().asyncCall(call, 2000), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this,
-            [this](QDBusPendingCallWatcher* finished) {
-                const QDBusPendingReply<QDBusVariant> reply = *finished;
-                if (!reply.isError()) {
-                    setProfile(reply.value().variant().toString());
-                } else {
-                    qCDebug(logDesktop).noquote()
-                        << "power profile not known:" << reply.error().message();
-                }
-                finished->deleteLater();
-            });
-}
-
-void PowerSaverMonitor::propertiesChanged(const QString& interface, const QVariantMap& changed,
-                                          const QStringList& invalidated) {
-    if (interface != kInterface) {
+// PropertiesChanged(s interface, a{sv} changed, as invalidated)
+void PowerSaverMonitor::propertiesChanged(const QVariantList& arguments) {
+    if (arguments.size() < 3 || arguments[0].toString() != kInterface) {
         return;
     }
-    const auto it = changed.find(QStringLiteral("ActiveProfile"));
+    const QVariantMap changed = qdbus_cast<QVariantMap>(arguments[1]);
+    const auto it = changed.find(kProperty);
     if (it != changed.end()) {
-        setProfile(it->toString());
-    } else if (invalidated.contains(QStringLiteral("ActiveProfile"))) {
-        query();
+        setProfile(DBusPropertyWatcher::unwrapped(*it).toString());
+    } else if (arguments[2].toStringList().contains(kProperty)) {
+        m_watcher->read();
     }
 }
 

@@ -4,6 +4,8 @@
 
 #include "base/PowerSaver.h"
 
+class DBusPropertyWatcher;
+
 // Whether the system runs in its power-saving profile (power-profiles-daemon's ActiveProfile is
 // "power-saver"). False while unknown: no system bus, no daemon, or no answer yet.
 class PowerSaverMonitor final : public QObject, public PowerSaver {
@@ -15,13 +17,10 @@ class PowerSaverMonitor final : public QObject, public PowerSaver {
   signals:
     void isPowerSaverChanged(bool powerSaver);
 
-  private slots:
-    void propertiesChanged(const QString& interface, const QVariantMap& changed,
-                           const QStringList& invalidated);
-
   private:
-    void query();
+    void propertiesChanged(const QVariantList& arguments);
     void setProfile(const QString& profile);
 
+    DBusPropertyWatcher* m_watcher = nullptr;  // a child
     bool m_powerSaver = false;
 };

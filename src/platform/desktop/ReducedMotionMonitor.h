@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QDBusVariant>
 #include <QObject>
+#include <QVariant>
 
 // Whether the user asked the desktop for less motion: GNOME's enable-animations switched off,
 // read through the desktop settings portal. False while unknown.
@@ -15,11 +15,8 @@ class ReducedMotionMonitor final : public QObject {
   signals:
     void reduceMotionChanged(bool reduceMotion);
 
-  private slots:
-    void settingChanged(const QString& group, const QString& key, const QDBusVariant& value);
-
   private:
-    void query();
+    void settingChanged(const QVariantList& arguments);
     void setAnimationsEnabled(const QVariant& value);
 
     bool m_reduceMotion = false;

@@ -16,6 +16,7 @@ struct Look {
     bool dimmed = false;
     QString count;  // empty: no count
     QColor color;
+    bool operator==(const Look&) const = default;
 };
 
 // Whether `count` can be drawn with readable digits in a square slot of `slotPixels`, leaving

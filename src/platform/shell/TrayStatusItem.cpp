@@ -215,9 +215,14 @@ void TrayStatusItem::redraw() {
     // Each new picture costs the tray a repaint; an unchanged one is not sent.
     const StatusIconPainter::Look look = currentLook();
     QImage picture = pictureAt(look, slotPixels());
-    if (picture != m_shown) {
+    // A D-Bus host may show one of the bigger pictures, with a count the slot's has no room for.
+    const bool biggerPicturesChanged =
+        m_notifier && (look != m_shownLook || m_pacer.lifted() != m_shownLifted);
+    if (picture != m_shown || biggerPicturesChanged) {
         present(look, picture);
         m_shown = std::move(picture);
+        m_shownLook = look;
+        m_shownLifted = m_pacer.lifted();
         ++m_pictureCount;
     }
     const QString tip = toolTip();

@@ -84,6 +84,8 @@ class TrayStatusItem final : public StatusItemHost {
     QString m_title;
     QImage m_shown;
     std::unique_ptr<TrayColorSource> m_trayColors;
+    StatusIconPainter::Look m_shownLook;
+    bool m_shownLifted = false;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;
     QString m_shownToolTip;

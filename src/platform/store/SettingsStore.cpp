@@ -7,6 +7,7 @@
 #include <QUuid>
 #include <cmath>
 #include <limits>
+#include <optional>
 
 #include "base/Logging.h"
 #include "platform/store/RegularFile.h"
@@ -50,6 +51,28 @@ qint64 saturatedFromDouble(double number) {
         return std::numeric_limits<qint64>::min();
     }
     return static_cast<qint64>(number);
+}
+
+// A number read the lenient way the stored values always were: a JSON number through
+// `fromNumber`, true and false as 1 and 0, text that reads as a number once trimmed; nothing
+// for anything else.
+template <typename Number, typename FromNumber, typename FromText>
+std::optional<Number> coercedNumber(const QJsonValue& value, FromNumber fromNumber,
+                                    FromText fromText) {
+    if (value.isDouble()) {
+        return fromNumber(value);
+    }
+    if (value.isBool()) {
+        return value.toBool() ? Number(1) : Number(0);
+    }
+    if (value.isString()) {
+        bool ok = false;
+        const Number parsed = fromText(value.toString().trimmed(), &ok);
+        if (ok) {
+            return parsed;
+        }
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -314,44 +337,29 @@ std::optional<QString> SettingsStore::string(const QString& key) const {
 double SettingsStore::doubleValue(const QString& key) const {
     QMutexLocker lock(&m_mutex);
     const QJsonValue value = valueLocked(key);
-    if (value.isDouble()) {
-        return value.toDouble();
+    const auto number = coercedNumber<double>(
+        value, [](const QJsonValue& stored) { return stored.toDouble(); },
+        [](const QString& text, bool* ok) { return text.toDouble(ok); });
+    if (!number) {
+        unreadableLocked(key, value);
     }
-    if (value.isBool()) {
-        return value.toBool() ? 1.0 : 0.0;
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const double parsed = value.toString().trimmed().toDouble(&ok);
-        if (ok) {
-            return parsed;
-        }
-    }
-    unreadableLocked(key, value);
-    return 0.0;
+    return number.value_or(0.0);
 }
 
 qint64 SettingsStore::integer(const QString& key) const {
     QMutexLocker lock(&m_mutex);
     const QJsonValue value = valueLocked(key);
-    if (value.isDouble()) {
-        if (const auto whole = SettingsFileFormat::integer(value)) {
-            return *whole;
-        }
-        return saturatedFromDouble(std::trunc(value.toDouble()));
+    const auto number = coercedNumber<qint64>(
+        value,
+        [](const QJsonValue& stored) {
+            return SettingsFileFormat::integer(stored).value_or(
+                saturatedFromDouble(std::trunc(stored.toDouble())));
+        },
+        [](const QString& text, bool* ok) { return text.toLongLong(ok); });
+    if (!number) {
+        unreadableLocked(key, value);
     }
-    if (value.isBool()) {
-        return value.toBool() ? 1 : 0;
-    }
-    if (value.isString()) {
-        bool ok = false;
-        const qint64 parsed = value.toString().trimmed().toLongLong(&ok);
-        if (ok) {
-            return parsed;
-        }
-    }
-    unreadableLocked(key, value);
-    return 0;
+    return number.value_or(0);
 }
 
 bool SettingsStore::boolValue(const QString& key) const {
