@@ -38,7 +38,7 @@ class DelegateTest : public ::testing::Test {
 
     AppDelegate& launch() {
         delegate = std::make_unique<AppDelegate>(services, config.store(), catalogue, clock);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         settle();
         return *delegate;
     }
@@ -54,8 +54,8 @@ class DelegateTest : public ::testing::Test {
     FakeScheduler& scheduler() { return services.schedulerFake; }
     FakeStatusItem& status() { return *services.statusFake; }
     FakeOverlay& overlay() { return *services.overlayFake; }
-    int panelsOpened() const { return static_cast<int>(services.popovers.size()); }
-    FakePopover* lastPanel() const { return services.popovers.back().data(); }
+    int panelsOpened() const { return static_cast<int>(services.panels.size()); }
+    FakePanel* lastPanel() const { return services.panels.back().data(); }
 
     TempConfig config;
     FakeHttpFetcher fetcher;
@@ -69,7 +69,7 @@ TEST_F(DelegateTest, LaunchRunsItsStepsInOrder) {
     launchQuietly();
     const QStringList expected = {
         "startThemeCatalogue", "makeStatusItem",          "makeOverlayWindow",
-        "overlay.orderFront",  "makeKeyboardMonitor",     "startKeyTap",
+        "overlay.showOverlay", "makeKeyboardMonitor",     "startKeyTap",
         "stopSound",           "checkForUpdatesOnLaunch", "setHotKeyHandler"};
     QStringList seen = services.log;
     seen.removeDuplicates();
@@ -111,18 +111,18 @@ TEST_F(DelegateTest, EndOfLaunchOpensThePanelByTheRules) {
         fresh.store().set(AppSettings::showPanelOnLaunchKey, c.showPanelOnLaunch);
         ThemeStore freshCatalogue(fresh.store(), fetcher);
         AppDelegate app(fakes, fresh.store(), freshCatalogue, clock);
-        app.applicationDidFinishLaunching();
+        app.startUp();
         settle();
         if (!c.panelAt) {
             fakes.schedulerFake.advance(5);
-            EXPECT_TRUE(fakes.popovers.empty());
+            EXPECT_TRUE(fakes.panels.empty());
             continue;
         }
         fakes.schedulerFake.advance(*c.panelAt - 0.01);
-        EXPECT_TRUE(fakes.popovers.empty());
+        EXPECT_TRUE(fakes.panels.empty());
         fakes.schedulerFake.advance(0.02);
-        ASSERT_EQ(fakes.popovers.size(), 1u);
-        EXPECT_TRUE(fakes.popovers.front()->isShown());
+        ASSERT_EQ(fakes.panels.size(), 1u);
+        EXPECT_TRUE(fakes.panels.front()->isShown());
     }
 }
 
@@ -326,7 +326,7 @@ TEST_F(DelegateTest, TogglePanelShortcutOpensAClosedPanelAndClosesAShownOne) {
     ASSERT_EQ(panelsOpened(), 1);
     EXPECT_TRUE(lastPanel()->isShown());
     services.hotKeyHandler(HotKeyAction::togglePanel);
-    EXPECT_EQ(delegate->settingsPopover(), nullptr);
+    EXPECT_EQ(delegate->settingsPanel(), nullptr);
     settle();
     services.hotKeyHandler(HotKeyAction::togglePanel);
     EXPECT_EQ(panelsOpened(), 2);
@@ -340,7 +340,7 @@ TEST_F(DelegateTest, TogglePanelShortcutOpensAClosedPanelAndClosesAShownOne) {
 TEST_F(DelegateTest, PanelIsBuiltAfreshAndReleasedOnClose) {
     launchQuietly();
     delegate->showSettingsPanel();
-    QPointer<FakePopover> first = lastPanel();
+    QPointer<FakePanel> first = lastPanel();
     QPointer<QWidget> firstContent = first->watchedContent;
     EXPECT_EQ(first->contents.settings, &delegate->settings());
     EXPECT_EQ(first->contents.stats, &delegate->stats());
@@ -410,7 +410,7 @@ TEST_F(DelegateTest, UpdateIsAnnouncedOncePerVersion) {
     EXPECT_EQ(panelsOpened(), 1);
     EXPECT_EQ(config.reopen()->string(AppDelegate::kPromptedUpdateKey), "2.0.0");
 
-    lastPanel()->performClose();
+    lastPanel()->closePanel();
     services.offerUpdate(QStringLiteral("2.0.0"));
     settle();
     EXPECT_EQ(panelsOpened(), 1);
@@ -517,7 +517,7 @@ TEST_F(DelegateTest, MenuIsBuiltFromTheMomentOfTheClick) {
     EXPECT_EQ(later[3].text, "▶️ Resume Animation");
     EXPECT_TRUE(later[4].checked);
     later[1].action();
-    EXPECT_TRUE(services.log.contains("requestInputMonitoring"));
+    EXPECT_TRUE(services.log.contains("requestKeyboardAccess"));
     later[9].action();
     EXPECT_TRUE(services.log.contains("quit"));
 }
@@ -532,7 +532,7 @@ TEST_F(DelegateTest, ARightClickOnTheStatusItemOverTheOpenPanelShowsTheMenu) {
     EXPECT_TRUE(lastPanel()->isShown());  // the right click itself leaves the panel alone
 
     status().menu[7].action();  // share
-    EXPECT_EQ(delegate->settingsPopover(), nullptr);
+    EXPECT_EQ(delegate->settingsPanel(), nullptr);
     EXPECT_EQ(services.log.last(), "showShareWindow");
 }
 
@@ -546,7 +546,7 @@ TEST_F(DelegateTest, MenuActionsCopyShareAndTest) {
 
     delegate->showSettingsPanel();
     menu[7].action();
-    EXPECT_EQ(delegate->settingsPopover(), nullptr);  // the panel closes before sharing
+    EXPECT_EQ(delegate->settingsPanel(), nullptr);  // the panel closes before sharing
     EXPECT_EQ(services.log.last(), "showShareWindow");
 
     const std::size_t before = delegate->equalizerModel().events().size();
@@ -561,7 +561,7 @@ TEST_F(DelegateTest, MenuActionsCopyShareAndTest) {
 TEST_F(DelegateTest, ShareFromTheStatisticsCardClosesThePanelAndOpensTheShareWindow) {
     // A real popup holding a real panel: the click closes (and lets go of) the very view
     // whose button is still being clicked.
-    services.realPopover = [](const PanelContents& contents, QSize size) {
+    services.realPanel = [](const PanelContents& contents, QSize size) {
         SettingsView::Inputs inputs{.settings = *contents.settings,
                                     .stats = contents.stats,
                                     .onShare = contents.onShare,
@@ -571,12 +571,12 @@ TEST_F(DelegateTest, ShareFromTheStatisticsCardClosesThePanelAndOpensTheShareWin
     };
     launchQuietly();
     delegate->showSettingsPanel();
-    ASSERT_NE(delegate->settingsPopover(), nullptr);
-    auto* share = delegate->settingsPopover()->content()->findChild<PanelButton*>("shareButton");
+    ASSERT_NE(delegate->settingsPanel(), nullptr);
+    auto* share = delegate->settingsPanel()->content()->findChild<PanelButton*>("shareButton");
     ASSERT_NE(share, nullptr);
-    QPointer<QWidget> view = delegate->settingsPopover()->content();
+    QPointer<QWidget> view = delegate->settingsPanel()->content();
     QTest::mouseClick(share, Qt::LeftButton);
-    EXPECT_EQ(delegate->settingsPopover(), nullptr);
+    EXPECT_EQ(delegate->settingsPanel(), nullptr);
     EXPECT_EQ(services.log.last(), "showShareWindow");
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(view.isNull());
@@ -588,15 +588,15 @@ TEST_F(DelegateTest, LeftClickTogglesThePanel) {
     ASSERT_EQ(panelsOpened(), 1);
     EXPECT_TRUE(lastPanel()->isShown());
     status().leftClick();
-    EXPECT_EQ(delegate->settingsPopover(), nullptr);
+    EXPECT_EQ(delegate->settingsPanel(), nullptr);
 }
 
 TEST_F(DelegateTest, ReopenOpensThePanelAndQuitFlushesTheCount) {
     launchQuietly();
-    EXPECT_TRUE(delegate->applicationShouldHandleReopen());
+    EXPECT_TRUE(delegate->handleSecondLaunch());
     EXPECT_EQ(panelsOpened(), 1);
     delegate->stats().recordKeystroke();
-    delegate->applicationWillTerminate();
+    delegate->shutDown();
     const auto daily = config.reopen()->dictionary(TypingStats::kDailyKey);
     ASSERT_TRUE(daily.has_value());
     EXPECT_EQ(daily->value(TypingStats::dayKey(clock.now())).toLongLong(), 1);

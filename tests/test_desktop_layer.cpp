@@ -104,7 +104,7 @@ TEST(Symbols, EveryNameInUseHasAGlyphInTheFont) {
                          "bubble.left.and.bubble.right.fill",
                          "pawprint.fill"};
     for (SoundStyle sound : SoundStyles::allCases) {
-        names.append(sfSymbol(sound));
+        names.append(symbolName(sound));
     }
     for (SettingsView::Tab tab : SettingsView::allTabs) {
         names.append(SettingsView::icon(tab));
@@ -467,7 +467,7 @@ TEST(TrayPanelWindow, CloseIsAnnouncedAndContentCanBeReleased) {
     QSignalSpy closed(&panel, &PanelHost::didClose);
     panel.showRelativeTo(QRect(100, 0, 20, 20));
     EXPECT_TRUE(panel.isShown());
-    panel.performClose();
+    panel.closePanel();
     EXPECT_FALSE(panel.isShown());
     EXPECT_EQ(closed.count(), 1);
     panel.releaseContent();
@@ -486,7 +486,7 @@ TEST(TrayPanelWindow, AButtonInsideMayCloseAndReleaseThePanel) {
     QPointer<QWidget> watched = content.get();
     TrayPanelWindow panel(std::move(content), QSize(480, 460));
     QObject::connect(&panel, &PanelHost::didClose, [&] { panel.releaseContent(); });
-    QObject::connect(button, &QPushButton::clicked, [&] { panel.performClose(); });
+    QObject::connect(button, &QPushButton::clicked, [&] { panel.closePanel(); });
     panel.showRelativeTo(QRect(100, 0, 20, 20));
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(panel.isShown());

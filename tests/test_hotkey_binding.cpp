@@ -51,12 +51,12 @@ TEST(HotKeyActionTest, RawValuesTitlesAndDefaults) {
 }
 
 TEST(ModifierKeyTest, RawValuesAndMasks) {
-    EXPECT_EQ(ModifierKeys::allCases, (std::array{ModifierKey::command, ModifierKey::option,
+    EXPECT_EQ(ModifierKeys::allCases, (std::array{ModifierKey::super, ModifierKey::alt,
                                                   ModifierKey::shift, ModifierKey::control}));
-    EXPECT_EQ(carbonMask(ModifierKey::command), 0x100u);
-    EXPECT_EQ(carbonMask(ModifierKey::option), 0x800u);
-    EXPECT_EQ(carbonMask(ModifierKey::shift), 0x200u);
-    EXPECT_EQ(carbonMask(ModifierKey::control), 0x1000u);
+    EXPECT_EQ(storedMask(ModifierKey::super), 0x100u);
+    EXPECT_EQ(storedMask(ModifierKey::alt), 0x800u);
+    EXPECT_EQ(storedMask(ModifierKey::shift), 0x200u);
+    EXPECT_EQ(storedMask(ModifierKey::control), 0x1000u);
     for (ModifierKey key : ModifierKeys::allCases) {
         EXPECT_EQ(modifierKeyFromRawValue(rawValue(key)), key);
     }
@@ -104,8 +104,7 @@ TEST(HotKeyBindingTest, WithoutAnXDisplayUnnamedKeysShowAQuestionMark) {
 TEST(HotKeyBindingTest, ModifiersComeFromTheKnownBitsOnly) {
     using Set = std::set<ModifierKey>;
     EXPECT_EQ((HotKeyBinding{0, 0x400}).modifiers(), Set{});
-    EXPECT_EQ((HotKeyBinding{0, 0x900}).modifiers(),
-              (Set{ModifierKey::command, ModifierKey::option}));
+    EXPECT_EQ((HotKeyBinding{0, 0x900}).modifiers(), (Set{ModifierKey::super, ModifierKey::alt}));
     EXPECT_EQ((HotKeyBinding{0, 0x1B00}).modifiers().size(), 4u);
     EXPECT_FALSE((HotKeyBinding{3, 0}).hasAnyModifier());
     EXPECT_FALSE((HotKeyBinding{3, 0x400}).hasAnyModifier());

@@ -214,12 +214,12 @@ TEST_F(HotKeyPageTest, ABindingWithoutModifiersIsStoredAndShown) {
 }
 
 TEST(KeyRecorderMask, ModifiersMapToTheStoredBits) {
-    EXPECT_EQ(KeyRecorder::carbonMask(Qt::MetaModifier), 0x100u);
-    EXPECT_EQ(KeyRecorder::carbonMask(Qt::AltModifier | Qt::MetaModifier), 0x900u);
-    EXPECT_EQ(KeyRecorder::carbonMask(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
+    EXPECT_EQ(KeyRecorder::storedMask(Qt::MetaModifier), 0x100u);
+    EXPECT_EQ(KeyRecorder::storedMask(Qt::AltModifier | Qt::MetaModifier), 0x900u);
+    EXPECT_EQ(KeyRecorder::storedMask(Qt::ControlModifier | Qt::AltModifier | Qt::ShiftModifier |
                                       Qt::MetaModifier),
               0x1B00u);
-    EXPECT_EQ(KeyRecorder::carbonMask(Qt::KeypadModifier), 0u);
+    EXPECT_EQ(KeyRecorder::storedMask(Qt::KeypadModifier), 0u);
 }
 
 }  // namespace

@@ -161,10 +161,10 @@ TEST(OverlayWindowStacking, MadeOnceForTheWindowAndAskedAtEveryShow) {
         madeFor.push_back(id);
         return std::make_unique<CountingStacking>(restacks);
     });
-    window.orderFront();  // shown, then brought to the front
-    window.orderFront();
-    window.orderOut();
-    window.orderFront();
+    window.showOverlay();  // shown, then brought to the front
+    window.showOverlay();
+    window.hideOverlay();
+    window.showOverlay();
     ASSERT_EQ(madeFor.size(), 1u);
     EXPECT_EQ(madeFor[0], static_cast<quint32>(window.winId()));
     EXPECT_EQ(restacks, 5);

@@ -82,7 +82,7 @@ class StatusNotifierTest : public ::testing::Test {
             return item;
         };
         delegate = std::make_unique<AppDelegate>(services, config.store(), catalogue, clock);
-        delegate->applicationDidFinishLaunching();
+        delegate->startUp();
         EXPECT_TRUE(QTest::qWaitFor([this] { return !watcher.registered.isEmpty(); }, 5000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return tray->hasButton(); }, 5000));
         return *delegate;
@@ -149,8 +149,8 @@ TEST_F(StatusNotifierTest, ActivateOpensThePanelAtTheHostsPoint) {
     QCursor::setPos(10, 10);
     call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),
          QStringLiteral("Activate"), {1500, 1063});
-    ASSERT_TRUE(QTest::qWaitFor([this] { return !services.popovers.empty(); }, 5000));
-    const QPointer<FakePopover> panel = services.popovers.back();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !services.panels.empty(); }, 5000));
+    const QPointer<FakePanel> panel = services.panels.back();
     EXPECT_TRUE(panel->shown);
     EXPECT_EQ(panel->anchor.topLeft(), QPoint(1500, 1063));
     // A bar 32 high at the bottom: the panel stands on it, centred on the click.

@@ -84,7 +84,7 @@ TEST(SoundStyleNames, RawValuesSymbolsAndDisplayNames) {
     EXPECT_FALSE(soundStyleFromRawValue("Click").has_value());
     EXPECT_EQ(rawValue(SoundStyle::sparkle), QStringLiteral("魔法闪光"));
     EXPECT_EQ(rawValue(SoundStyle::bell), QStringLiteral("项圈铃"));
-    EXPECT_EQ(sfSymbol(SoundStyle::chirp), QStringLiteral("bird.fill"));
+    EXPECT_EQ(symbolName(SoundStyle::chirp), QStringLiteral("bird.fill"));
 
     struct Case {
         SoundStyle style;

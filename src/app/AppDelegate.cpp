@@ -28,10 +28,10 @@ AppDelegate::AppDelegate(AppServices& services, SettingsStore& store, ThemeStore
 
 AppDelegate::~AppDelegate() = default;
 
-void AppDelegate::applicationDidFinishLaunching() {
+void AppDelegate::startUp() {
     // No main window and no dock entry: the application was started without one.
     m_services.startThemeCatalogue();
-    setupStatusBarItem();
+    setupTrayItem();
     setupOverlayWindow();
     setupKeyboardMonitor();
     observeBarPosition();
@@ -56,11 +56,11 @@ void AppDelegate::applicationDidFinishLaunching() {
     }
 }
 
-void AppDelegate::applicationWillTerminate() {
+void AppDelegate::shutDown() {
     m_stats.flush();
 }
 
-bool AppDelegate::applicationShouldHandleReopen() {
+bool AppDelegate::handleSecondLaunch() {
     showSettingsPanel();
     return true;
 }
@@ -86,8 +86,8 @@ void AppDelegate::setupHotKeys() {
 void AppDelegate::handleHotKey(HotKeyAction action) {
     switch (action) {
         case HotKeyAction::togglePanel:
-            if (m_settingsPopover && m_settingsPopover->isShown()) {
-                m_settingsPopover->performClose();
+            if (m_settingsPanel && m_settingsPanel->isShown()) {
+                m_settingsPanel->closePanel();
             } else {
                 showSettingsPanel();
             }
@@ -153,9 +153,9 @@ void AppDelegate::observeUpdates() {
 void AppDelegate::applyPauseState() {
     if (m_overlayWindow) {
         if (m_settings.isPaused() || (m_settings.hideInFullScreen() && m_frontIsFullScreen)) {
-            m_overlayWindow->orderOut();
+            m_overlayWindow->hideOverlay();
         } else {
-            m_overlayWindow->orderFront();
+            m_overlayWindow->showOverlay();
         }
     }
     if (m_settings.isPaused() || m_settings.activeSound() == SoundStyle::off) {

@@ -35,31 +35,31 @@ class AppDelegate final : public QObject {
     ~AppDelegate() override;
 
     // Application entry points.
-    void applicationDidFinishLaunching();
-    void applicationWillTerminate();
-    bool applicationShouldHandleReopen();
+    void startUp();
+    void shutDown();
+    bool handleSecondLaunch();
 
     // Status item and status menu.
-    void setupStatusBarItem();
+    void setupTrayItem();
     void toggleSettings();
     void updateStatusIcon();
     void updateStatusTitle();
     void bounceStatusIcon();
-    void showDiagnosticMenu();
+    void showStatusMenu();
     void testAnimation();
-    void requestInputMonitoring();
+    void requestKeyboardAccess();
     void shareFromMenu();
     void copyShareText();
     void copyShareTextFromMenu();
     void togglePause();
     void toggleLaunchAtLogin();
-    // The menu as it would be shown now; showDiagnosticMenu() pops it up.
-    QList<StatusMenuEntry> diagnosticMenuEntries();
+    // The menu as it would be shown now; showStatusMenu() pops it up.
+    QList<StatusMenuEntry> statusMenuEntries();
 
     // Settings panel.
     void showSettingsPanel();
     QRect fallbackAnchor();
-    void popoverDidClose();
+    void panelDidClose();
     void announceUpdateIfNeeded();
     static QSize settingsPanelSize(std::optional<QRect> mainVisibleFrame);
     static QList<KeyboardPreset> keyboardPresets();
@@ -92,7 +92,7 @@ class AppDelegate final : public QObject {
     KeyboardMonitor* keyboardMonitor() const { return m_keyboardMonitor.get(); }
     OverlayHost* overlayWindow() const { return m_overlayWindow.get(); }
     StatusItemHost* statusItem() const { return m_statusItem.get(); }
-    PanelHost* settingsPopover() const { return m_settingsPopover.get(); }
+    PanelHost* settingsPanel() const { return m_settingsPanel.get(); }
     std::optional<DesktopScreen> currentScreen() const { return m_currentScreen; }
     bool frontIsFullScreen() const { return m_frontIsFullScreen; }
     bool isBouncing() const { return m_isBouncing; }
@@ -120,7 +120,7 @@ class AppDelegate final : public QObject {
     AppSettings m_settings;
     TypingStats m_stats;
     std::unique_ptr<StatusItemHost> m_statusItem;
-    std::unique_ptr<PanelHost> m_settingsPopover;
+    std::unique_ptr<PanelHost> m_settingsPanel;
     std::optional<QRect> m_fallbackAnchor;
     std::optional<DesktopScreen> m_currentScreen;
     std::unique_ptr<QTimer> m_screenFollowTimer;

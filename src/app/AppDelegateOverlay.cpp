@@ -27,7 +27,7 @@ void AppDelegate::setupOverlayWindow() {
     m_overlayWindow = m_services.makeOverlayWindow(m_equalizerModel, m_settings,
                                                    overlayFrame(m_settings.barPosition()));
     if (m_overlayWindow) {
-        m_overlayWindow->orderFront();
+        m_overlayWindow->showOverlay();
     }
     connect(&m_services.screens(), &ScreenEnvironment::screenParametersChanged, this,
             &AppDelegate::screenParametersDidChange);

@@ -19,8 +19,8 @@ QList<KeyboardPreset> AppDelegate::keyboardPresets() {
 }
 
 void AppDelegate::showSettingsPanel() {
-    if (m_settingsPopover && m_settingsPopover->isShown()) {
-        m_settingsPopover->performClose();
+    if (m_settingsPanel && m_settingsPanel->isShown()) {
+        m_settingsPanel->closePanel();
     }
     std::optional<QRect> visible;
     if (const auto main = m_services.screens().mainScreen()) {
@@ -40,25 +40,25 @@ void AppDelegate::showSettingsPanel() {
         if (!self) {
             return;
         }
-        if (self->m_settingsPopover) {
-            self->m_settingsPopover->performClose();
+        if (self->m_settingsPanel) {
+            self->m_settingsPanel->closePanel();
         }
         self->m_services.showShareWindow(self->m_stats, self->m_settings);
     };
     contents.presets = keyboardPresets();
 
     // A panel still closing is let go before its successor takes the field.
-    if (m_settingsPopover) {
-        popoverDidClose();
+    if (m_settingsPanel) {
+        panelDidClose();
     }
-    m_settingsPopover = m_services.makePopover(contents, size);
-    if (!m_settingsPopover) {
+    m_settingsPanel = m_services.makePanelWindow(contents, size);
+    if (!m_settingsPanel) {
         return;
     }
-    PanelHost* popover = m_settingsPopover.get();
-    connect(popover, &PanelHost::didClose, this, [this, popover] {
-        if (m_settingsPopover.get() == popover) {
-            popoverDidClose();
+    PanelHost* panel = m_settingsPanel.get();
+    connect(panel, &PanelHost::didClose, this, [this, panel] {
+        if (m_settingsPanel.get() == panel) {
+            panelDidClose();
         }
     });
 
@@ -66,12 +66,11 @@ void AppDelegate::showSettingsPanel() {
         (m_statusItem && m_statusItem->hasButton()) ? m_statusItem->buttonGeometry() : std::nullopt;
     if (button && button->width() > 0) {
         // A right click on the status item shows its menu over the open panel.
-        popover->setStatusItemArea(*button);
-        connect(popover, &PanelHost::statusItemRightClicked, this,
-                &AppDelegate::showDiagnosticMenu);
-        popover->showRelativeTo(*button);
+        panel->setStatusItemArea(*button);
+        connect(panel, &PanelHost::statusItemRightClicked, this, &AppDelegate::showStatusMenu);
+        panel->showRelativeTo(*button);
     } else {
-        popover->showRelativeTo(fallbackAnchor());
+        panel->showRelativeTo(fallbackAnchor());
     }
 }
 
@@ -88,13 +87,13 @@ QRect AppDelegate::fallbackAnchor() {
     return {rect.left(), rect.bottom() + 1, 0, 0};
 }
 
-void AppDelegate::popoverDidClose() {
-    if (!m_settingsPopover) {
+void AppDelegate::panelDidClose() {
+    if (!m_settingsPanel) {
         return;
     }
-    m_settingsPopover->releaseContent();
+    m_settingsPanel->releaseContent();
     // The host may be in the middle of announcing its close; it goes once that is over.
-    PanelHost* closing = m_settingsPopover.release();
+    PanelHost* closing = m_settingsPanel.release();
     closing->disconnect(this);
     closing->deleteLater();
 }
@@ -108,7 +107,7 @@ void AppDelegate::announceUpdateIfNeeded() {
         return;
     }
     m_store.setString(QString::fromLatin1(kPromptedUpdateKey), *version);
-    if (!m_settingsPopover || !m_settingsPopover->isShown()) {
+    if (!m_settingsPanel || !m_settingsPanel->isShown()) {
         showSettingsPanel();
     }
 }

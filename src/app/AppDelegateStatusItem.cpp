@@ -13,23 +13,22 @@ namespace {
 constexpr double kHopSeconds = 0.16;
 }
 
-void AppDelegate::setupStatusBarItem() {
+void AppDelegate::setupTrayItem() {
     m_statusItem = m_services.makeStatusItem();
     if (!m_statusItem) {
         return;
     }
     m_statusItem->setSymbol(QStringLiteral("waveform"), false);
     connect(m_statusItem.get(), &StatusItemHost::leftClicked, this, &AppDelegate::toggleSettings);
-    connect(m_statusItem.get(), &StatusItemHost::rightClicked, this,
-            &AppDelegate::showDiagnosticMenu);
+    connect(m_statusItem.get(), &StatusItemHost::rightClicked, this, &AppDelegate::showStatusMenu);
     // Hosts that draw the menu themselves ask for it afresh each time they open it.
-    m_statusItem->setMenuSource([this] { return diagnosticMenuEntries(); });
+    m_statusItem->setMenuSource([this] { return statusMenuEntries(); });
 }
 
 // A right click arrives as its own signal and goes straight to the menu.
 void AppDelegate::toggleSettings() {
-    if (m_settingsPopover && m_settingsPopover->isShown()) {
-        m_settingsPopover->performClose();
+    if (m_settingsPanel && m_settingsPanel->isShown()) {
+        m_settingsPanel->closePanel();
     } else {
         showSettingsPanel();
     }
@@ -73,7 +72,7 @@ void AppDelegate::bounceStatusIcon() {
     m_services.scheduler().after(kHopSeconds, this, [this] { m_isBouncing = false; });
 }
 
-QList<StatusMenuEntry> AppDelegate::diagnosticMenuEntries() {
+QList<StatusMenuEntry> AppDelegate::statusMenuEntries() {
     using AppLanguage::text;
     using Entry = StatusMenuEntry;
     QList<Entry> entries;
@@ -84,7 +83,7 @@ QList<StatusMenuEntry> AppDelegate::diagnosticMenuEntries() {
     } else {
         entries.append(Entry::item(text("❌ 键盘访问：未授权（点击授权）",
                                         "❌ Keyboard Access: Not Allowed (Click to Allow)"),
-                                   [this] { requestInputMonitoring(); }));
+                                   [this] { requestKeyboardAccess(); }));
     }
     entries.append(Entry::makeSeparator());
     entries.append(Entry::item(m_settings.isPaused()
@@ -110,11 +109,11 @@ QList<StatusMenuEntry> AppDelegate::diagnosticMenuEntries() {
     return entries;
 }
 
-void AppDelegate::showDiagnosticMenu() {
+void AppDelegate::showStatusMenu() {
     if (!m_statusItem) {
         return;
     }
-    m_statusItem->popUpMenu(diagnosticMenuEntries());
+    m_statusItem->popUpMenu(statusMenuEntries());
 }
 
 void AppDelegate::testAnimation() {
@@ -124,9 +123,9 @@ void AppDelegate::testAnimation() {
     }
 }
 
-void AppDelegate::requestInputMonitoring() {
+void AppDelegate::requestKeyboardAccess() {
     if (m_keyboardMonitor) {
-        m_services.requestInputMonitoring(*m_keyboardMonitor);
+        m_services.requestKeyboardAccess(*m_keyboardMonitor);
     }
 }
 
@@ -148,8 +147,8 @@ void AppDelegate::copyShareTextFromMenu() {
 }
 
 void AppDelegate::shareFromMenu() {
-    if (m_settingsPopover) {
-        m_settingsPopover->performClose();
+    if (m_settingsPanel) {
+        m_settingsPanel->closePanel();
     }
     m_services.showShareWindow(m_stats, m_settings);
 }

@@ -49,8 +49,8 @@ class AppServices : public QObject {
                                                            AppSettings& settings,
                                                            const QRect& frame) = 0;
     virtual std::unique_ptr<StatusItemHost> makeStatusItem() = 0;
-    virtual std::unique_ptr<PanelHost> makePopover(const PanelContents& contents,
-                                                   const QSize& size) = 0;
+    virtual std::unique_ptr<PanelHost> makePanelWindow(const PanelContents& contents,
+                                                       const QSize& size) = 0;
     virtual qint64 processId() const = 0;
     virtual bool reduceMotion() const = 0;
     virtual bool launchAtLoginEnabled() const = 0;
@@ -67,7 +67,7 @@ class AppServices : public QObject {
     // Listens at once when the keyboard can be heard, else polls until it can.
     virtual void startKeyboardMonitor(KeyboardMonitor& monitor) = 0;
     virtual bool isKeyboardMonitorRunning(const KeyboardMonitor& monitor) const = 0;
-    virtual void requestInputMonitoring(KeyboardMonitor& monitor) = 0;
+    virtual void requestKeyboardAccess(KeyboardMonitor& monitor) = 0;
 
     virtual void playSound(SoundStyle sound, double position, double volume) = 0;
     // Has the sound made ahead of its first press, away from the caller.

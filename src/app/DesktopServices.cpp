@@ -8,8 +8,8 @@
 
 #include "animation/EqualizerModel.h"
 #include "animation/EqualizerView.h"
-#include "app/KeyboardMonitor.h"
 #include "app/KeySession.h"
+#include "app/KeyboardMonitor.h"
 #include "app/SharedInstances.h"
 #include "base/Localization.h"
 #include "base/UniformRandom.h"
@@ -131,8 +131,8 @@ std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
                                             std::make_unique<X11TrayColors>());
 }
 
-std::unique_ptr<PanelHost> DesktopServices::makePopover(const PanelContents& contents,
-                                                        const QSize& size) {
+std::unique_ptr<PanelHost> DesktopServices::makePanelWindow(const PanelContents& contents,
+                                                            const QSize& size) {
     return std::make_unique<TrayPanelWindow>(makeSettingsPanel(contents), size);
 }
 
@@ -187,7 +187,7 @@ bool DesktopServices::isKeyboardMonitorRunning(const KeyboardMonitor& monitor) c
     return monitor.isRunning();
 }
 
-void DesktopServices::requestInputMonitoring(KeyboardMonitor& monitor) {
+void DesktopServices::requestKeyboardAccess(KeyboardMonitor& monitor) {
     monitor.requestPermission();
 }
 

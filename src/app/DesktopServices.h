@@ -30,8 +30,8 @@ class DesktopServices final : public AppServices {
     std::unique_ptr<OverlayHost> makeOverlayWindow(EqualizerModel& model, AppSettings& settings,
                                                    const QRect& frame) override;
     std::unique_ptr<StatusItemHost> makeStatusItem() override;
-    std::unique_ptr<PanelHost> makePopover(const PanelContents& contents,
-                                           const QSize& size) override;
+    std::unique_ptr<PanelHost> makePanelWindow(const PanelContents& contents,
+                                               const QSize& size) override;
     qint64 processId() const override;
     bool reduceMotion() const override;
     bool launchAtLoginEnabled() const override;
@@ -45,7 +45,7 @@ class DesktopServices final : public AppServices {
                                                          AppSettings& settings) override;
     void startKeyboardMonitor(KeyboardMonitor& monitor) override;
     bool isKeyboardMonitorRunning(const KeyboardMonitor& monitor) const override;
-    void requestInputMonitoring(KeyboardMonitor& monitor) override;
+    void requestKeyboardAccess(KeyboardMonitor& monitor) override;
 
     void playSound(SoundStyle sound, double position, double volume) override;
     void prepareSound(SoundStyle sound) override;

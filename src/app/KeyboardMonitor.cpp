@@ -32,13 +32,13 @@ bool KeyboardMonitor::hasAccess() {
 
 void KeyboardMonitor::start() {
     if (hasAccess()) {
-        setupTap();
+        startKeySource();
     } else {
         startPolling();
     }
 }
 
-void KeyboardMonitor::setupTap() {
+void KeyboardMonitor::startKeySource() {
     if (m_isRunning) {
         return;
     }
@@ -69,9 +69,9 @@ void KeyboardMonitor::onPollTick() {
         stopPolling();
         return;
     }
-    // A failed start leaves the timer running: setupTap's own startPolling returns at once.
+    // A failed start leaves the timer running: startKeySource's own startPolling returns at once.
     if (m_source->hasAccess()) {
-        setupTap();
+        startKeySource();
     }
 }
 
@@ -86,7 +86,7 @@ void KeyboardMonitor::requestPermission() {
 }
 
 void KeyboardMonitor::onInterrupted() {
-    // The stand-in for a tap the system switched off: switch it on again at once.
+    // The key stream broke off: start it again at once, as long as it is meant to run.
     if (m_isRunning) {
         m_source->start();
     }

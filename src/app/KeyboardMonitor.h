@@ -61,7 +61,7 @@ class KeyboardMonitor : public QObject {
     void isRunningChanged(bool running);
 
   private:
-    void setupTap();
+    void startKeySource();
     void startPolling();
     void stopPolling();
     void onPollTick();

@@ -56,7 +56,7 @@ AppDelegate* g_delegate = nullptr;
 
 void flushAtExit() {
     if (g_delegate != nullptr) {
-        g_delegate->applicationWillTerminate();
+        g_delegate->shutDown();
     }
 }
 
@@ -129,16 +129,16 @@ int main(int argc, char** argv) {
     std::atexit(flushAtExit);
 
     QObject::connect(&instance, &SingleInstance::reopenRequested, &delegate,
-                     [&delegate] { delegate.applicationShouldHandleReopen(); });
+                     [&delegate] { delegate.handleSecondLaunch(); });
     QuitSignals quitSignals;
     QObject::connect(&quitSignals, &QuitSignals::quitRequested, &app, &QCoreApplication::quit);
     QObject::connect(&app, &QCoreApplication::aboutToQuit, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
+                     [&delegate] { delegate.shutDown(); });
     // The session manager asks before logging out; what is counted so far is written then.
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &delegate,
-                     [&delegate] { delegate.applicationWillTerminate(); });
+                     [&delegate] { delegate.shutDown(); });
 
-    delegate.applicationDidFinishLaunching();
+    delegate.startUp();
     const int status = QApplication::exec();
     g_delegate = nullptr;
     return status;

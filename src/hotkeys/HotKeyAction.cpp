@@ -12,7 +12,7 @@ struct HotKeyActionFacts {
     const char* titleEnglish;
     const char* subtitleChinese;
     const char* subtitleEnglish;
-    quint32 defaultKeyCode;  // with option + command
+    quint32 defaultKeyCode;  // with Alt + Super
     const char* symbol;
 };
 
@@ -51,8 +51,7 @@ QString subtitle(HotKeyAction action) {
 }
 
 std::optional<HotKeyBinding> defaultBinding(HotKeyAction action) {
-    const quint32 optionCommand =
-        carbonMask(ModifierKey::command) | carbonMask(ModifierKey::option);
+    const quint32 optionCommand = storedMask(ModifierKey::super) | storedMask(ModifierKey::alt);
     return HotKeyBinding{facts(action).defaultKeyCode, optionCommand};
 }
 

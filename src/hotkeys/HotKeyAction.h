@@ -20,7 +20,7 @@ std::optional<HotKeyAction> hotKeyActionFromRawValue(const QString& raw);
 
 QString title(HotKeyAction action);
 QString subtitle(HotKeyAction action);
-// Every action has one: option + command with H, J or K.
+// Every action has one: Alt + Super with H, J or K.
 std::optional<HotKeyBinding> defaultBinding(HotKeyAction action);
 // The symbol of the action's row in the shortcut settings.
 QString symbolName(HotKeyAction action);

@@ -47,7 +47,7 @@ std::optional<quint32> uint32Field(const QJsonObject& object, const QString& key
 std::set<ModifierKey> HotKeyBinding::modifiers() const {
     std::set<ModifierKey> present;
     for (ModifierKey key : ModifierKeys::allCases) {
-        if ((carbonModifiers & carbonMask(key)) != 0) {
+        if ((carbonModifiers & storedMask(key)) != 0) {
             present.insert(key);
         }
     }
@@ -55,12 +55,12 @@ std::set<ModifierKey> HotKeyBinding::modifiers() const {
 }
 
 QString HotKeyBinding::display(KeyboardLayout& layout) const {
-    // Written the way Linux desktops write shortcuts; command is the Super key, option is Alt.
+    // Written the way Linux desktops write shortcuts.
     static const std::pair<quint32, const char*> names[] = {
         {ModifierKeys::kControlMask, "Ctrl+"},
-        {ModifierKeys::kOptionMask, "Alt+"},
+        {ModifierKeys::kAltMask, "Alt+"},
         {ModifierKeys::kShiftMask, "Shift+"},
-        {ModifierKeys::kCommandMask, "Super+"},
+        {ModifierKeys::kSuperMask, "Super+"},
     };
     QString text;
     for (const auto& [mask, name] : names) {

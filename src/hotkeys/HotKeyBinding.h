@@ -11,8 +11,8 @@
 
 class KeyboardLayout;
 
-// A key combination: a virtual key code and a modifier mask (command 0x100, shift 0x200,
-// option 0x800, control 0x1000; other bits are carried along and mean nothing).
+// A key combination: a virtual key code and a modifier mask (Super 0x100, Shift 0x200,
+// Alt 0x800, Ctrl 0x1000; other bits are carried along and mean nothing).
 struct HotKeyBinding {
     quint32 keyCode = 0;
     quint32 carbonModifiers = 0;

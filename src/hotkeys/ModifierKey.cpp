@@ -10,8 +10,8 @@ struct ModifierKeyRaw {
 };
 
 constexpr std::array<ModifierKeyRaw, ModifierKeys::allCases.size()> kRaw = {{
-    {ModifierKey::command, "command"},
-    {ModifierKey::option, "option"},
+    {ModifierKey::super, "super"},
+    {ModifierKey::alt, "alt"},
     {ModifierKey::shift, "shift"},
     {ModifierKey::control, "control"},
 }};

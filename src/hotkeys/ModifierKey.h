@@ -6,26 +6,26 @@
 #include <optional>
 
 // The four modifier keys of a shortcut, with their bits in the stored modifier mask.
-enum class ModifierKey { command, option, shift, control };
+enum class ModifierKey { super, alt, shift, control };
 
 namespace ModifierKeys {
-inline constexpr std::array<ModifierKey, 4> allCases = {ModifierKey::command, ModifierKey::option,
+inline constexpr std::array<ModifierKey, 4> allCases = {ModifierKey::super, ModifierKey::alt,
                                                         ModifierKey::shift, ModifierKey::control};
 
-inline constexpr quint32 kCommandMask = 0x100;
+inline constexpr quint32 kSuperMask = 0x100;
 inline constexpr quint32 kShiftMask = 0x200;
-inline constexpr quint32 kOptionMask = 0x800;
+inline constexpr quint32 kAltMask = 0x800;
 inline constexpr quint32 kControlMask = 0x1000;
 // A mask holding none of these bits never makes a global shortcut.
-inline constexpr quint32 kAnyModifierMask = kCommandMask | kShiftMask | kOptionMask | kControlMask;
+inline constexpr quint32 kAnyModifierMask = kSuperMask | kShiftMask | kAltMask | kControlMask;
 }  // namespace ModifierKeys
 
-constexpr quint32 carbonMask(ModifierKey key) {
+constexpr quint32 storedMask(ModifierKey key) {
     switch (key) {
-        case ModifierKey::command:
-            return ModifierKeys::kCommandMask;
-        case ModifierKey::option:
-            return ModifierKeys::kOptionMask;
+        case ModifierKey::super:
+            return ModifierKeys::kSuperMask;
+        case ModifierKey::alt:
+            return ModifierKeys::kAltMask;
         case ModifierKey::shift:
             return ModifierKeys::kShiftMask;
         case ModifierKey::control:

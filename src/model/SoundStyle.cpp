@@ -46,7 +46,7 @@ std::optional<SoundStyle> soundStyleFromRawValue(const QString& raw) {
     return EnumTable::caseWith(kTable, &SoundStyleInfo::style, &SoundStyleInfo::raw, raw);
 }
 
-QString sfSymbol(SoundStyle style) {
+QString symbolName(SoundStyle style) {
     return QString::fromUtf8(info(style).symbol);
 }
 

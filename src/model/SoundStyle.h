@@ -36,6 +36,6 @@ inline constexpr std::array<SoundStyle, 15> allCases = {
 QString rawValue(SoundStyle style);
 std::optional<SoundStyle> soundStyleFromRawValue(const QString& raw);
 // The symbol name shown on the sound's chip.
-QString sfSymbol(SoundStyle style);
+QString symbolName(SoundStyle style);
 // The sound's name in the current language.
 QString displayName(SoundStyle style);

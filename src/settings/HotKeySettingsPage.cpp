@@ -57,7 +57,6 @@ std::optional<int> fallbackKeyCode(int qtKey) {
     }
 }
 
-
 }  // namespace
 
 KeyRecorder::KeyRecorder(std::function<void(HotKeyBinding)> onCapture,
@@ -78,7 +77,7 @@ KeyRecorder::~KeyRecorder() {
     }
 }
 
-quint32 KeyRecorder::carbonMask(Qt::KeyboardModifiers modifiers) {
+quint32 KeyRecorder::storedMask(Qt::KeyboardModifiers modifiers) {
     // The Super key stands for command, Alt for option.
     quint32 mask = 0;
     if (modifiers & Qt::MetaModifier) {
@@ -102,7 +101,7 @@ bool KeyRecorder::handleKey(int virtualKeyCode, Qt::KeyboardModifiers modifiers)
     } else if (virtualKeyCode == kEscape) {
         m_onCancel();
     } else if (!isModifierKeyCode(virtualKeyCode) && virtualKeyCode >= 0) {
-        m_onCapture(HotKeyBinding{static_cast<quint32>(virtualKeyCode), carbonMask(modifiers)});
+        m_onCapture(HotKeyBinding{static_cast<quint32>(virtualKeyCode), storedMask(modifiers)});
     }
     return true;
 }

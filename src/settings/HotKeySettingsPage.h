@@ -28,7 +28,7 @@ class KeyRecorder : public QObject {
 
     // What a key press with this virtual key code and these modifiers does; true when swallowed.
     bool handleKey(int virtualKeyCode, Qt::KeyboardModifiers modifiers);
-    static quint32 carbonMask(Qt::KeyboardModifiers modifiers);
+    static quint32 storedMask(Qt::KeyboardModifiers modifiers);
 
   protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -11,7 +11,7 @@ class SliderRow;
 class QGridLayout;
 
 // The first page: the statistics card (when there are statistics), then the screen edge, the
-// animation style, the colour theme and the height and glow sliders. Every tap writes the shared
+// animation style, the colour theme and the height and glow sliders. Every click writes the shared
 // settings and saves them at once.
 class LookPage : public QWidget {
     Q_OBJECT

@@ -47,7 +47,7 @@ class SoundChip : public QAbstractButton {
         painter.setPen(QPen(PanelStyle::white(m_selected ? 0.6 : 0.1), m_selected ? 1.2 : 1.0));
         painter.drawPath(shape);
         const QColor color = m_selected ? PanelStyle::primary() : PanelStyle::secondary();
-        SymbolView::paintSymbol(painter, QRectF(width() / 2.0 - 8, 8, 16, 16), sfSymbol(m_style),
+        SymbolView::paintSymbol(painter, QRectF(width() / 2.0 - 8, 8, 16, 16), symbolName(m_style),
                                 color);
         // One line, shrinking to 70 % before it would be cut.
         QFont font = PanelStyle::font(10, m_selected ? QFont::DemiBold : QFont::Normal);

@@ -104,11 +104,11 @@ class FakeOverlay final : public OverlayHost {
         ++frameChanges;
     }
     QRect frame() const override { return m_frame; }
-    void orderFront() override {
-        m_log << "overlay.orderFront";
+    void showOverlay() override {
+        m_log << "overlay.showOverlay";
         shown = true;
     }
-    void orderOut() override { shown = false; }
+    void hideOverlay() override { shown = false; }
     bool isShown() const override { return shown; }
 
     bool shown = false;
@@ -152,9 +152,9 @@ class FakeStatusItem final : public StatusItemHost {
     QList<StatusMenuEntry> menu;
 };
 
-class FakePopover final : public PanelHost {
+class FakePanel final : public PanelHost {
   public:
-    FakePopover(const PanelContents& contents, QSize size)
+    FakePanel(const PanelContents& contents, QSize size)
         : contents(contents), size(size), m_content(std::make_unique<QWidget>()) {
         watchedContent = m_content.get();
     }
@@ -163,7 +163,7 @@ class FakePopover final : public PanelHost {
         anchor = rect;
         shown = true;
     }
-    void performClose() override {
+    void closePanel() override {
         if (shown) {
             shown = false;
             emit didClose();
@@ -211,15 +211,15 @@ class FakeAppServices final : public AppServices {
         statusFake = item.get();
         return item;
     }
-    std::unique_ptr<PanelHost> makePopover(const PanelContents& contents,
-                                           const QSize& size) override {
-        log << "makePopover";
-        if (realPopover) {
-            return realPopover(contents, size);
+    std::unique_ptr<PanelHost> makePanelWindow(const PanelContents& contents,
+                                               const QSize& size) override {
+        log << "makePanelWindow";
+        if (realPanel) {
+            return realPanel(contents, size);
         }
-        auto popover = std::make_unique<FakePopover>(contents, size);
-        popovers.push_back(popover.get());
-        return popover;
+        auto panel = std::make_unique<FakePanel>(contents, size);
+        panels.push_back(panel.get());
+        return panel;
     }
     qint64 processId() const override { return ownPid; }
     bool reduceMotion() const override { return reduceMotionOn; }
@@ -245,7 +245,7 @@ class FakeAppServices final : public AppServices {
         monitorRunning = listenAccess;
     }
     bool isKeyboardMonitorRunning(const KeyboardMonitor&) const override { return monitorRunning; }
-    void requestInputMonitoring(KeyboardMonitor&) override { log << "requestInputMonitoring"; }
+    void requestKeyboardAccess(KeyboardMonitor&) override { log << "requestKeyboardAccess"; }
 
     void playSound(SoundStyle sound, double position, double volume) override {
         played.push_back({sound, position, volume});
@@ -266,7 +266,7 @@ class FakeAppServices final : public AppServices {
     // When set, the status item is built by it instead of as a fake.
     std::function<std::unique_ptr<StatusItemHost>()> realStatusItem;
     // When set, panels are built by it instead of as fakes: a real popup with a real view.
-    std::function<std::unique_ptr<PanelHost>(const PanelContents&, QSize)> realPopover;
+    std::function<std::unique_ptr<PanelHost>(const PanelContents&, QSize)> realPanel;
 
     void offerUpdate(std::optional<QString> version) {
         updateVersion = std::move(version);
@@ -284,7 +284,7 @@ class FakeAppServices final : public AppServices {
     FakeFrontWindows frontFake;
     FakeOverlay* overlayFake = nullptr;
     FakeStatusItem* statusFake = nullptr;
-    std::vector<QPointer<FakePopover>> popovers;
+    std::vector<QPointer<FakePanel>> panels;
     QStringList log;
     bool trayAvailable = true;
     bool listenAccess = true;

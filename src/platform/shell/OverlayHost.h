@@ -10,7 +10,7 @@ class OverlayHost {
     virtual void setFrame(const QRect& frame) = 0;
     virtual QRect frame() const = 0;
     // Shows the window above everything without taking focus.
-    virtual void orderFront() = 0;
-    virtual void orderOut() = 0;
+    virtual void showOverlay() = 0;
+    virtual void hideOverlay() = 0;
     virtual bool isShown() const = 0;
 };

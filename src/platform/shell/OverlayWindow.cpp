@@ -37,14 +37,14 @@ void OverlayWindow::setFrame(const QRect& frame) {
     update();
 }
 
-void OverlayWindow::orderFront() {
+void OverlayWindow::showOverlay() {
     if (!isVisible()) {
         show();
     }
     keepAboveManagedWindows();
 }
 
-void OverlayWindow::orderOut() {
+void OverlayWindow::hideOverlay() {
     hide();
 }
 

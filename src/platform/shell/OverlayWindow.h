@@ -21,8 +21,8 @@ class OverlayWindow final : public QWidget, public OverlayHost {
 
     void setFrame(const QRect& frame) override;
     QRect frame() const override { return geometry(); }
-    void orderFront() override;
-    void orderOut() override;
+    void showOverlay() override;
+    void hideOverlay() override;
     bool isShown() const override { return isVisible(); }
 
     QWidget* content() const { return m_content; }

@@ -15,7 +15,7 @@ class PanelHost : public QObject {
     virtual bool isShown() const = 0;
     // Shows the panel beside `anchor` (screen coordinates), on whichever side has room.
     virtual void showRelativeTo(const QRect& anchor) = 0;
-    virtual void performClose() = 0;
+    virtual void closePanel() = 0;
     // The hosted view; the host owns it until it is released on close.
     virtual QWidget* content() const = 0;
     // Lets go of the hosted view with all of its state: it leaves the panel at once and is

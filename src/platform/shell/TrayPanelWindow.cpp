@@ -186,7 +186,7 @@ void TrayPanelWindow::setStatusItemArea(const QRect& area) {
     m_window->statusItemArea = area;
 }
 
-void TrayPanelWindow::performClose() {
+void TrayPanelWindow::closePanel() {
     if (m_window && m_window->isVisible()) {
         m_window->close();
     }

@@ -18,7 +18,7 @@ class TrayPanelWindow final : public PanelHost {
 
     bool isShown() const override;
     void showRelativeTo(const QRect& anchor) override;
-    void performClose() override;
+    void closePanel() override;
     QWidget* content() const override { return m_content; }
     void releaseContent() override;
     void setStatusItemArea(const QRect& area) override;
