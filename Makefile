@@ -61,7 +61,7 @@ FUZZERS = fuzz_update_response fuzz_theme_catalogue fuzz_settings_store
 
 build-fuzz: setup
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-	  -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_FUZZ=ON
+	  -DCLACKWAVE_BUILD_TESTS=OFF -DCLACKWAVE_BUILD_FUZZ=ON -DCLACKWAVE_WERROR=ON
 	$(CMAKE) --build build/fuzz -j $(JOBS) --target $(FUZZERS)
 
 fuzz: FUZZ_SECONDS ?= 60

@@ -1,10 +1,6 @@
 #include "platform/x11/X11HotKeyRegistrar.h"
 
-#include <xcb/xcb.h>
-// The xkb protocol header names a field "explicit".
-#define explicit explicit_field
-#include <xcb/xkb.h>
-#undef explicit
+#include "platform/x11/XcbXkb.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

@@ -1,10 +1,7 @@
 #include "platform/x11/X11KeyboardLayout.h"
 
-#include <xcb/xcb.h>
-// The xkb protocol header names a field "explicit".
-#define explicit explicit_field
-#include <xcb/xkb.h>
-#undef explicit
+#include "platform/x11/XcbXkb.h"
+
 #include <xkbcommon/xkbcommon-x11.h>
 #include <xkbcommon/xkbcommon.h>
 
