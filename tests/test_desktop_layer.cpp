@@ -21,11 +21,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <csignal>
 #include <cstring>
 
 #include "model/AnimationStyle.h"
 #include "model/SoundStyle.h"
 #include "platform/desktop/LaunchAtLogin.h"
+#include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/shell/Symbols.h"
 #include "platform/shell/TrayPanelWindow.h"
@@ -493,3 +495,38 @@ TEST(TrayPanelWindow, AButtonInsideMayCloseAndReleaseThePanel) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
 }
+
+namespace {
+
+// ---- Signals that would end the process ----
+
+// Each signal whose default action ends the process asks for an orderly quit instead, so that
+// the counts are saved; SIGPIPE is ignored. Raised here, a signal not taken would end the test.
+TEST(QuitSignalsTest, EverySignalThatWouldEndTheProcessAsksToQuit) {
+    std::vector<int> ending = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        ending.push_back(number);
+    }
+    {
+        QuitSignals quitSignals;
+        QSignalSpy asked(&quitSignals, &QuitSignals::quitRequested);
+        for (int number : ending) {
+            SCOPED_TRACE(strsignal(number));
+            ASSERT_EQ(::raise(number), 0);
+            ASSERT_TRUE(asked.count() > 0 || asked.wait(10'000));
+            EXPECT_EQ(asked.takeFirst().at(0).toInt(), number);
+        }
+        ASSERT_EQ(::raise(SIGPIPE), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked.count(), 0);
+    }
+    // Let go, each signal is as it was.
+    for (int number : ending) {
+        struct sigaction action {};
+        ASSERT_EQ(::sigaction(number, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << strsignal(number);
+    }
+}
+
+}  // namespace
