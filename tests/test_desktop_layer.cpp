@@ -343,6 +343,46 @@ TEST_F(SingleInstancePathTest, AFolderSomeoneElsePutThereIsNotUsed) {
     }
 }
 
+TEST_F(SingleInstancePathTest, ARuntimeFolderIsUsedOnlyWhenItIsOursAlone) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool anotherUsers;  // needs root to make
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        {"ours, 0700", 0700, false, true},
+        {"open to everyone, 0777", 0777, false, false},
+        {"open to everyone, sticky", 01777, false, false},
+        {"readable by others, 0755", 0755, false, false},
+        {"writable by the group, 0770", 0770, false, false},
+        {"another user's, 0700", 0700, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && getuid() != 0) {
+            continue;
+        }
+        QTemporaryDir runtime;
+        const QByteArray name = QFile::encodeName(runtime.path());
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        if (c.anotherUsers) {
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", name);
+        const QString path = SingleInstance::standardSocketPath();
+        EXPECT_EQ(QFileInfo(path).path() == runtime.path(), c.used) << path.toStdString();
+        if (!c.used) {
+            EXPECT_EQ(QFileInfo(path).path(), ours());
+            EXPECT_TRUE(isPrivateAndOurs(ours()));
+        }
+        // A lock file someone left in an open runtime folder stops nothing.
+        QFile(runtime.filePath("clackwave.socket.lock")).open(QIODevice::WriteOnly);
+        SingleInstance instance(path);
+        EXPECT_EQ(instance.claim(200), SingleInstance::Role::primary);
+    }
+}
+
 TEST(SingleInstancePeer, AConnectionFromAnotherUserIsRefused) {
     if (getuid() != 0) {
         GTEST_SKIP() << "needs root to connect as another user";
