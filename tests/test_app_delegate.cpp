@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QTest>
 
 #include "app/AppDelegate.h"
@@ -11,6 +13,7 @@
 #include "support/FakeAppServices.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpFetcher.h"
+#include "support/LogCapture.h"
 #include "support/TempConfig.h"
 
 namespace {
@@ -600,6 +603,22 @@ TEST_F(DelegateTest, ReopenOpensThePanelAndQuitFlushesTheCount) {
     const auto daily = config.reopen()->dictionary(TypingStats::kDailyKey);
     ASSERT_TRUE(daily.has_value());
     EXPECT_EQ(daily->value(TypingStats::dayKey(clock.now())).toLongLong(), 1);
+}
+
+TEST_F(DelegateTest, QuitSaysSoWhenTheCountsCannotBeSaved) {
+    launchQuietly();
+    // Someone made a folder of the settings file's name while the application ran.
+    const QString file = config.store().filePath();
+    ASSERT_TRUE(QFile::remove(file));
+    ASSERT_TRUE(QDir().mkdir(file));
+    delegate->stats().recordKeystroke();
+    LogCapture log("clackwave.store");
+    delegate->shutDown();
+    const auto lines = log.lines();
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.last().text.startsWith("quitting with settings and counts not saved"));
+    EXPECT_TRUE(lines.last().text.contains(file + " is a directory"))
+        << lines.last().text.toStdString();
 }
 
 TEST_F(DelegateTest, OverlayFramePerEdge) {

@@ -21,11 +21,13 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <array>
+#include <csignal>
 #include <cstring>
 
 #include "model/AnimationStyle.h"
 #include "model/SoundStyle.h"
 #include "platform/desktop/LaunchAtLogin.h"
+#include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/shell/Symbols.h"
 #include "platform/shell/TrayPanelWindow.h"
@@ -341,6 +343,46 @@ TEST_F(SingleInstancePathTest, AFolderSomeoneElsePutThereIsNotUsed) {
     }
 }
 
+TEST_F(SingleInstancePathTest, ARuntimeFolderIsUsedOnlyWhenItIsOursAlone) {
+    struct Case {
+        const char* name;
+        mode_t mode;
+        bool anotherUsers;  // needs root to make
+        bool used;
+    };
+    const std::vector<Case> cases = {
+        {"ours, 0700", 0700, false, true},
+        {"open to everyone, 0777", 0777, false, false},
+        {"open to everyone, sticky", 01777, false, false},
+        {"readable by others, 0755", 0755, false, false},
+        {"writable by the group, 0770", 0770, false, false},
+        {"another user's, 0700", 0700, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.anotherUsers && getuid() != 0) {
+            continue;
+        }
+        QTemporaryDir runtime;
+        const QByteArray name = QFile::encodeName(runtime.path());
+        ASSERT_EQ(::chmod(name.constData(), c.mode), 0);
+        if (c.anotherUsers) {
+            ASSERT_EQ(::chown(name.constData(), 65534, 65534), 0);
+        }
+        qputenv("XDG_RUNTIME_DIR", name);
+        const QString path = SingleInstance::standardSocketPath();
+        EXPECT_EQ(QFileInfo(path).path() == runtime.path(), c.used) << path.toStdString();
+        if (!c.used) {
+            EXPECT_EQ(QFileInfo(path).path(), ours());
+            EXPECT_TRUE(isPrivateAndOurs(ours()));
+        }
+        // A lock file someone left in an open runtime folder stops nothing.
+        QFile(runtime.filePath("clackwave.socket.lock")).open(QIODevice::WriteOnly);
+        SingleInstance instance(path);
+        EXPECT_EQ(instance.claim(200), SingleInstance::Role::primary);
+    }
+}
+
 TEST(SingleInstancePeer, AConnectionFromAnotherUserIsRefused) {
     if (getuid() != 0) {
         GTEST_SKIP() << "needs root to connect as another user";
@@ -493,3 +535,38 @@ TEST(TrayPanelWindow, AButtonInsideMayCloseAndReleaseThePanel) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(watched.isNull());
 }
+
+namespace {
+
+// ---- Signals that would end the process ----
+
+// Each signal whose default action ends the process asks for an orderly quit instead, so that
+// the counts are saved; SIGPIPE is ignored. Raised here, a signal not taken would end the test.
+TEST(QuitSignalsTest, EverySignalThatWouldEndTheProcessAsksToQuit) {
+    std::vector<int> ending = {SIGHUP,    SIGINT,  SIGTERM, SIGQUIT, SIGUSR1, SIGUSR2, SIGALRM,
+                               SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGIO,   SIGPWR,  SIGSTKFLT};
+    for (int number = SIGRTMIN; number <= SIGRTMAX; ++number) {
+        ending.push_back(number);
+    }
+    {
+        QuitSignals quitSignals;
+        QSignalSpy asked(&quitSignals, &QuitSignals::quitRequested);
+        for (int number : ending) {
+            SCOPED_TRACE(strsignal(number));
+            ASSERT_EQ(::raise(number), 0);
+            ASSERT_TRUE(asked.count() > 0 || asked.wait(10'000));
+            EXPECT_EQ(asked.takeFirst().at(0).toInt(), number);
+        }
+        ASSERT_EQ(::raise(SIGPIPE), 0);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(asked.count(), 0);
+    }
+    // Let go, each signal is as it was.
+    for (int number : ending) {
+        struct sigaction action {};
+        ASSERT_EQ(::sigaction(number, nullptr, &action), 0);
+        EXPECT_EQ(action.sa_handler, SIG_DFL) << strsignal(number);
+    }
+}
+
+}  // namespace

@@ -75,7 +75,13 @@ struct SpecialFile {
     mode_t kind;
     // Makes it at `path`; returns a descriptor to close afterwards, or -1.
     int (*make)(const QString& path);
+    // What the warning calls it.
+    const char* described;
 };
+
+int makeDirectory(const QString& path) {
+    return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0 ? -1 : -2;
+}
 
 int makeFifo(const QString& path) {
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? -1 : -2;
@@ -127,12 +133,16 @@ TEST_P(SpecialSettingsFile, IsLeftAloneAndNothingBlocks) {
     EXPECT_TRUE(store->damagedFileBackup().isEmpty());
     EXPECT_TRUE(store->hasUnsavedChanges());
     EXPECT_EQ(store->integer("clackwave.probe"), 1);  // kept in memory
-    EXPECT_EQ(namesIn(dir.path()), QStringList{"defaults.json"});
+    EXPECT_EQ(QDir(dir.path())
+                  .entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList{"defaults.json"});
     ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.lines().front().contains(path()));
+    EXPECT_TRUE(log.lines().front().contains(QLatin1String(special.described)))
+        << log.lines().front().toStdString();
 
     // Once it is gone, the next save writes the file.
-    ASSERT_EQ(::unlink(QFile::encodeName(path()).constData()), 0);
+    ASSERT_EQ(::remove(QFile::encodeName(path()).constData()), 0);
     store->setInteger("clackwave.probe", 2);
     EXPECT_FALSE(store->hasUnsavedChanges());
     EXPECT_EQ(SettingsStore(dir.path()).integer("clackwave.probe"), 2);
@@ -141,11 +151,13 @@ TEST_P(SpecialSettingsFile, IsLeftAloneAndNothingBlocks) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, SpecialSettingsFile,
-                         ::testing::Values(SpecialFile{"fifo", S_IFIFO, makeFifo},
-                                           SpecialFile{"socket", S_IFSOCK, makeSocket},
-                                           SpecialFile{"device", S_IFCHR, makeDeviceLink}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, SpecialSettingsFile,
+    ::testing::Values(SpecialFile{"fifo", S_IFIFO, makeFifo, "a FIFO"},
+                      SpecialFile{"socket", S_IFSOCK, makeSocket, "a socket"},
+                      SpecialFile{"device", S_IFCHR, makeDeviceLink, "a device"},
+                      SpecialFile{"directory", S_IFDIR, makeDirectory, "a directory"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- A file larger than a settings file can be ----
 
@@ -174,9 +186,10 @@ TEST_F(SettingsFileHazards, AHugeFileIsSetAsideUnreadAndTheStoreStaysSmall) {
 
 struct LinkLayout {
     const char* name;
-    // Links defaults.json in `config` to the real file in `repository`.
+    // Links defaults.json in `config` to the real file in `repository`/`folder`.
     void (*make)(const QString& config, const QString& repository);
     bool targetExists;
+    const char* folder = ".";
 };
 
 void link(const QString& target, const QString& name) {
@@ -189,22 +202,26 @@ class LinkedSettingsFile : public ::testing::TestWithParam<LinkLayout> {};
 TEST_P(LinkedSettingsFile, IsWrittenThroughAndTheLinkStays) {
     QTemporaryDir config;
     QTemporaryDir repository;
-    const QString real = repository.filePath("defaults.json");
+    const QString folder = QDir::cleanPath(repository.filePath(GetParam().folder));
+    const QString real = QDir(folder).filePath("defaults.json");
     if (GetParam().targetExists) {
         writeFile(real, R"({"clackwave.typingStats.daily": {"2026-12-16": 5}})");
     }
     GetParam().make(config.path(), repository.path());
     const QString name = config.filePath("defaults.json");
 
+    StoreLog log;
     SettingsStore store(config.path());
     EXPECT_EQ(countOf(store, "2026-12-16"), GetParam().targetExists ? 5 : -1);
     store.set(kDaily, QVariantMap{{"2026-12-17", qint64(9)}});
     store.setString("clackwave.barPosition", "top");
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_TRUE(log.lines().isEmpty()) << log.lines().join('\n').toStdString();
 
     EXPECT_TRUE(QFileInfo(name).isSymLink());
-    EXPECT_EQ(countOf(SettingsStore(repository.path()), "2026-12-17"), 9);
+    EXPECT_EQ(countOf(SettingsStore(folder), "2026-12-17"), 9);
     EXPECT_EQ(SettingsStore(config.path()).string("clackwave.barPosition"), QStringLiteral("top"));
-    EXPECT_EQ(namesIn(repository.path()), QStringList{"defaults.json"});
+    EXPECT_EQ(namesIn(folder), QStringList{"defaults.json"});
     EXPECT_TRUE(QDir(config.path())
                     .entryList(QDir::Files | QDir::Hidden | QDir::NoSymLinks | QDir::System)
                     .isEmpty());
@@ -234,8 +251,82 @@ INSTANTIATE_TEST_SUITE_P(
                                  [](const QString& config, const QString& repository) {
                                      link(repository + "/defaults.json", config + "/defaults.json");
                                  },
-                                 false}),
+                                 false},
+                      // A dotfile repository whose folder for us is not made yet.
+                      LinkLayout{"danglingIntoAFolderNotMadeYet",
+                                 [](const QString& config, const QString& repository) {
+                                     link(repository + "/dotfiles/clackwave/defaults.json",
+                                          config + "/defaults.json");
+                                 },
+                                 false, "dotfiles/clackwave"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(SettingsFileHazards, ALinkIntoAFolderThatCannotBeMadeSaysSoAndKeepsTheCounts) {
+    QTemporaryDir repository;
+    writeFile(repository.filePath("dotfiles"), "a file where the folder should be");
+    const QString real = repository.filePath("dotfiles/clackwave/defaults.json");
+    link(real, path());
+    StoreLog log;
+
+    SettingsStore store(dir.path());
+    store.set(kDaily, QVariantMap{{"2026-12-17", qint64(30)}});
+    store.setBool("clackwave.isPaused", true);
+    EXPECT_TRUE(store.hasUnsavedChanges());
+    EXPECT_EQ(countOf(store, "2026-12-17"), 30);
+    ASSERT_EQ(log.lines().size(), 1) << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.lines().front().contains(path())) << log.lines().front().toStdString();
+    EXPECT_TRUE(log.lines().front().contains(real));
+    EXPECT_TRUE(store.saveFailure().contains(real));
+
+    // Once the folder can be made, the next save writes through the link.
+    ASSERT_TRUE(QFile::remove(repository.filePath("dotfiles")));
+    store.setBool("clackwave.isPaused", false);
+    EXPECT_FALSE(store.hasUnsavedChanges());
+    EXPECT_TRUE(store.saveFailure().isEmpty());
+    EXPECT_EQ(countOf(SettingsStore(QFileInfo(real).path()), "2026-12-17"), 30);
+    EXPECT_TRUE(QFileInfo(path()).isSymLink());
+}
+
+// ---- A save keeps the file's permissions ----
+
+TEST(SettingsFileMode, ASaveKeepsTheModeTheFileHad) {
+    struct Case {
+        const char* name;
+        int mode;  // of the file before the save; -1 for none
+        bool throughLink;
+        mode_t saved;
+    };
+    const std::vector<Case> cases = {
+        {"readable by all", 0644, false, 0644},
+        {"readable by the group", 0640, false, 0640},
+        {"ours alone", 0600, false, 0600},
+        {"a link's target, readable by all", 0644, true, 0644},
+        {"a new file", -1, false, 0600},
+        {"a new file through a link", -1, true, 0600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir config;
+        QTemporaryDir repository;
+        const QString real = (c.throughLink ? repository : config).filePath("defaults.json");
+        if (c.mode >= 0) {
+            writeFile(real, R"({"clackwave.isPaused": true})");
+            ASSERT_EQ(::chmod(QFile::encodeName(real).constData(), c.mode), 0);
+        }
+        if (c.throughLink) {
+            link(real, config.filePath("defaults.json"));
+        }
+        SettingsStore store(config.path());
+        store.set(kDaily, QVariantMap{{"2026-12-17", qint64(9)}});
+        store.setBool("clackwave.isPaused", false);
+
+        struct stat info {};
+        ASSERT_EQ(::stat(QFile::encodeName(real).constData(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, c.saved);
+        EXPECT_EQ(countOf(SettingsStore(config.path()), "2026-12-17"), 9);
+        EXPECT_EQ(QFileInfo(config.filePath("defaults.json")).isSymLink(), c.throughLink);
+    }
+}
 
 // ---- Valid JSON that Qt's own reader refuses ----
 

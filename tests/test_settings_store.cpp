@@ -316,6 +316,46 @@ TEST(SettingsStore, AValueThatCannotBeReadFallsBackAlone) {
     }
 }
 
+TEST(SettingsStore, ADayThatCannotBeReadFallsBackAloneInEitherForm) {
+    const auto wrapped = [](const char* badDay) {
+        return QByteArray(
+                   R"({"format":1,"values":{"clackwave.typingStats.daily":{"t":"dictionary",)"
+                   R"("v":{"2026-12-15":{"t":"integer","v":"5120"},"2026-12-16":)") +
+               badDay + R"(,"2026-12-17":{"t":"integer","v":"42"}}}}})";
+    };
+    struct Case {
+        const char* name;
+        QByteArray file;
+    };
+    const std::vector<Case> cases = {
+        {"plain", R"({"clackwave.typingStats.daily": {"2026-12-15": 5120, "2026-12-16": "2222x",
+             "2026-12-17": 42}})"},
+        {"wrapped, not a whole number", wrapped(R"({"t":"integer","v":"2222x"})")},
+        {"wrapped, of another kind", wrapped(R"({"t":"double","v":"2222x"})")},
+        {"wrapped, of no known kind", wrapped(R"({"t":"count","v":"2222x"})")},
+        {"wrapped, a bad member further in",
+         wrapped(R"({"t":"dictionary","v":{"a":{"t":"integer","v":"2222x"}}})")},
+    };
+    const QString daily = QStringLiteral("clackwave.typingStats.daily");
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig config;
+        config.writeRaw(c.file);
+        SettingsStore& store = config.store();
+        const auto days = store.integerDictionary(daily);
+        ASSERT_TRUE(days.has_value());
+        EXPECT_EQ(days->value("2026-12-15"), 5120);
+        EXPECT_EQ(days->value("2026-12-17"), 42);
+        EXPECT_FALSE(days->contains("2026-12-16"));
+
+        // The save that leaves the day out has kept the file as it was.
+        store.set(daily, QVariantMap{{"2026-12-15", qint64(5120)}, {"2026-12-17", qint64(43)}});
+        ASSERT_FALSE(store.damagedFileBackup().isEmpty());
+        EXPECT_EQ(fileBytes(store.damagedFileBackup()), c.file);
+        EXPECT_EQ(config.reopen()->integerDictionary(daily)->value("2026-12-17"), 43);
+    }
+}
+
 TEST(SettingsStore, CountsSurviveTheRoundTripExactly) {
     TempConfig config;
     constexpr qint64 top = std::numeric_limits<qint64>::max();

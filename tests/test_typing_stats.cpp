@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QLocale>
 #include <QSignalSpy>
@@ -259,27 +260,143 @@ TEST_F(TypingStatsTest, PruningKeepsThirtyDaysBackAndOnlyRealDays) {
     put(keyAt(-30), 30);
     put(keyAt(-1), 4);
     put(QStringLiteral("0000-junk"), 500);  // sorts before the cutoff: dropped
-    // Keys that are no real day up to today would sort after the cutoff for ever.
+    // Keys that are no real day, or a day further ahead than any clock error, would sort after
+    // the cutoff for ever.
     put(QStringLiteral("abc"), 2);
     put(QStringLiteral("not-a-date"), 2);
     put(QStringLiteral("9999-12-31"), 9000);
-    put(keyAt(1), 700);
+    put(keyAt(TypingStats::kKeptDaysAhead + 1), 800);
     put(QStringLiteral("2026-02-30"), 600);
     put(QStringLiteral("2026-3-09"), 600);
+    // A day after today is a real day, counted while the clock was ahead.
+    put(keyAt(1), 70);
     config.store().set(TypingStats::kDailyKey, table);
 
     auto stats = makeStats();
-    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-30), keyAt(-1)}));
-    EXPECT_EQ(stats->best(), 30);  // the dropped days no longer count
+    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-30), keyAt(-1), keyAt(1)}));
+    EXPECT_EQ(stats->best(), 70);  // the dropped days no longer count
+    EXPECT_EQ(stats->today(), 0);
 
     // The pruned table is not written by itself.
-    EXPECT_EQ(storedTableOnDisk().size(), 11);
+    EXPECT_EQ(storedTableOnDisk().size(), 12);
 
     // At the next day change the day that was 30 days ago goes too.
     clock.advanceDays(1);
     tick(*stats);
-    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-2)}));
-    EXPECT_EQ(stats->best(), 4);
+    EXPECT_EQ(stats->daily().keys(), (QList<QString>{keyAt(-2), keyAt(0)}));
+    EXPECT_EQ(stats->today(), 70);
+    EXPECT_EQ(stats->best(), 70);
+}
+
+// The clock as it really goes wrong: ahead or behind for a while (a virtual machine resumed, a
+// bad time server, a dual boot), or right after a machine was off for weeks. Counts age out only
+// as days really pass, and no launch sets a real day aside.
+TEST_F(TypingStatsTest, ClockJumpsLoseNoDayAndDaysAgeOnlyAsTheyPass) {
+    struct Step {
+        double atDays;  // the clock, in days after the first launch's time
+        bool launch;    // a new launch reads the file; otherwise the minute timer fires
+        int presses;
+        qint64 today;  // after the presses
+    };
+    struct Case {
+        const char* name;
+        std::map<int, qint64> stored;  // day offset to count, before the first launch
+        std::vector<Step> steps;
+        std::map<int, qint64> saved;  // on disk after a quit at the end
+    };
+    constexpr double minute = 1.0 / 1440;
+    const auto month = [](std::map<int, qint64> more) {
+        for (int day = -30; day <= -1; ++day) {
+            more.emplace(day, 10);
+        }
+        return more;
+    };
+    const std::vector<Case> cases = {
+        {"a year ahead for a minute",
+         month({}),
+         {{0, true, 3, 3}, {365, false, 5, 5}, {minute, false, 2, 5}, {2 * minute, true, 0, 5}},
+         month({{0, 5}, {365, 5}})},
+        {"launched a year ahead, then the clock is set right",
+         month({{0, 4}}),
+         {{365, true, 2, 2}, {minute, true, 1, 5}},
+         month({{0, 5}, {365, 2}})},
+        {"launched twice while a year ahead",
+         month({{0, 4}}),
+         {{365, true, 2, 2}, {365 + minute, true, 1, 3}, {minute, true, 0, 4}},
+         month({{0, 4}, {365, 3}})},
+        {"launched a day behind",
+         {{0, 50}, {-1, 20}},
+         {{-1, true, 0, 20}, {minute, false, 2, 52}},
+         {{0, 52}, {-1, 20}}},
+        {"a year behind for a minute",
+         month({{0, 7}}),
+         {{-365, true, 3, 3}, {minute, false, 1, 8}},
+         month({{0, 8}})},
+        {"off for forty days: the month stays through the first day back",
+         month({}),
+         {{40, true, 6, 6}, {40 + minute, true, 0, 6}},
+         month({{40, 6}})},
+        {"off for forty days: the month goes once a day has passed",
+         month({}),
+         {{40, true, 6, 6}, {41, false, 1, 1}},
+         {{40, 6}, {41, 1}}},
+        {"a day as usual: the day 31 days back goes at launch",
+         {{-31, 9}, {-30, 8}, {-1, 1}},
+         {{0, true, 1, 1}},
+         {{-30, 8}, {-1, 1}, {0, 1}}},
+        {"two days without typing are as usual",
+         {{-32, 9}, {-31, 9}, {-30, 8}, {-2, 1}},
+         {{0, true, 1, 1}},
+         {{-30, 8}, {-2, 1}, {0, 1}}},
+        {"three days away: the oldest days wait for a day of typing",
+         {{-33, 9}, {-31, 9}, {-3, 1}},
+         {{0, true, 2, 2}, {1, false, 0, 0}},
+         {{-3, 1}, {0, 2}}},
+    };
+    const QDateTime start = clock.now();
+    const auto keyFrom = [&](int offset) { return TypingStats::dayKey(start.addDays(offset)); };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempConfig fresh;
+        QVariantMap table;
+        for (const auto& [offset, count] : c.stored) {
+            table.insert(keyFrom(offset), QVariant::fromValue<qint64>(count));
+        }
+        fresh.store().set(TypingStats::kDailyKey, table);
+
+        std::unique_ptr<SettingsStore> store;
+        std::unique_ptr<TypingStats> stats;
+        for (const Step& step : c.steps) {
+            SCOPED_TRACE(step.atDays);
+            clock.set(start.addMSecs(static_cast<qint64>(step.atDays * 86'400'000)));
+            if (step.launch) {
+                if (stats) {
+                    stats->flush();  // the quit of the launch before
+                }
+                stats.reset();
+                store = fresh.reopen();
+                stats = std::make_unique<TypingStats>(*store, clock);
+            } else {
+                ASSERT_TRUE(stats);
+                tick(*stats);
+            }
+            for (int i = 0; i < step.presses; ++i) {
+                stats->recordKeystroke();
+            }
+            EXPECT_EQ(stats->today(), step.today);
+            EXPECT_TRUE(store->damagedFileBackup().isEmpty());
+        }
+        stats->flush();
+
+        QVariantMap expected;
+        for (const auto& [offset, count] : c.saved) {
+            expected.insert(keyFrom(offset), QVariant::fromValue<qint64>(count));
+        }
+        EXPECT_EQ(fresh.reopen()->dictionary(TypingStats::kDailyKey).value_or(QVariantMap()),
+                  expected);
+        EXPECT_EQ(QDir(fresh.path()).entryList({"*damaged*"}, QDir::Files), QStringList());
+    }
+    clock.set(start);
 }
 
 TEST_F(TypingStatsTest, KeysPerMinuteCountsTheLastSixtySecondsAndDecaysOnTicks) {

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "app/KeyboardMonitor.h"
+#include "base/Logging.h"
 #include "base/Scheduler.h"
 #include "platform/desktop/FrontWindowWatcher.h"
 #include "platform/shell/OverlayHost.h"
@@ -58,6 +59,11 @@ void AppDelegate::startUp() {
 
 void AppDelegate::shutDown() {
     m_stats.flush();
+    // Said once more at the end: what could not be saved is lost with the process.
+    if (m_store.hasUnsavedChanges()) {
+        qCWarning(logStore).noquote()
+            << "quitting with settings and counts not saved:" << m_store.saveFailure();
+    }
 }
 
 bool AppDelegate::handleSecondLaunch() {

@@ -30,12 +30,18 @@ QDateTime startOfDay(const QDate& date) {
     return date.startOfDay();
 }
 
+// Days in a row without a press that are no sign of a clock gone wrong.
+constexpr int kOrdinaryDaysWithoutTyping = 2;
+
+QString keyOfDate(const QDate& day) {
+    // Built by hand: ASCII digits whatever the locale, four-digit years.
+    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+}
+
 }  // namespace
 
 QString TypingStats::dayKey(const QDateTime& date) {
-    const QDate day = date.toTimeZone(dayKeyZone()).date();
-    // Built by hand: ASCII digits whatever the locale, four-digit years.
-    return QString::asprintf("%04d-%02d-%02d", day.year(), day.month(), day.day());
+    return keyOfDate(date.toTimeZone(dayKeyZone()).date());
 }
 
 TypingStats::TypingStats(SettingsStore& store, const Clock& clock, QObject* parent)
@@ -67,10 +73,12 @@ void TypingStats::loadTable(const QDateTime& now) {
     if (!stored) {
         return;
     }
-    const QString todayKey = dayKey(now);
+    // A day after today is real: the clock is behind now, or was ahead when it was counted. One
+    // further off than any clock error we meet (year 9999) would stay for ever.
+    const QDateTime horizon = now.addDays(kKeptDaysAhead);
+    const QString horizonKey = horizon.isValid() ? dayKey(horizon) : QString();
     for (auto it = stored->cbegin(); it != stored->cend(); ++it) {
-        // Only real days up to today count; a day of year 9999 would otherwise stay for ever.
-        if (!isDayKey(it.key()) || it.key() > todayKey) {
+        if (!isDayKey(it.key()) || (!horizonKey.isEmpty() && it.key() > horizonKey)) {
             m_store.markUnreadable(tableKey);
             continue;
         }
@@ -105,7 +113,21 @@ void TypingStats::prune(const QDateTime& now) {
     if (!cutoff.isValid()) {
         return;
     }
-    const QString cutoffKey = dayKey(cutoff);
+    QString cutoffKey = dayKey(cutoff);
+    // Days age out only as days really pass. A clock more than two days past the last day
+    // counted before today is as likely wrong (a virtual machine resumed, a bad time server) as
+    // right (a machine off for weeks), so days then age from that day: nothing goes that the
+    // right date would keep, and the rest goes at the first day change after a day of typing at
+    // the new time.
+    auto lastBefore = m_daily.lowerBound(dayKey(now));
+    if (lastBefore != m_daily.begin()) {
+        --lastBefore;
+        const QDate last = QDate::fromString(lastBefore.key(), QStringLiteral("yyyy-MM-dd"));
+        if (last.isValid() &&
+            last.daysTo(now.toTimeZone(dayKeyZone()).date()) > kOrdinaryDaysWithoutTyping) {
+            cutoffKey = keyOfDate(last.addDays(-kKeptDaysBack));
+        }
+    }
     for (auto it = m_daily.begin(); it != m_daily.end();) {
         if (it.key() < cutoffKey) {
             it = m_daily.erase(it);

@@ -34,6 +34,8 @@ class TypingStats : public QObject {
     static constexpr int kDayTimerIntervalMs = 60'000;
     static constexpr qint64 kSpeedWindowMs = 60'000;
     static constexpr int kKeptDaysBack = 30;
+    // Days after today that are kept as real: a clock a year ahead leaves such days.
+    static constexpr int kKeptDaysAhead = 400;
 
     // Object names of the two timers, so tests can find and fire them instead of waiting.
     static constexpr auto kDayTimerName = "typingStatsDayTimer";

@@ -4,8 +4,10 @@
 #include <QSocketNotifier>
 #include <memory>
 
-// Turns SIGTERM, SIGINT and SIGHUP into an orderly quit of the event loop, so that whatever
-// runs at quit (the statistics flush) also runs when the session or a user stops the process.
+// Turns every signal that would end the process (SIGTERM, SIGINT, SIGHUP, SIGQUIT, SIGUSR1...)
+// into an orderly quit of the event loop, so that whatever runs at quit (the statistics flush)
+// also runs when the session, a user or a stray `kill` stops the process. SIGPIPE is ignored: a
+// write to a closed socket fails instead of ending the process.
 class QuitSignals final : public QObject {
     Q_OBJECT
   public:

@@ -42,6 +42,15 @@ bool ensurePrivateDirectory(const QString& path) {
     return true;
 }
 
+// A runtime folder as the session should make it: ours, and no one else may enter it. In one
+// that others may write, another user's lock file would stop this copy at start, or their
+// socket take the place of ours.
+bool isOursAlone(const QString& path) {
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISDIR(info.st_mode) &&
+           info.st_uid == ::getuid() && (info.st_mode & 0777) == 0700;
+}
+
 }  // namespace
 
 bool SingleInstance::isSameUser(qintptr socketDescriptor) {
@@ -67,8 +76,13 @@ SingleInstance::~SingleInstance() {
 
 QString SingleInstance::standardSocketPath() {
     const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+    if (!runtime.isEmpty() && isOursAlone(runtime)) {
         return QDir(runtime).filePath(QStringLiteral("clackwave.socket"));
+    }
+    if (!runtime.isEmpty() && QDir(runtime).exists()) {
+        qCWarning(logDesktop).noquote()
+            << "XDG_RUNTIME_DIR" << runtime
+            << "is not private to this user (mode 0700): the instance lock goes elsewhere";
     }
     // The shared temporary folder is open to every user, so the socket lives in a folder of
     // our own there; should someone else hold that name, in one under our home instead.

@@ -17,8 +17,9 @@ class SingleInstance final : public QObject {
     explicit SingleInstance(QString socketPath = QString(), QObject* parent = nullptr);
     ~SingleInstance() override;
 
-    // $XDG_RUNTIME_DIR/clackwave.socket, else clackwave.socket in a private folder of ours
-    // (mode 0700, checked to be ours) in the temporary folder.
+    // $XDG_RUNTIME_DIR/clackwave.socket when that folder is ours with mode 0700, else
+    // clackwave.socket in a private folder of ours (mode 0700, checked to be ours) in the
+    // temporary folder.
     static QString standardSocketPath();
     // Whether the other end of a connected local socket runs as this user.
     static bool isSameUser(qintptr socketDescriptor);

@@ -177,7 +177,14 @@ bool AtomicFileWriter::replace(const QString& path, const QByteArray& bytes, QSt
     const QByteArray temporary =
         target + kTemporaryMark +
         QUuid::createUuid().toString(QUuid::Id128).left(kTemporarySuffixLength).toLatin1();
+    // The file keeps the permissions it had (a user's 0644, a dotfile repository's); a new one
+    // is readable by us alone.
+    struct stat existing {};
+    const bool keepMode = ::stat(target.constData(), &existing) == 0 && S_ISREG(existing.st_mode);
     const auto fill = [&](int fd, QString* failure) {
+        if (keepMode) {
+            ::fchmod(fd, existing.st_mode & 0777);
+        }
         return writeAll(fd, bytes.constData(), bytes.size(), temporary, failure);
     };
     if (!writeNewFile(temporary, fill, error)) {

@@ -25,6 +25,28 @@ Status statusOf(const QString& path) {
     return S_ISREG(info.st_mode) ? Status::ok : Status::special;
 }
 
+QString kindOf(const QString& path) {
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return QStringLiteral("missing");
+    }
+    switch (info.st_mode & S_IFMT) {
+        case S_IFREG:
+            return QStringLiteral("a regular file");
+        case S_IFDIR:
+            return QStringLiteral("a directory");
+        case S_IFIFO:
+            return QStringLiteral("a FIFO");
+        case S_IFSOCK:
+            return QStringLiteral("a socket");
+        case S_IFCHR:
+        case S_IFBLK:
+            return QStringLiteral("a device");
+        default:
+            return QStringLiteral("not a regular file");
+    }
+}
+
 Opened open(const QByteArray& path) {
     struct stat info {};
     // Looked at before opening: opening a device can have effects of its own.

@@ -18,6 +18,8 @@ enum class Status {
 
 // What the name points at now, without opening it: ok for a regular file.
 Status statusOf(const QString& path);
+// What a name that is not a regular file holds, for messages: "a directory", "a FIFO"...
+QString kindOf(const QString& path);
 
 struct Opened {
     int fd = -1;

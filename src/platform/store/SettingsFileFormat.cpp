@@ -58,8 +58,10 @@ bool isTagged(const QJsonValue& value) {
 }
 
 // One value of the earlier form in its plain form. Values without the tag wrapper were never
-// written by us but are plain JSON already, so they are taken as they are.
-std::optional<QJsonValue> untag(const QJsonValue& json) {
+// written by us but are plain JSON already, so they are taken as they are. A member of a
+// dictionary that cannot be read is left out alone and counted in `dropped`, as a bad member of
+// the plain form falls back alone; a list, whose items are told by position, goes whole.
+std::optional<QJsonValue> untag(const QJsonValue& json, int* dropped) {
     if (!isTagged(json)) {
         return json;
     }
@@ -93,7 +95,7 @@ std::optional<QJsonValue> untag(const QJsonValue& json) {
     if (type == "array" && v.isArray()) {
         QJsonArray items;
         for (const QJsonValue& item : v.toArray()) {
-            const auto plain = untag(item);
+            const auto plain = untag(item, dropped);
             if (!plain) {
                 return std::nullopt;
             }
@@ -105,11 +107,11 @@ std::optional<QJsonValue> untag(const QJsonValue& json) {
         QJsonObject members;
         const QJsonObject tagged = v.toObject();
         for (auto it = tagged.begin(); it != tagged.end(); ++it) {
-            const auto plain = untag(it.value());
-            if (!plain) {
-                return std::nullopt;
+            if (const auto plain = untag(it.value(), dropped)) {
+                members.insert(it.key(), *plain);
+            } else {
+                ++*dropped;
             }
-            members.insert(it.key(), *plain);
         }
         return members;
     }
@@ -135,7 +137,7 @@ Document read(const QByteArray& bytes) {
     Document result{Document::Form::tagged, {}, parsed->refusedValues};
     const QJsonObject tagged = root.value(kTaggedValuesKey).toObject();
     for (auto it = tagged.begin(); it != tagged.end(); ++it) {
-        if (const auto plain = untag(it.value())) {
+        if (const auto plain = untag(it.value(), &result.droppedValues)) {
             result.values.insert(it.key(), *plain);
         } else {
             ++result.droppedValues;

@@ -114,6 +114,11 @@ bool SettingsStore::hasUnsavedChanges() const {
     return m_unsaved;
 }
 
+QString SettingsStore::saveFailure() const {
+    QMutexLocker lock(&m_mutex);
+    return m_unsaved ? m_saveFailure : QString();
+}
+
 void SettingsStore::reload() {
     QMutexLocker lock(&m_mutex);
     loadLocked();
@@ -141,9 +146,9 @@ void SettingsStore::loadLocked() {
             // Reading a FIFO would wait for ever and a device may never end; whatever it is, it
             // is not ours to replace.
             qCWarning(logStore).noquote()
-                << m_filePath
-                << "is not a regular file (a FIFO, socket or device): it is left alone, and "
-                   "settings and counts are not saved while it is there";
+                << m_filePath << "is" << RegularFile::kindOf(m_filePath)
+                << "and not a settings file: it is left alone, and settings and counts are not "
+                   "saved while it is there";
             m_failureLogged = true;
             return;
         case RegularFile::Status::unreadable:
@@ -224,6 +229,7 @@ bool SettingsStore::keepCopyLocked(const QString& why) {
 }
 
 void SettingsStore::failLocked(const QString& message) {
+    m_saveFailure = message;
     if (!m_failureLogged) {
         qCWarning(logStore).noquote() << message;
         m_failureLogged = true;
@@ -253,7 +259,8 @@ QByteArray SettingsStore::fileBytesLocked() {
 
 void SettingsStore::writeLocked(const QStringList& changedKeys) {
     if (RegularFile::statusOf(m_filePath) == RegularFile::Status::special) {
-        failLocked(QStringLiteral("not saving: %1 is not a regular file").arg(m_filePath));
+        failLocked(QStringLiteral("not saving: %1 is %2 and not a settings file")
+                       .arg(m_filePath, RegularFile::kindOf(m_filePath)));
         return;
     }
     if (m_damagedFileInPlace && RegularFile::statusOf(m_filePath) == RegularFile::Status::missing) {
@@ -294,8 +301,17 @@ void SettingsStore::writeLocked(const QStringList& changedKeys) {
         return;
     }
     QDir().mkpath(m_directory);
+    // A dotfile manager's link may point into a folder not made yet; writing through the link
+    // makes it, as our own folder is made.
+    const QString target = AtomicFileWriter::resolveLinks(m_filePath);
+    if (target != m_filePath) {
+        QDir().mkpath(QFileInfo(target).path());
+    }
     QString error;
     if (!m_writer->replace(m_filePath, bytes, &error)) {
+        if (target != m_filePath) {
+            error += QStringLiteral(" (%1 is a link to %2)").arg(m_filePath, target);
+        }
         failLocked(QStringLiteral("settings not saved, will retry: ") + error);
         return;
     }

@@ -58,6 +58,8 @@ class SettingsStore {
     QString damagedFileBackup() const;
     // True while the last write failed (and the next one will try again).
     bool hasUnsavedChanges() const;
+    // Why the last write failed, while it has not been made good.
+    QString saveFailure() const;
 
     // The stored value, or an invalid QVariant when the key is missing. A whole number reads as
     // qint64, any other number as double.
@@ -131,4 +133,5 @@ class SettingsStore {
     mutable QSet<QString> m_unreadableKeys;
     bool m_unsaved = false;
     bool m_failureLogged = false;
+    QString m_saveFailure;
 };
