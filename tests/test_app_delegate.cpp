@@ -362,11 +362,45 @@ TEST_F(DelegateTest, PanelIsBuiltAfreshAndReleasedOnClose) {
 }
 
 TEST_F(DelegateTest, PanelWithoutATrayUsesTheFallbackAnchor) {
+    // Nothing known of the desktop's panels either: no dock, a work area as large as the screen.
+    services.screensFake.list = {DesktopScreen{1, QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 900)}};
     services.trayAvailable = false;
     launchQuietly();
     delegate->showSettingsPanel();
     ASSERT_EQ(panelsOpened(), 1);
     EXPECT_EQ(lastPanel()->anchor, QRect(0, 900, 0, 0));
+}
+
+// With no click to go by (at start, by the shortcut) or a click point that lies on no panel of
+// the desktop, the panel stands at the tray end of the desktop's panel.
+TEST_F(DelegateTest, PanelWithoutAClickPointStandsAtTheTrayEndOfTheDock) {
+    struct Case {
+        const char* name;
+        std::optional<QRect> button;
+        QList<DesktopDock> docks;
+        QRect anchor;
+    };
+    // A bar 30 high along the bottom, the work area above it.
+    services.screensFake.list = {DesktopScreen{1, QRect(0, 0, 1440, 900), QRect(0, 0, 1440, 870)}};
+    const DesktopDock bottomBar{QRect(0, 870, 1440, 30), true};
+    const std::vector<Case> cases = {
+        {"no click yet", std::nullopt, {bottomBar}, QRect(1439, 884, 1, 1)},
+        {"a click point inside the icon", QRect(10, 13, 1, 1), {bottomBar}, QRect(1439, 884, 1, 1)},
+        {"a click point on the bar", QRect(1300, 880, 1, 1), {bottomBar}, QRect(1300, 880, 1, 1)},
+        {"an icon's own geometry is trusted",
+         QRect(10, 13, 24, 24),
+         {bottomBar},
+         QRect(10, 13, 24, 24)},
+        {"no dock window: the strip below the work area", std::nullopt, {}, QRect(1439, 884, 1, 1)},
+    };
+    launchQuietly();
+    for (const Case& c : cases) {
+        services.frontFake.dockList = c.docks;
+        status().geometry = c.button;
+        delegate->showSettingsPanel();
+        EXPECT_EQ(lastPanel()->anchor, c.anchor) << c.name;
+        settle();
+    }
 }
 
 TEST_F(DelegateTest, NoKeyboardMonitorMeansNoPanel) {

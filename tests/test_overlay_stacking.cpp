@@ -23,6 +23,8 @@ TEST(OverlayStackingRuleTest, RightAboveTheTopmostManagedWindowAndNeverAboveAnUn
     const TopLevel closedMenu{21, false, true};
     // icewm's frames bypass the window manager themselves.
     const TopLevel unmanagedFrame{30, true, true, true};
+    // And their task bars, screen-wide windows of the manager's own.
+    const TopLevel managersTaskBar{40, true, true, false, true};
     struct Case {
         const char* name;
         std::vector<TopLevel> bottomToTop;
@@ -38,6 +40,7 @@ TEST(OverlayStackingRuleTest, RightAboveTheTopmostManagedWindowAndNeverAboveAnUn
         {"under the locker, over the frame", {self, frameOnTop, locker}, 11u},
         {"not in the list", {frame, frameOnTop}, std::nullopt},
         {"a frame that bypasses the manager", {self, frame, unmanagedFrame, locker}, 30u},
+        {"the manager's task bar, mapped after it", {frame, self, managersTaskBar, locker}, 40u},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(OverlayStackingRule::windowToRiseAbove(c.bottomToTop, overlay), c.riseAbove)
@@ -139,6 +142,53 @@ TEST_F(X11OverlayStackingTest, GoesBackAboveARaisedWindowButStaysUnderAScreenLoc
     xcb_flush(connection);
     EXPECT_TRUE(QTest::qWaitFor([&] { return isAbove(overlay, frame); }, 5000))
         << "stayed under a frame that bypasses the window manager";
+}
+
+// A window manager that takes over brings a task bar of its own that bypasses it, mapped over
+// the strip: the strip goes over that bar, and still never over the manager's menus.
+TEST_F(X11OverlayStackingTest, GoesOverTheTaskBarOfANewWindowManager) {
+    const xcb_window_t overlay = mapWindow(true);
+    X11OverlayStacking stacking(overlay, display);
+    ASSERT_TRUE(stacking.isConnected());
+
+    xcb_connection_t* manager = xcb_connect(display.constData(), nullptr);
+    ASSERT_EQ(xcb_connection_has_error(manager), 0);
+    const auto managerWindow = [&](int width, int height) {
+        const xcb_window_t window = xcb_generate_id(manager);
+        const uint32_t bypass[] = {1u};
+        xcb_create_window(manager, XCB_COPY_FROM_PARENT, window, root, 0, 0,
+                          static_cast<uint16_t>(width), static_cast<uint16_t>(height), 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT,
+                          XCB_CW_OVERRIDE_REDIRECT, bypass);
+        return window;
+    };
+    const xcb_window_t check = managerWindow(1, 1);
+    xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+        manager, xcb_intern_atom(manager, 0, 24, "_NET_SUPPORTING_WM_CHECK"), nullptr);
+    ASSERT_NE(atom, nullptr);
+    xcb_change_property(manager, XCB_PROP_MODE_REPLACE, root, atom->atom, XCB_ATOM_WINDOW, 32, 1,
+                        &check);
+    free(atom);
+    const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(manager)).data;
+    const xcb_window_t taskBar = managerWindow(screen->width_in_pixels, 26);
+    xcb_map_window(manager, taskBar);
+    xcb_flush(manager);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isAbove(overlay, taskBar); }, 5000))
+        << "stayed under the new manager's task bar";
+
+    // A menu, then a window that appears right under it: once the overlay has gone over that
+    // one, the menu's map has been dealt with too.
+    const xcb_window_t menu = managerWindow(200, 300);
+    xcb_map_window(manager, menu);
+    xcb_flush(manager);
+    const xcb_window_t later = mapWindow(false);
+    const uint32_t underMenu[] = {menu, XCB_STACK_MODE_BELOW};
+    xcb_configure_window(connection, later,
+                         XCB_CONFIG_WINDOW_SIBLING | XCB_CONFIG_WINDOW_STACK_MODE, underMenu);
+    xcb_flush(connection);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return isAbove(overlay, later); }, 5000));
+    EXPECT_TRUE(isAbove(menu, overlay)) << "went over the manager's menu";
+    xcb_disconnect(manager);
 }
 
 // The overlay makes the stacking it is handed once, for its own window, and puts itself back in

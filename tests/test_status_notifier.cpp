@@ -145,6 +145,10 @@ class StatusNotifierTest : public ::testing::Test {
 
 // Under XWayland the pointer we see is not where the user clicked: the host's point decides.
 TEST_F(StatusNotifierTest, ActivateOpensThePanelAtTheHostsPoint) {
+    // The desktop the click comes from: a bar 32 high along the bottom of a 1920 x 1080 screen.
+    services.screensFake.list = {
+        DesktopScreen{1, QRect(0, 0, 1920, 1080), QRect(0, 0, 1920, 1048)}};
+    services.frontFake.dockList = {DesktopDock{QRect(0, 1048, 1920, 32), true}};
     launchWithWatcher();
     QCursor::setPos(10, 10);
     call(QStringLiteral("/StatusNotifierItem"), QStringLiteral("org.kde.StatusNotifierItem"),

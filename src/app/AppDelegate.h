@@ -59,6 +59,8 @@ class AppDelegate final : public QObject {
     // Settings panel.
     void showSettingsPanel();
     QRect fallbackAnchor();
+    std::optional<QRect> trayEndAnchor() const;
+    bool isOnDesktopPanel(QPoint point) const;
     void panelDidClose();
     void announceUpdateIfNeeded();
     static QSize settingsPanelSize(std::optional<QRect> mainVisibleFrame);

@@ -1,11 +1,15 @@
 // The settings panel's host: building it afresh, anchoring it, releasing it, and opening it once
 // for every newly offered update.
+#include <QLocale>
 #include <QPointer>
+#include <algorithm>
 
 #include "app/AppDelegate.h"
 #include "base/Localization.h"
+#include "platform/desktop/FrontWindowWatcher.h"
 #include "platform/shell/PanelHost.h"
 #include "platform/shell/StatusItemHost.h"
+#include "platform/shell/TrayEnd.h"
 
 QSize AppDelegate::settingsPanelSize(std::optional<QRect> mainVisibleFrame) {
     if (!mainVisibleFrame) {
@@ -62,16 +66,43 @@ void AppDelegate::showSettingsPanel() {
         }
     });
 
-    const std::optional<QRect> button =
+    std::optional<QRect> button =
         (m_statusItem && m_statusItem->hasButton()) ? m_statusItem->buttonGeometry() : std::nullopt;
+    // A single point is where a D-Bus host says it was clicked; some (waybar) say where in
+    // the icon, which names no place on the screen.
+    if (button && button->size() == QSize(1, 1) && !isOnDesktopPanel(button->topLeft())) {
+        button.reset();
+    }
     if (button && button->width() > 0) {
         // A right click on the status item shows its menu over the open panel.
         panel->setStatusItemArea(*button);
         connect(panel, &PanelHost::statusItemRightClicked, this, &AppDelegate::showStatusMenu);
         panel->showRelativeTo(*button);
+    } else if (const std::optional<QRect> trayEnd = trayEndAnchor()) {
+        panel->showRelativeTo(*trayEnd);
     } else {
         panel->showRelativeTo(fallbackAnchor());
     }
+}
+
+bool AppDelegate::isOnDesktopPanel(QPoint point) const {
+    const QList<DesktopDock> docks = m_services.frontWindows().docks();
+    const QList<DesktopScreen> screens = m_services.screens().screens();
+    return std::any_of(screens.begin(), screens.end(), [&](const DesktopScreen& screen) {
+        return TrayEnd::onPanel(point, docks, screen.frame, screen.visibleFrame);
+    });
+}
+
+// Without a click to go by, the panel stands where the tray most likely is: the end of the
+// main screen's panel nearest a corner.
+std::optional<QRect> AppDelegate::trayEndAnchor() const {
+    const std::optional<DesktopScreen> main = m_services.screens().mainScreen();
+    if (!main) {
+        return std::nullopt;
+    }
+    const QList<QRect> panels =
+        TrayEnd::panels(m_services.frontWindows().docks(), main->frame, main->visibleFrame);
+    return TrayEnd::anchor(panels, main->frame, QLocale().textDirection() == Qt::RightToLeft);
 }
 
 // The panel's anchor when the tray cannot give one: the bottom-left corner of the main

@@ -24,11 +24,13 @@
 #include "platform/evdev/AccessHelpPage.h"
 #include "platform/net/QtHttpFetcher.h"
 #include "platform/shell/OverlayWindow.h"
+#include "platform/shell/ShapingPresenter.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
 #include "platform/store/SettingsStore.h"
 #include "platform/x11/X11Connection.h"
 #include "platform/x11/X11FrontWindowWatcher.h"
+#include "platform/x11/X11OverlayShape.h"
 #include "platform/x11/X11OverlayStacking.h"
 #include "platform/x11/X11ShmPresenter.h"
 #include "platform/x11/X11TrayColors.h"
@@ -119,11 +121,23 @@ std::unique_ptr<OverlayHost> DesktopServices::makeOverlayWindow(EqualizerModel& 
                                                                 const QRect& frame) {
     auto view = std::make_unique<EqualizerView>(model, settings, *m_powerSaver);
     OverlayStacking::Factory makeStacking;
+    std::shared_ptr<OverlayShape> shape;
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        view->presentThrough(X11ShmPresenter::create());
+        auto x11Shape = std::make_shared<X11OverlayShape>();
+        std::unique_ptr<FramePresenter> presenter = X11ShmPresenter::create();
+        if (x11Shape->isConnected()) {
+            shape = x11Shape;
+            // Frames Qt's backing store shows instead are never cut to their light: without
+            // a compositor such an overlay shows nothing rather than a black strip.
+            if (presenter) {
+                presenter = std::make_unique<ShapingPresenter>(std::move(presenter), shape);
+            }
+        }
+        view->presentThrough(std::move(presenter));
         makeStacking = [](quint32 window) { return std::make_unique<X11OverlayStacking>(window); };
     }
-    return std::make_unique<OverlayWindow>(std::move(view), frame, std::move(makeStacking));
+    return std::make_unique<OverlayWindow>(std::move(view), frame, std::move(makeStacking),
+                                           std::move(shape));
 }
 
 std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {

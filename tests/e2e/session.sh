@@ -76,14 +76,23 @@ session_start() {
     done
     xdpyinfo >/dev/null 2>&1 || return 1
 
-    xcompmgr >"$SESSION_DIR/xcompmgr.log" 2>&1 &
-    session_track $!
+    # SESSION_COMPOSITOR=none leaves the screen without a compositor, as many light desktops run.
+    if [ "${SESSION_COMPOSITOR:-xcompmgr}" != none ]; then
+        session_start_compositor
+    fi
     # SESSION_WM picks the window manager: openbox (the default) or icewm, both reparenting.
     case "${SESSION_WM:-openbox}" in
         icewm)
-            # icewm's own task bar stays off: trayer is the tray in every session.
+            # icewm's own task bar stays off unless SESSION_ICEWM_TASKBAR=1 (then without the
+            # clock and meters, which change on their own); trayer is the tray otherwise.
             mkdir -p "$HOME/.icewm"
-            printf 'ShowTaskBar=0\n' >"$HOME/.icewm/preferences"
+            if [ "${SESSION_ICEWM_TASKBAR:-0}" = 1 ]; then
+                printf '%s\n' ShowTaskBar=1 TaskBarShowClock=0 TaskBarShowCPUStatus=0 \
+                    TaskBarShowNetStatus=0 TaskBarShowMemStatus=0 TaskBarShowMailboxStatus=0 \
+                    TaskBarShowAPMStatus=0 TaskBarAtTop=0 >"$HOME/.icewm/preferences"
+            else
+                printf 'ShowTaskBar=0\n' >"$HOME/.icewm/preferences"
+            fi
             icewm >"$SESSION_DIR/icewm.log" 2>&1 &
             ;;
         *)
@@ -110,6 +119,13 @@ session_start() {
         sleep 0.1
     done
     return 0
+}
+
+# A compositor, started with the session or later by a test; COMPOSITOR_PID holds its PID.
+session_start_compositor() {
+    xcompmgr >>"$SESSION_DIR/xcompmgr.log" 2>&1 &
+    COMPOSITOR_PID=$!
+    session_track "$COMPOSITOR_PID"
 }
 
 # A session bus of the session's own, for desktop panels that host items over D-Bus.

@@ -88,12 +88,14 @@ class FakeFrontWindows final : public FrontWindowWatcher {
     std::optional<WindowOwner> frontApplication() const override { return front; }
     std::optional<quint64> ownClient() const override { return client; }
     std::optional<QList<DesktopWindow>> onScreenWindows() const override { return windows; }
+    QList<DesktopDock> docks() const override { return dockList; }
     void activate() { emit activeWindowChanged(); }
     void changeFrontWindow() { emit frontWindowChanged(); }
 
     std::optional<WindowOwner> front;
     std::optional<quint64> client;
     std::optional<QList<DesktopWindow>> windows;
+    QList<DesktopDock> dockList;
 };
 
 class FakeOverlay final : public OverlayHost {

@@ -28,6 +28,15 @@ struct DesktopWindow {
     std::optional<QRect> bounds;
 };
 
+// A panel of the desktop (a dock window): where it is, and whether it keeps the other windows
+// off its part of the screen (a strut).
+struct DesktopDock {
+    QRect bounds;
+    bool reservesEdge = false;
+
+    bool operator==(const DesktopDock&) const = default;
+};
+
 // Which application is in front and which windows are on screen, and the notices after which
 // that may have changed (another window activated, another desktop shown, the front window
 // entering or leaving full screen, resized or gone).
@@ -41,6 +50,8 @@ class FrontWindowWatcher : public QObject {
     virtual std::optional<quint64> ownClient() const = 0;
     // None when the window list cannot be read.
     virtual std::optional<QList<DesktopWindow>> onScreenWindows() const = 0;
+    // The desktop's panels that are windows of their own, where the window list tells them.
+    virtual QList<DesktopDock> docks() const { return {}; }
 
   signals:
     void activeWindowChanged();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "platform/shell/OverlayHost.h"
+#include "platform/shell/OverlayShape.h"
 #include "platform/shell/OverlayStacking.h"
 
 // The transparent, click-through strip along one screen edge that hosts the animation view. The
@@ -14,9 +15,10 @@ class OverlayWindow final : public QWidget, public OverlayHost {
   public:
     // Takes ownership of `content`, which fills the window. `makeStacking` keeps the window above
     // the managed windows where the display server leaves that to us; without it the window is
-    // only raised.
+    // only raised. `shape`, when given, is handed the native window before it first shows.
     OverlayWindow(std::unique_ptr<QWidget> content, const QRect& frame,
-                  OverlayStacking::Factory makeStacking = {});
+                  OverlayStacking::Factory makeStacking = {},
+                  std::shared_ptr<OverlayShape> shape = {});
     ~OverlayWindow() override;
 
     void setFrame(const QRect& frame) override;
@@ -29,6 +31,7 @@ class OverlayWindow final : public QWidget, public OverlayHost {
 
   protected:
     void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
   private:
     void keepAboveManagedWindows();
@@ -36,4 +39,6 @@ class OverlayWindow final : public QWidget, public OverlayHost {
     QWidget* m_content = nullptr;
     OverlayStacking::Factory m_makeStacking;
     std::unique_ptr<OverlayStacking> m_stacking;
+    std::shared_ptr<OverlayShape> m_shape;
+    quintptr m_shapedWindow = 0;
 };

@@ -12,7 +12,8 @@ std::optional<quint32> windowToRiseAbove(const std::vector<TopLevel>& windows, q
     }
     std::optional<quint32> highestManaged;
     for (auto above = self + 1; above != windows.end(); ++above) {
-        if (above->viewable && (!above->overrideRedirect || above->holdsClient)) {
+        if (above->viewable &&
+            (!above->overrideRedirect || above->holdsClient || above->panelOfWindowManager)) {
             highestManaged = above->id;
         }
     }

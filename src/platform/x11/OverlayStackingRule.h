@@ -8,7 +8,7 @@
 // window that the window manager manages, and never above a window that bypasses it (menus,
 // tooltips, notifications, screen lockers), so those always stay over the strip. Some window
 // managers (icewm) make their own frames bypass themselves; a frame is told by the application
-// window it holds.
+// window it holds; their task bars (icewm's again) by being the manager's own, screen-wide.
 namespace OverlayStackingRule {
 
 struct TopLevel {
@@ -17,6 +17,8 @@ struct TopLevel {
     bool overrideRedirect = false;
     // It is, or holds, a window of the window manager's client list.
     bool holdsClient = false;
+    // A panel the window manager draws itself, which bypasses it as menus do.
+    bool panelOfWindowManager = false;
 };
 
 // `windows` from bottom to top, as the server lists them. The window to restack the overlay

@@ -4,6 +4,7 @@
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <algorithm>
+#include <optional>
 #include <vector>
 
 #include <X11/Xatom.h>
@@ -32,6 +33,28 @@ std::vector<unsigned long> readList(Display* display, Window window, Atom proper
         XFree(data);
     }
     return values;
+}
+
+// A window's size, when it is viewable (and still there).
+std::optional<QSize> viewableSize(Display* display, Window window) {
+    XWindowAttributes attributes;
+    if (XGetWindowAttributes(display, window, &attributes) == 0 ||
+        attributes.map_state != IsViewable) {
+        return std::nullopt;
+    }
+    return QSize(attributes.width, attributes.height);
+}
+
+// A window's rectangle in root coordinates, of the given size.
+std::optional<QRect> rectOnRoot(Display* display, Window window, QSize size) {
+    int x = 0;
+    int y = 0;
+    Window child = 0;
+    if (XTranslateCoordinates(display, window, DefaultRootWindow(display), 0, 0, &x, &y, &child) ==
+        0) {
+        return std::nullopt;
+    }
+    return QRect(QPoint(x, y), size);
 }
 
 // Windows that vanish between listing and asking must not end the process.
@@ -216,9 +239,8 @@ std::optional<QList<DesktopWindow>> X11FrontWindowWatcher::onScreenWindows() con
     // Front to back, like the system list the rule was written for.
     for (auto it = stacking.rbegin(); it != stacking.rend(); ++it) {
         const Window window = *it;
-        XWindowAttributes attributes;
-        if (XGetWindowAttributes(m_display, window, &attributes) == 0 ||
-            attributes.map_state != IsViewable) {
+        const std::optional<QSize> size = viewableSize(m_display, window);
+        if (!size) {
             continue;
         }
         const auto states = readList(m_display, window, stateAtom, XA_ATOM);
@@ -229,16 +251,51 @@ std::optional<QList<DesktopWindow>> X11FrontWindowWatcher::onScreenWindows() con
         entry.owner = ownerOf(window);
         const auto types = readList(m_display, window, typeAtom, XA_ATOM);
         entry.layer = (types.empty() || types.front() == normalAtom) ? 0 : 1;
-        int x = 0;
-        int y = 0;
-        Window child = 0;
-        if (XTranslateCoordinates(m_display, window, root, 0, 0, &x, &y, &child) != 0) {
-            entry.bounds = QRect(x, y, attributes.width, attributes.height);
-        }
+        entry.bounds = rectOnRoot(m_display, window, *size);
         windows.append(entry);
     }
     XSync(m_display, False);
     XSetErrorHandler(previous);
     readQueuedEventsLater();
     return windows;
+}
+
+QList<DesktopDock> X11FrontWindowWatcher::docks() const {
+    QList<DesktopDock> docks;
+    if (m_display == nullptr) {
+        return docks;
+    }
+    const Window root = DefaultRootWindow(m_display);
+    const Atom clientsAtom = XInternAtom(m_display, "_NET_CLIENT_LIST", False);
+    const Atom typeAtom = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE", False);
+    const Atom dockAtom = XInternAtom(m_display, "_NET_WM_WINDOW_TYPE_DOCK", False);
+    const Atom strutAtom = XInternAtom(m_display, "_NET_WM_STRUT", False);
+    const Atom partialStrutAtom = XInternAtom(m_display, "_NET_WM_STRUT_PARTIAL", False);
+
+    const auto previous = XSetErrorHandler(ignoreErrors);
+    for (const unsigned long window : readList(m_display, root, clientsAtom, XA_WINDOW)) {
+        const auto types = readList(m_display, window, typeAtom, XA_ATOM);
+        if (std::find(types.begin(), types.end(), dockAtom) == types.end()) {
+            continue;
+        }
+        const std::optional<QSize> size = viewableSize(m_display, window);
+        const std::optional<QRect> bounds =
+            size ? rectOnRoot(m_display, window, *size) : std::nullopt;
+        if (!bounds) {
+            continue;
+        }
+        auto strut = readList(m_display, window, partialStrutAtom, XA_CARDINAL);
+        if (strut.size() < 4) {
+            strut = readList(m_display, window, strutAtom, XA_CARDINAL);
+        }
+        // Left, right, top and bottom come first in both forms.
+        const bool reserves =
+            strut.size() >= 4 && std::any_of(strut.begin(), strut.begin() + 4,
+                                             [](unsigned long width) { return width > 0; });
+        docks.append({*bounds, reserves});
+    }
+    XSync(m_display, False);
+    XSetErrorHandler(previous);
+    readQueuedEventsLater();
+    return docks;
 }

@@ -11,7 +11,8 @@ struct _XDisplay;
 // root window are the notices, and so are the active window's _NET_WM_STATE changes, resizes
 // and its going away; the front application is the owner of the active window (its _NET_WM_PID,
 // and the X client whose resource ids it carries); the window list is _NET_CLIENT_LIST_STACKING,
-// normal windows counting as layer 0.
+// normal windows counting as layer 0; the docks are the clients of type
+// _NET_WM_WINDOW_TYPE_DOCK, with their _NET_WM_STRUT(_PARTIAL).
 class X11FrontWindowWatcher final : public FrontWindowWatcher {
     Q_OBJECT
   public:
@@ -24,6 +25,7 @@ class X11FrontWindowWatcher final : public FrontWindowWatcher {
     std::optional<WindowOwner> frontApplication() const override;
     std::optional<quint64> ownClient() const override;
     std::optional<QList<DesktopWindow>> onScreenWindows() const override;
+    QList<DesktopDock> docks() const override;
 
   private:
     void readEvents();

@@ -31,8 +31,21 @@ X11OverlayStacking::X11OverlayStacking(quint32 window, QByteArray displayName, Q
     }
     m_connection = connection;
     m_root = screens.data->root;
-    // Only notification of the root's children: any number of clients may listen to that.
-    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    m_screenWidth = screens.data->width_in_pixels;
+    m_screenHeight = screens.data->height_in_pixels;
+    // The bits of a resource id that name its client are the same for every client.
+    m_clientMask = ~xcb_get_setup(m_connection)->resource_id_mask;
+    static constexpr char checkName[] = "_NET_SUPPORTING_WM_CHECK";
+    if (xcb_intern_atom_reply_t* atom = xcb_intern_atom_reply(
+            m_connection, xcb_intern_atom(m_connection, 0, sizeof(checkName) - 1, checkName),
+            nullptr)) {
+        m_wmCheckAtom = atom->atom;
+        free(atom);
+    }
+    readWindowManager();
+    // Only notification of the root's children and properties: any number of clients may
+    // listen to that.
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_PROPERTY_CHANGE;
     xcb_change_window_attributes(m_connection, m_root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(m_connection);
     m_notifier = std::make_unique<QSocketNotifier>(xcb_get_file_descriptor(m_connection),
@@ -144,8 +157,21 @@ bool X11OverlayStacking::restack() {
     free(tree);
     if (unmanagedAbove) {
         const QSet<quint32> frames = framesOfClients(m_connection, m_root);
+        std::vector<std::pair<OverlayStackingRule::TopLevel*, xcb_get_geometry_cookie_t>> ofManager;
         for (OverlayStackingRule::TopLevel& entry : windows) {
             entry.holdsClient = frames.contains(entry.id);
+            if (entry.viewable && entry.overrideRedirect && !entry.holdsClient &&
+                m_windowManager != 0 && (entry.id & m_clientMask) == m_windowManager) {
+                ofManager.emplace_back(&entry, xcb_get_geometry(m_connection, entry.id));
+            }
+        }
+        for (auto& [entry, cookie] : ofManager) {
+            if (xcb_get_geometry_reply_t* geometry =
+                    xcb_get_geometry_reply(m_connection, cookie, nullptr)) {
+                entry->panelOfWindowManager =
+                    geometry->width >= m_screenWidth || geometry->height >= m_screenHeight;
+                free(geometry);
+            }
         }
     }
     const std::optional<quint32> sibling =
@@ -162,8 +188,15 @@ bool X11OverlayStacking::restack() {
 
 void X11OverlayStacking::readEvents() {
     bool stackingChanged = false;
+    bool newWindowManager = false;
     while (xcb_generic_event_t* event = xcb_poll_for_event(m_connection)) {
         switch (event->response_type & 0x7f) {
+            case XCB_PROPERTY_NOTIFY:
+                if (reinterpret_cast<xcb_property_notify_event_t*>(event)->atom == m_wmCheckAtom &&
+                    m_wmCheckAtom != XCB_ATOM_NONE) {
+                    newWindowManager = true;
+                }
+                break;
             case XCB_CONFIGURE_NOTIFY:
             case XCB_MAP_NOTIFY:
             case XCB_CIRCULATE_NOTIFY:
@@ -180,7 +213,29 @@ void X11OverlayStacking::readEvents() {
         m_notifier.reset();
         return;
     }
-    if (stackingChanged) {
+    if (newWindowManager) {
+        readWindowManager();
+    }
+    if (stackingChanged || newWindowManager) {
         restack();
     }
+}
+
+void X11OverlayStacking::readWindowManager() {
+    m_windowManager = 0;
+    if (m_wmCheckAtom == XCB_ATOM_NONE) {
+        return;
+    }
+    xcb_get_property_reply_t* check = xcb_get_property_reply(
+        m_connection,
+        xcb_get_property(m_connection, 0, m_root, m_wmCheckAtom, XCB_ATOM_WINDOW, 0, 1), nullptr);
+    if (check == nullptr) {
+        return;
+    }
+    if (check->format == 32 && check->type == XCB_ATOM_WINDOW &&
+        xcb_get_property_value_length(check) >= 4) {
+        const auto window = *static_cast<const xcb_window_t*>(xcb_get_property_value(check));
+        m_windowManager = window & m_clientMask;
+    }
+    free(check);
 }
