@@ -5,6 +5,7 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <QApplication>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -12,6 +13,7 @@
 #include <QImage>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QMenu>
 #include <QPainter>
 #include <QProcess>
 #include <QPushButton>
@@ -20,6 +22,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QToolTip>
 #include <array>
 #include <csignal>
 #include <cstring>
@@ -29,8 +32,11 @@
 #include "platform/desktop/LaunchAtLogin.h"
 #include "platform/desktop/QuitSignals.h"
 #include "platform/desktop/SingleInstance.h"
+#include "platform/shell/MenuLook.h"
 #include "platform/shell/Symbols.h"
+#include "platform/shell/ToolTipLook.h"
 #include "platform/shell/TrayPanelWindow.h"
+#include "platform/shell/UiFonts.h"
 #include "settings/SettingsView.h"
 #include "share/SharePickers.h"
 
@@ -567,6 +573,133 @@ TEST(QuitSignalsTest, EverySignalThatWouldEndTheProcessAsksToQuit) {
         ASSERT_EQ(::sigaction(number, nullptr, &action), 0);
         EXPECT_EQ(action.sa_handler, SIG_DFL) << strsignal(number);
     }
+}
+
+// The panel stands apart from a dark window behind it: a one-pixel edge lighter than its own
+// background on every side, and a shadow window under it only where a compositor blends.
+TEST(TrayPanelWindow, AnEdgeOnEverySideAndAShadowOnlyWhenAsked) {
+    struct Case {
+        TrayPanelWindow::Shadow shadow;
+        bool shadowWindow;
+    };
+    for (const Case& c :
+         {Case{TrayPanelWindow::Shadow::none, false}, Case{TrayPanelWindow::Shadow::soft, true}}) {
+        auto content = std::make_unique<QWidget>();
+        QPalette dark = content->palette();
+        dark.setColor(QPalette::Window, QColor(30, 30, 32));
+        content->setPalette(dark);
+        content->setAutoFillBackground(true);
+        TrayPanelWindow panel(std::move(content), QSize(480, 460), c.shadow);
+        panel.showRelativeTo(QRect(600, 0, 20, 20));
+        const QImage shot = panel.window()->grab().toImage();
+        const QRect inside = shot.rect();
+        for (const QPoint& edge :
+             {QPoint(0, 200), QPoint(479, 200), QPoint(240, 0), QPoint(240, 459)}) {
+            EXPECT_EQ(shot.pixelColor(edge), TrayPanelWindow::edgeColor())
+                << edge.x() << "," << edge.y();
+        }
+        EXPECT_EQ(shot.pixelColor(inside.center()), QColor(30, 30, 32))
+            << "the edge covers one pixel, no more";
+        EXPECT_GT(TrayPanelWindow::edgeColor().lightness(), QColor(30, 30, 32).lightness() + 20);
+        EXPECT_EQ(panel.shadowWindow() != nullptr, c.shadowWindow);
+        if (QWidget* shadow = panel.shadowWindow()) {
+            constexpr int reach = TrayPanelWindow::kShadowReach;
+            EXPECT_TRUE(shadow->isVisible());
+            EXPECT_EQ(shadow->geometry(),
+                      panel.window()->geometry().adjusted(-reach, -reach, reach, reach));
+            EXPECT_TRUE(shadow->windowFlags() & Qt::WindowTransparentForInput);
+            // Darkest next to the panel, gone at the far end of its reach.
+            QImage halo(shadow->size(), QImage::Format_ARGB32_Premultiplied);
+            halo.fill(Qt::transparent);
+            shadow->render(&halo, QPoint(), QRegion(), QWidget::DrawChildren);
+            const int y = shadow->height() / 2;
+            EXPECT_GT(qAlpha(halo.pixel(reach - 1, y)), qAlpha(halo.pixel(reach / 2, y)));
+            EXPECT_LT(qAlpha(halo.pixel(0, y)), 8);
+        }
+        panel.closePanel();
+        if (QWidget* shadow = panel.shadowWindow()) {
+            EXPECT_FALSE(shadow->isVisible()) << "the shadow outlived its panel";
+        }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+QWidget* shownToolTip() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->objectName() == "qtooltip_label" && widget->isVisible()) {
+            return widget;
+        }
+    }
+    return nullptr;
+}
+
+// One tip look for the whole process: the tray icon's tip under X11 is one of Qt's, shown for
+// a window that is not the panel, and looks like the panel's own.
+TEST(ToolTipLook, EveryTipIsDarkRoundedAndInThePanelsFont) {
+    ToolTipLook::applyDark();
+    QWidget owner;  // stands for the tray icon's window
+    owner.resize(40, 40);
+    owner.show();
+    QToolTip::showText(owner.mapToGlobal(QPoint(20, 20)), QStringLiteral("Clackwave · 1.2K"),
+                       &owner);
+    QWidget* tip = shownToolTip();
+    ASSERT_NE(tip, nullptr);
+    EXPECT_EQ(tip->font().pixelSize(), ToolTipLook::kFontPixelSize);
+    EXPECT_EQ(tip->font().families().value(0), UiFonts::families().value(0));
+    const QImage shot = tip->grab().toImage();
+    const QColor inside = shot.pixelColor(3, shot.height() / 2);
+    EXPECT_LT(inside.lightness(), 60) << inside.name().toStdString();
+    EXPECT_FALSE(tip->mask().isEmpty()) << "a square tip";
+    EXPECT_FALSE(tip->mask().contains(QPoint(0, 0))) << "the corner is not cut round";
+    EXPECT_TRUE(tip->mask().contains(QPoint(tip->width() / 2, 1)));
+    QToolTip::hideText();
+}
+
+// The X11 tray's menu on its dark background: an empty check box is seen, and a disabled line
+// is drawn once, without a raised copy of itself that blurs it.
+TEST(MenuLook, EmptyCheckBoxesShowAndDisabledLinesAreFlat) {
+    QMenu menu;
+    MenuLook::applyDark(menu);
+    const QString line = QStringLiteral("Keyboard Access: Allowed");
+    QAction* enabled = menu.addAction(line);
+    QAction* disabled = menu.addAction(line);
+    disabled->setEnabled(false);
+    QAction* launch = menu.addAction(QStringLiteral("Launch at Login"));
+    launch->setCheckable(true);
+    launch->setChecked(false);
+    menu.adjustSize();
+    const QImage shot = menu.grab().toImage();
+    const QColor background =
+        shot.pixelColor(menu.actionGeometry(enabled).topRight() + QPoint(-3, 1));
+
+    // Pixels of a row that differ from the menu's background.
+    const auto ink = [&](QAction* action) {
+        const QRect row = menu.actionGeometry(action);
+        int count = 0;
+        for (int y = row.top(); y <= row.bottom(); ++y) {
+            for (int x = row.left(); x <= row.right(); ++x) {
+                count += shot.pixelColor(x, y) != background;
+            }
+        }
+        return count;
+    };
+    EXPECT_GT(ink(disabled), 0);
+    EXPECT_LE(ink(disabled), ink(enabled) * 105 / 100)
+        << "the disabled line carries an etched copy: " << ink(disabled) << " against "
+        << ink(enabled);
+
+    // Before the text: the box, with an edge well lighter than the background.
+    const QRect row = menu.actionGeometry(launch);
+    int brightest = 0;
+    for (int y = row.top(); y <= row.bottom(); ++y) {
+        for (int x = row.left(); x < row.left() + 32; ++x) {
+            brightest = std::max(brightest, shot.pixelColor(x, y).lightness());
+        }
+    }
+    EXPECT_GT(brightest, background.lightness() + 60) << "the empty check box is not seen";
 }
 
 }  // namespace

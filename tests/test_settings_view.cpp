@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
@@ -422,6 +423,10 @@ TEST_F(PanelTest, ToolTipsAreDarkLikeThePanel) {
     const QColor corner = shot.pixelColor(2, shot.height() / 2);
     EXPECT_LT(corner.lightness(), 80) << corner.name().toStdString();
     QToolTip::hideText();
+    // The tips' look stays with the tips: the scrolled page around the cards is as dark as ever.
+    auto* viewport = find<QScrollArea>(view.get(), "pageScroll")->viewport();
+    const QImage page = viewport->grab().toImage();
+    EXPECT_LT(page.pixelColor(page.width() - 12, page.height() - 4).lightness(), 40);
 }
 
 TEST_F(PanelTest, LookPageCardsWriteAndSaveEveryTap) {
@@ -932,6 +937,300 @@ TEST_F(PanelTest, TabShowsAFocusRingAndAClickDoesNot) {
     buttons[0]->setFocus(Qt::MouseFocusReason);
     EXPECT_EQ(ring->target(), nullptr);
     EXPECT_FALSE(ring->ring()->isVisible());
+}
+
+}  // namespace
+
+namespace {
+
+// The keyboard walks the panel the way it reads: every control of every page is a Tab stop,
+// grids and the tab bar answer the arrow keys, and the focus ring shows only for the keyboard.
+class PanelKeyboardTest : public PanelTest {
+  protected:
+    std::unique_ptr<SettingsView> openActive(SettingsView::Tab tab) {
+        settings->setSoundStyle(SoundStyle::click);  // the volume row shows
+        auto view = makeView();
+        view->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
+        view->setTab(tab);
+        QApplication::processEvents();  // the new page is laid out
+        view->setFocus(Qt::OtherFocusReason);
+        return view;
+    }
+
+    static QWidget* focused() { return QApplication::focusWidget(); }
+    static QString focusedName() { return focused() ? focused()->objectName() : QString(); }
+
+    static void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+        QWidget* target = focused();
+        ASSERT_NE(target, nullptr);
+        QTest::keyClick(target, static_cast<Qt::Key>(key), modifiers);
+    }
+
+    static QStringList names(const QString& prefix, const QStringList& raws) {
+        QStringList result;
+        for (const QString& raw : raws) {
+            result.append(prefix + raw);
+        }
+        return result;
+    }
+
+    static QStringList expectedOrder(SettingsView::Tab tab) {
+        QStringList order = {"pauseSwitch", "tab-look", "tab-sound", "tab-hotkeys", "tab-settings"};
+        switch (tab) {
+            case SettingsView::Tab::look: {
+                QStringList styles;
+                for (AnimationStyle style : AnimationStyles::allCases) {
+                    styles.append(rawValue(style));
+                }
+                order << "shareButton"
+                      << "position-top"
+                      << "position-bottom" << names("style-", styles)
+                      << names("theme-", {"0", "1", "2", "3", "4", "5", "6", "7"}) << "heightSlider"
+                      << "glowSlider";
+                break;
+            }
+            case SettingsView::Tab::sound: {
+                QStringList sounds;
+                for (SoundStyle sound : SoundStyles::allCases) {
+                    sounds.append(rawValue(sound));
+                }
+                order << names("chip-", sounds) << "volumeSlider";
+                break;
+            }
+            case SettingsView::Tab::hotkeys:
+                for (HotKeyAction action : HotKeyActions::allCases) {
+                    order << "keyField-" + rawValue(action) << "removeButton-" + rawValue(action);
+                }
+                order << "resetAllButton";
+                break;
+            case SettingsView::Tab::settings:
+                order << "widthSlider"
+                      << "offsetSlider" << names("preset-", {"0", "1", "2", "3"})
+                      << "resetAlignmentButton"
+                      << "copyRecommendationButton"
+                      << "launchAtLoginSwitch"
+                      << "showCountSwitch"
+                      << "hideInFullScreenSwitch"
+                      << "showPanelSwitch";
+                break;
+        }
+        order << "quitButton";
+        return order;
+    }
+};
+
+TEST_F(PanelKeyboardTest, TabAndShiftTabVisitEveryControlOfEveryPageInReadingOrder) {
+    for (SettingsView::Tab tab : SettingsView::allTabs) {
+        SCOPED_TRACE(SettingsView::rawValue(tab).toStdString());
+        auto view = openActive(tab);
+        const QStringList expected = expectedOrder(tab);
+        QStringList visited;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            QTest::keyClick(focused() ? focused() : view.get(), Qt::Key_Tab);
+            visited.append(focusedName());
+        }
+        EXPECT_EQ(visited, expected);
+        press(Qt::Key_Tab);
+        EXPECT_EQ(focusedName(), expected.first()) << "Tab past the last control starts over";
+
+        QStringList backwards;
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            press(Qt::Key_Backtab, Qt::ShiftModifier);
+            backwards.prepend(focusedName());
+        }
+        EXPECT_EQ(backwards, expected) << "Shift+Tab walks the same way back";
+        EXPECT_FALSE(view->findChild<QScrollArea*>("pageScroll")->focusPolicy() & Qt::TabFocus)
+            << "the scroll area around the page is no Tab stop";
+    }
+}
+
+TEST_F(PanelKeyboardTest, ArrowKeysMoveWithinTheTabBarAndTheGrids) {
+    const auto style = [](int i) {
+        return "style-" + rawValue(AnimationStyles::allCases[static_cast<size_t>(i)]);
+    };
+    const auto chip = [](int i) {
+        return "chip-" + rawValue(SoundStyles::allCases[static_cast<size_t>(i)]);
+    };
+    struct Case {
+        SettingsView::Tab page;
+        QString from;
+        int key;
+        QString to;
+        SettingsView::Tab pageAfter;
+    };
+    using T = SettingsView::Tab;
+    const std::vector<Case> cases = {
+        {T::look, "tab-look", Qt::Key_Right, "tab-sound", T::sound},
+        {T::sound, "tab-sound", Qt::Key_Left, "tab-look", T::look},
+        {T::look, "tab-look", Qt::Key_End, "tab-settings", T::settings},
+        {T::look, "tab-look", Qt::Key_Left, "tab-look", T::look},  // the edge holds
+        {T::look, "position-top", Qt::Key_Right, "position-bottom", T::look},
+        {T::look, style(0), Qt::Key_Right, style(1), T::look},
+        {T::look, style(1), Qt::Key_Down, style(4), T::look},
+        {T::look, style(7), Qt::Key_Up, style(4), T::look},
+        {T::look, style(8), Qt::Key_Down, style(8), T::look},
+        {T::look, "theme-0", Qt::Key_Down, "theme-4", T::look},
+        {T::look, "theme-3", Qt::Key_Right, "theme-4", T::look},  // reading order goes on
+        {T::sound, chip(0), Qt::Key_Down, chip(5), T::sound},
+        {T::sound, chip(14), Qt::Key_Home, chip(0), T::sound},
+        {T::settings, "preset-0", Qt::Key_Right, "preset-1", T::settings},
+        {T::settings, "preset-3", Qt::Key_Left, "preset-2", T::settings},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE((c.from + " key " + QString::number(c.key, 16)).toStdString());
+        auto view = openActive(c.page);
+        QWidget* start = view->findChild<QWidget*>(c.from);
+        ASSERT_NE(start, nullptr);
+        start->setFocus(Qt::TabFocusReason);
+        press(c.key);
+        EXPECT_EQ(focusedName(), c.to);
+        EXPECT_EQ(view->tab(), c.pageAfter);
+        ASSERT_NE(view->focusRing()->ring(), nullptr);
+        EXPECT_TRUE(view->focusRing()->ring()->isVisible()) << "an arrow key is the keyboard too";
+    }
+}
+
+TEST_F(PanelKeyboardTest, KeysPressControlsStepSlidersAndChangePages) {
+    auto view = openActive(SettingsView::Tab::look);
+    auto* bottom = find<QWidget>(view.get(), "position-bottom");
+    bottom->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_EQ(settings->barPosition(), BarPosition::bottom);
+    find<QWidget>(view.get(), "position-top")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Return);
+    EXPECT_EQ(settings->barPosition(), BarPosition::top);
+    EXPECT_EQ(stored(AppSettings::barPositionKey).toString(), "top");
+
+    // A key held on a slider is one edit, saved when it starts and when it ends, like a drag.
+    settings->setHeightScale(0.5);
+    settings->save();
+    auto* height = find<PanelSlider>(view.get(), "heightSlider");
+    height->setFocus(Qt::TabFocusReason);
+    QTest::keyPress(height, Qt::Key_Right);
+    // The key's auto-repeat: a release and a press flagged as repeated.
+    QKeyEvent repeatRelease(QEvent::KeyRelease, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(height, &repeatRelease);
+    QKeyEvent repeatPress(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier, QString(), true);
+    QApplication::sendEvent(height, &repeatPress);
+    EXPECT_NEAR(settings->heightScale(), 0.6, 1e-9);
+    EXPECT_NEAR(stored(AppSettings::heightScaleKey).toDouble(), 0.5, 1e-9);
+    QTest::keyRelease(height, Qt::Key_Right);
+    EXPECT_NEAR(stored(AppSettings::heightScaleKey).toDouble(), 0.6, 1e-9);
+    QTest::keyClick(height, Qt::Key_Home);
+    EXPECT_NEAR(settings->heightScale(), 0.15, 1e-9) << "Home goes to the slider's minimum";
+    QTest::keyClick(height, Qt::Key_PageUp);
+    EXPECT_NEAR(settings->heightScale(), 0.25, 1e-9);
+    EXPECT_NEAR(stored(AppSettings::heightScaleKey).toDouble(), 0.25, 1e-9);
+
+    find<QWidget>(view.get(), "pauseSwitch")->setFocus(Qt::TabFocusReason);
+    press(Qt::Key_Space);
+    EXPECT_TRUE(settings->isPaused());
+
+    // Ctrl+Tab and Ctrl+Shift+Tab go round the pages from wherever the focus is; the keyboard
+    // goes on from the tab of the new page.
+    const std::vector<std::pair<bool, SettingsView::Tab>> steps = {
+        {true, SettingsView::Tab::sound},     {true, SettingsView::Tab::hotkeys},
+        {true, SettingsView::Tab::settings},  {true, SettingsView::Tab::look},
+        {false, SettingsView::Tab::settings}, {false, SettingsView::Tab::hotkeys},
+    };
+    find<QWidget>(view.get(), "glowSlider")->setFocus(Qt::TabFocusReason);
+    for (const auto& [forward, expected] : steps) {
+        if (forward) {
+            press(Qt::Key_Tab, Qt::ControlModifier);
+        } else {
+            press(Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        EXPECT_EQ(view->tab(), expected);
+        EXPECT_EQ(focusedName(), "tab-" + SettingsView::rawValue(expected));
+    }
+}
+
+TEST_F(PanelKeyboardTest, TheRingShowsForTheKeyboardOnlyAndIsNotCutByARow) {
+    auto view = openActive(SettingsView::Tab::settings);
+    KeyboardFocusRing* ring = view->focusRing();
+    auto* preset = find<QWidget>(view.get(), "preset-1");
+    preset->setFocus(Qt::TabFocusReason);
+    ASSERT_NE(ring->ring(), nullptr);
+    ASSERT_TRUE(ring->ring()->isVisible());
+    QWidget* ringParent = ring->ring()->parentWidget();
+    const QRect around = ring->ring()->geometry();
+    const QRect control(preset->mapTo(ringParent, QPoint(0, 0)), preset->size());
+    EXPECT_TRUE(around.contains(control));
+    EXPECT_LT(around.top(), control.top()) << "the ring stands outside the preset";
+    EXPECT_TRUE(ringParent->rect().contains(around))
+        << "the ring's parent cuts it: " << around.top() << " " << around.bottom();
+
+    // Drawn: the ring's cyan is there after Tab, and gone after a click.
+    const auto cyanPixels = [&] {
+        const QImage shot = view->grab().toImage();
+        int count = 0;
+        for (int y = 0; y < shot.height(); ++y) {
+            for (int x = 0; x < shot.width(); ++x) {
+                const QColor c = shot.pixelColor(x, y);
+                count += c.blue() > 200 && c.green() > 170 && c.red() < 140;
+            }
+        }
+        return count;
+    };
+    const int withRing = cyanPixels();
+
+    // A click anywhere in the panel ends the ring, even where no control takes the focus.
+    QTest::mouseClick(find<QWidget>(view.get(), "keyboardAlignSection"), Qt::LeftButton, {},
+                      QPoint(2, 2));
+    EXPECT_FALSE(ring->ring()->isVisible());
+    QTest::mouseClick(preset, Qt::LeftButton);
+    EXPECT_EQ(focused(), preset);
+    EXPECT_FALSE(ring->ring()->isVisible()) << "a click gives the focus without the ring";
+    // The ring is some 2 × (width + height) pixels of cyan; the sliders' cyan stays.
+    EXPECT_GT(withRing - cyanPixels(), 2 * (preset->width() + preset->height()));
+}
+
+// Every clickable thing answers the pointer: its pixels with the pointer over it differ from
+// those without, and come back when the pointer leaves.
+TEST_F(PanelKeyboardTest, EveryClickableThingHasAHoverLook) {
+    struct Case {
+        SettingsView::Tab page;
+        QString name;
+    };
+    using T = SettingsView::Tab;
+    const std::vector<Case> cases = {
+        {T::look, "tab-sound"},
+        {T::look, "tab-look"},
+        {T::look, "pauseSwitch"},
+        {T::look, "shareButton"},
+        {T::look, "position-bottom"},
+        {T::look, "position-top"},
+        {T::look, "style-" + rawValue(AnimationStyle::groove)},
+        {T::look, "theme-2"},
+        {T::look, "heightSlider"},
+        {T::look, "quitButton"},
+        {T::sound, "chip-" + rawValue(SoundStyle::click)},
+        {T::sound, "chip-" + rawValue(SoundStyle::bell)},
+        {T::hotkeys, "keyField-togglePanel"},
+        {T::hotkeys, "removeButton-nextStyle"},
+        {T::hotkeys, "resetAllButton"},
+        {T::settings, "preset-1"},
+        {T::settings, "preset-0"},
+        {T::settings, "resetAlignmentButton"},
+        {T::settings, "copyRecommendationButton"},
+        {T::settings, "showCountSwitch"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name.toStdString());
+        auto view = openActive(c.page);
+        QWidget* control = view->findChild<QWidget*>(c.name);
+        ASSERT_NE(control, nullptr);
+        const QImage plain = control->grab().toImage();
+        QEnterEvent enter(QPointF(2, 2), control->mapToGlobal(QPointF(2, 2)),
+                          control->mapToGlobal(QPointF(2, 2)));
+        QApplication::sendEvent(control, &enter);
+        const QImage hovered = control->grab().toImage();
+        EXPECT_NE(hovered, plain);
+        QEvent leave(QEvent::Leave);
+        QApplication::sendEvent(control, &leave);
+        EXPECT_EQ(control->grab().toImage(), plain);
+    }
 }
 
 }  // namespace

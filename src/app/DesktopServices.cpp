@@ -25,6 +25,7 @@
 #include "platform/net/QtHttpFetcher.h"
 #include "platform/shell/OverlayWindow.h"
 #include "platform/shell/ShapingPresenter.h"
+#include "platform/shell/ToolTipLook.h"
 #include "platform/shell/TrayPanelWindow.h"
 #include "platform/shell/TrayStatusItem.h"
 #include "platform/store/SettingsStore.h"
@@ -94,6 +95,8 @@ DesktopServices::DesktopServices(QObject* parent)
       m_reducedMotion(std::make_unique<ReducedMotionMonitor>()),
       m_httpFetcher(std::make_unique<QtHttpFetcher>()),
       m_themeCatalogue(std::make_unique<ThemeStore>(SettingsStore::standard(), *m_httpFetcher)) {
+    // Before the tray icon exists: its tip under X11 is one of Qt's.
+    ToolTipLook::applyDark();
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         m_windowHints = std::make_unique<X11WindowHints>();
         auto watcher = std::make_unique<X11FrontWindowWatcher>();
@@ -147,7 +150,12 @@ std::unique_ptr<StatusItemHost> DesktopServices::makeStatusItem() {
 
 std::unique_ptr<PanelHost> DesktopServices::makePanelWindow(const PanelContents& contents,
                                                             const QSize& size) {
-    return std::make_unique<TrayPanelWindow>(makeSettingsPanel(contents), size);
+    // Asked at each opening: a compositor started or stopped since the last one is seen then.
+    const bool blended = QGuiApplication::platformName() == QLatin1String("xcb") &&
+                         X11Connection::compositingManagerRunning();
+    return std::make_unique<TrayPanelWindow>(
+        makeSettingsPanel(contents), size,
+        blended ? TrayPanelWindow::Shadow::soft : TrayPanelWindow::Shadow::none);
 }
 
 qint64 DesktopServices::processId() const {

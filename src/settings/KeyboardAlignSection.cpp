@@ -12,6 +12,8 @@
 
 #include "base/Localization.h"
 #include "model/AppSettings.h"
+#include "settings/ArrowKeyGroup.h"
+#include "settings/PanelControl.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
 #include "settings/SettingsView.h"
@@ -20,12 +22,11 @@
 namespace {
 
 // A preset: the model name over its caption, highlighted while the mapping matches it.
-class PresetButton : public QAbstractButton {
+class PresetButton : public PanelControl {
   public:
     PresetButton(const SettingsView::Preset& preset, QWidget* parent)
-        : QAbstractButton(parent), m_preset(preset) {
+        : PanelControl(parent), m_preset(preset) {
         setText(preset.label);
-        setCursor(Qt::PointingHandCursor);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(6 + 11 + 2 + 10 + 6);
     }
@@ -47,13 +48,18 @@ class PresetButton : public QAbstractButton {
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (m_active) {
+        // Under the pointer a preset gets half the highlight of an active one.
+        if (m_active || isHovered()) {
             const double r = 6;
             QPainterPath shape;
             shape.addRect(QRectF(rect()));
             QPainterPath rounded = PanelStyle::continuousRoundedRect(
                 QRectF(rect()).adjusted(m_first ? 0 : -2 * r, 0, m_last ? 0 : 2 * r, 0), r);
-            painter.fillPath(shape.intersected(rounded), PanelStyle::white(0.12));
+            painter.fillPath(shape.intersected(rounded),
+                             m_active && isHovered()
+                                 ? PanelStyle::hoverFill(PanelStyle::white(0.12))
+                             : m_active ? PanelStyle::white(0.12)
+                                        : PanelStyle::white(0.06));
         }
         painter.setFont(PanelStyle::font(9, QFont::Medium));
         painter.setPen(PanelStyle::secondary());
@@ -202,6 +208,7 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
                                 .captionPointSize = 10},
                                this);
     m_widthRow->setObjectName(QStringLiteral("widthRow"));
+    m_widthRow->slider()->setObjectName(QStringLiteral("widthSlider"));
     column->addWidget(m_widthRow);
     m_offsetRow = new SliderRow({.icon = QStringLiteral("arrow.left.arrow.right"),
                                  .label = AppLanguage::text("水平偏移", "Horizontal Offset"),
@@ -219,6 +226,7 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
                                  .captionPointSize = 10},
                                 this);
     m_offsetRow->setObjectName(QStringLiteral("offsetRow"));
+    m_offsetRow->slider()->setObjectName(QStringLiteral("offsetSlider"));
     column->addWidget(m_offsetRow);
 
     auto* presets = new QVBoxLayout();
@@ -239,8 +247,12 @@ KeyboardAlignSection::KeyboardAlignSection(SettingsView& view, QWidget* parent)
     rowLayout->setContentsMargins(0, 0, 0, 0);
     rowLayout->setSpacing(0);
     const QList<SettingsView::Preset>& list = view.presets();
+    auto* keys = new ArrowKeyGroup(static_cast<int>(std::max<qsizetype>(1, list.size())),
+                                   ArrowKeyGroup::Moving::focusOnly, row);
     for (const SettingsView::Preset& preset : list) {
         auto* button = new PresetButton(preset, row);
+        button->setObjectName(QStringLiteral("preset-") + QString::number(m_presetButtons.size()));
+        keys->append(button);
         button->setEnds(m_presetButtons.isEmpty(), &preset == &list.last());
         connect(button, &QAbstractButton::clicked, this, [&settings, preset] {
             settings.setKeyboardWidth(preset.width);

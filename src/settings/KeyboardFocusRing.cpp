@@ -1,5 +1,6 @@
 #include "settings/KeyboardFocusRing.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QFocusEvent>
 #include <QPainter>
@@ -21,6 +22,13 @@ class RingWidget final : public QWidget {
         setAttribute(Qt::WA_NoSystemBackground);
         setFocusPolicy(Qt::NoFocus);
     }
+    // The control's own corner radius, or a negative one for a capsule.
+    void setControlRadius(double radius) {
+        if (m_controlRadius != radius) {
+            m_controlRadius = radius;
+            update();
+        }
+    }
 
   protected:
     void paintEvent(QPaintEvent*) override {
@@ -29,10 +37,29 @@ class RingWidget final : public QWidget {
         painter.setPen(QPen(PanelStyle::cyan(), kLineWidth));
         painter.setBrush(Qt::NoBrush);
         const double inset = kLineWidth / 2;
-        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kRadius,
-                                kRadius);
+        const QRectF ring = QRectF(rect()).adjusted(inset, inset, -inset, -inset);
+        const double radius =
+            m_controlRadius < 0 ? ring.height() / 2.0 : m_controlRadius + kOutset - inset;
+        painter.drawRoundedRect(ring, radius, radius);
     }
+
+  private:
+    double m_controlRadius = kRadius - kOutset;
 };
+
+// The ring is drawn over the control's surroundings, so it must not be cut by a parent that is
+// only as big as the control (a row of presets): it goes on the scrolled page's viewport, which
+// should cut it, or on the panel itself.
+QWidget* ringParent(QWidget* scope, QWidget* target) {
+    for (QWidget* ancestor = target->parentWidget(); ancestor && ancestor != scope;
+         ancestor = ancestor->parentWidget()) {
+        if (qobject_cast<QAbstractScrollArea*>(ancestor->parentWidget()) &&
+            static_cast<QAbstractScrollArea*>(ancestor->parentWidget())->viewport() == ancestor) {
+            return ancestor;
+        }
+    }
+    return scope;
+}
 
 }  // namespace
 
@@ -58,6 +85,7 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
     switch (event->type()) {
         case QEvent::FocusIn:
         case QEvent::FocusOut:
+        case QEvent::MouseButtonPress:
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
@@ -86,11 +114,18 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
                 follow(nullptr);
             }
             break;
+        case QEvent::MouseButtonPress:
+            // The pointer took over: the ring goes, the focus stays where it was.
+            if (m_target && (widget == m_scope || m_scope->isAncestorOf(widget))) {
+                follow(nullptr);
+            }
+            break;
         case QEvent::Move:
         case QEvent::Resize:
         case QEvent::Show:
         case QEvent::Hide:
-            if (widget == m_target) {
+            // Scrolling moves the page, not the control.
+            if (m_target && (widget == m_target || widget->isAncestorOf(m_target))) {
                 place();
             }
             break;
@@ -102,17 +137,21 @@ bool KeyboardFocusRing::eventFilter(QObject* watched, QEvent* event) {
 
 void KeyboardFocusRing::follow(QWidget* target) {
     m_target = target;
-    if (target == nullptr || target->parentWidget() == nullptr) {
+    if (target == nullptr || m_scope == nullptr) {
         if (m_ring) {
             m_ring->hide();
         }
         return;
     }
+    QWidget* parent = ringParent(m_scope, target);
     if (!m_ring) {
-        m_ring = new RingWidget(target->parentWidget());
-    } else if (m_ring->parentWidget() != target->parentWidget()) {
-        m_ring->setParent(target->parentWidget());
+        m_ring = new RingWidget(parent);
+    } else if (m_ring->parentWidget() != parent) {
+        m_ring->setParent(parent);
     }
+    const QVariant radius = target->property("focusRingRadius");
+    static_cast<RingWidget*>(m_ring.data())
+        ->setControlRadius(radius.isValid() ? radius.toDouble() : kRadius - kOutset);
     place();
 }
 
@@ -124,7 +163,8 @@ void KeyboardFocusRing::place() {
         m_ring->hide();
         return;
     }
-    m_ring->setGeometry(m_target->geometry().adjusted(-kOutset, -kOutset, kOutset, kOutset));
+    const QRect control(m_target->mapTo(m_ring->parentWidget(), QPoint(0, 0)), m_target->size());
+    m_ring->setGeometry(control.adjusted(-kOutset, -kOutset, kOutset, kOutset));
     m_ring->raise();
     m_ring->show();
 }

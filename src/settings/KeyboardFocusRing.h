@@ -6,9 +6,10 @@
 class QWidget;
 
 // A ring around the control that has the keyboard focus inside a scope (the panel), shown when
-// the focus came by Tab or Backtab and gone as soon as it comes by a click. The panel's own
-// controls draw no focus of their own; without it Tab moved an invisible focus that Space then
-// pressed.
+// the focus came from the keyboard (Tab, Backtab, an arrow key) and gone at the next press of a
+// mouse button inside the scope, wherever the focus then goes. The panel's own controls draw no
+// focus of their own; without it Tab moved an invisible focus that Space then pressed. A control
+// may give its corner radius in the property "focusRingRadius" (negative: a capsule).
 class KeyboardFocusRing : public QObject {
     Q_OBJECT
   public:
@@ -17,7 +18,7 @@ class KeyboardFocusRing : public QObject {
 
     // The control the ring surrounds, or null while none is shown.
     QWidget* target() const;
-    // The ring itself, a child of the target's parent; null before the first Tab.
+    // The ring itself, a child of the page's viewport or of the scope; null before the first Tab.
     QWidget* ring() const;
 
   protected:

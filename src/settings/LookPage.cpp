@@ -10,6 +10,7 @@
 #include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
+#include "settings/ArrowKeyGroup.h"
 #include "settings/PanelStyle.h"
 #include "settings/SelectionCards.h"
 #include "settings/SettingsView.h"
@@ -62,8 +63,12 @@ QWidget* LookPage::buildPositionSection() {
     auto* column = sectionColumn(section, 12 - SelectionCard::kGlowMargin, "显示位置", "Position");
     auto* row = new QHBoxLayout();
     row->setSpacing(8 - 2 * SelectionCard::kGlowMargin);
+    auto* keys = new ArrowKeyGroup(static_cast<int>(BarPositions::allCases.size()),
+                                   ArrowKeyGroup::Moving::focusOnly, section);
     for (BarPosition position : BarPositions::allCases) {
         auto* card = new PositionCard(position, section);
+        card->setObjectName(QStringLiteral("position-") + rawValue(position));
+        keys->append(card);
         card->onTap = [this, position] {
             m_view.settings().setBarPosition(position);
             m_view.settings().save();
@@ -83,10 +88,13 @@ QWidget* LookPage::buildStyleSection() {
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(kCardGap);
     grid->setVerticalSpacing(kCardRowGap);
+    auto* keys = new ArrowKeyGroup(3, ArrowKeyGroup::Moving::focusOnly, section);
     int index = 0;
     for (AnimationStyle style : AnimationStyles::allCases) {
         auto* card = new StyleCard(style, m_view.settings().theme(),
                                    m_view.services().paintStyleSwatch, section);
+        card->setObjectName(QStringLiteral("style-") + rawValue(style));
+        keys->append(card);
         card->onTap = [this, style] {
             m_view.settings().setAnimationStyle(style);
             m_view.settings().save();
@@ -111,6 +119,7 @@ QWidget* LookPage::buildThemeSection() {
     m_themeGrid->setContentsMargins(0, 0, 0, 0);
     m_themeGrid->setHorizontalSpacing(kCardGap);
     m_themeGrid->setVerticalSpacing(kCardRowGap);
+    m_themeKeys = new ArrowKeyGroup(4, ArrowKeyGroup::Moving::focusOnly, section);
     for (int c = 0; c < 4; ++c) {
         m_themeGrid->setColumnStretch(c, 1);
     }
@@ -130,6 +139,7 @@ void LookPage::rebuildThemeGrid() {
     int index = 0;
     for (const Theme& theme : std::as_const(themes)) {
         auto* card = new ThemeCard(theme, m_themeGridHost);
+        card->setObjectName(QStringLiteral("theme-") + QString::number(index));
         card->onTap = [this, theme] {
             m_view.settings().setTheme(theme);
             m_view.settings().save();
@@ -138,6 +148,7 @@ void LookPage::rebuildThemeGrid() {
         m_themeGrid->addWidget(card, index / 4, index % 4);
         ++index;
     }
+    m_themeKeys->setMembers(QList<QWidget*>(m_themeCards.begin(), m_themeCards.end()));
     refreshSelection();
 }
 
@@ -158,6 +169,7 @@ QWidget* LookPage::buildIntensitySection() {
                                  .onChange = [&settings] { settings.save(); }},
                                 section);
     m_heightRow->setObjectName(QStringLiteral("heightRow"));
+    m_heightRow->slider()->setObjectName(QStringLiteral("heightSlider"));
     m_glowRow = new SliderRow({.icon = QStringLiteral("sparkles"),
                                .label = AppLanguage::text("光晕强度", "Glow"),
                                .minimum = 0.0,
@@ -170,6 +182,7 @@ QWidget* LookPage::buildIntensitySection() {
                                .onChange = [&settings] { settings.save(); }},
                               section);
     m_glowRow->setObjectName(QStringLiteral("glowRow"));
+    m_glowRow->slider()->setObjectName(QStringLiteral("glowSlider"));
     column->addWidget(m_heightRow);
     column->addWidget(m_glowRow);
     return section;

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QWidget>
 
+class ArrowKeyGroup;
 class SettingsView;
 class PositionCard;
 class StyleCard;
@@ -39,6 +40,7 @@ class LookPage : public QWidget {
     QList<ThemeCard*> m_themeCards;
     QGridLayout* m_themeGrid = nullptr;
     QWidget* m_themeGridHost = nullptr;
+    ArrowKeyGroup* m_themeKeys = nullptr;
     SliderRow* m_heightRow = nullptr;
     SliderRow* m_glowRow = nullptr;
 };

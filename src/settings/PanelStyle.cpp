@@ -27,6 +27,27 @@ QColor withOpacity(QColor color, double opacity) {
     return color;
 }
 
+QColor hoverText(const QColor& color) {
+    if (color.alphaF() >= 1.0f) {
+        return color.lighter(115);
+    }
+    QColor lifted = color;
+    lifted.setAlphaF(color.alphaF() + (1.0f - color.alphaF()) * 0.4f);
+    return lifted;
+}
+
+QColor hoverFill(const QColor& color) {
+    if (color.alpha() == 0) {
+        return color;
+    }
+    if (color.alphaF() >= 1.0f) {
+        return color.lighter(115);
+    }
+    QColor lifted = color;
+    lifted.setAlphaF(std::min(1.0f, color.alphaF() * 1.6f));
+    return lifted;
+}
+
 QColor cyan() {
     return QColor(100, 210, 255);
 }

@@ -26,6 +26,11 @@ QColor purple();
 QColor orange();
 QColor green();
 
+// The hover look: what the pointer over a control lifts its text and its fill to, a step
+// toward the selected look and never all the way.
+QColor hoverText(const QColor& color);
+QColor hoverFill(const QColor& color);
+
 // Text levels on the dark background.
 QColor primary();
 QColor secondary();

@@ -7,15 +7,22 @@
 #include "platform/shell/Symbols.h"
 #include "platform/shell/UiFonts.h"
 
+namespace {
+// A button drawn without a shape of its own gets the ring's usual rounding.
+QVariant ringRadius(const PanelButton::Look& look) {
+    return look.cornerRadius != 0 ? QVariant(look.cornerRadius) : QVariant();
+}
+}  // namespace
+
 PanelButton::PanelButton(const QString& text, Look look, QWidget* parent)
-    : QAbstractButton(parent), m_look(std::move(look)) {
+    : PanelControl(parent), m_look(std::move(look)) {
     setText(text);
-    setCursor(Qt::PointingHandCursor);
-    setFocusPolicy(Qt::NoFocus);
+    setProperty("focusRingRadius", ringRadius(m_look));
 }
 
 void PanelButton::setLook(const Look& look) {
     m_look = look;
+    setProperty("focusRingRadius", ringRadius(m_look));
     updateGeometry();
     update();
 }
@@ -48,12 +55,13 @@ void PanelButton::paintEvent(QPaintEvent*) {
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = m_look.cornerRadius < 0 ? bounds.height() / 2.0 : m_look.cornerRadius;
+    const bool hovered = isHovered() && isEnabled();
     PanelStyle::paintCard(painter, bounds,
                           {.cornerRadius = radius,
-                           .fill = m_look.fill,
-                           .edge = m_look.edge,
+                           .fill = hovered ? PanelStyle::hoverFill(m_look.fill) : m_look.fill,
+                           .edge = hovered ? PanelStyle::hoverFill(m_look.edge) : m_look.edge,
                            .edgeWidth = m_look.edgeWidth});
-    QColor color = m_look.color;
+    QColor color = hovered ? PanelStyle::hoverText(m_look.color) : m_look.color;
     if (!isEnabled()) {
         color = PanelStyle::withOpacity(color, 0.45);
     } else if (isDown()) {

@@ -5,12 +5,13 @@
 #include <QString>
 #include <QWidget>
 
+#include "settings/PanelControl.h"
 #include "settings/PanelStyle.h"
 
 // A borderless button drawn by the panel: an optional symbol and a text, in one colour, with an
 // optional filled and edged background shape. It covers the panel's plain, pill and capsule
-// buttons.
-class PanelButton : public QAbstractButton {
+// buttons. Under the pointer its text and fill lift a step.
+class PanelButton : public PanelControl {
     Q_OBJECT
 
   public:

@@ -1,7 +1,6 @@
 #include "settings/SelectionCards.h"
 
 #include <QLinearGradient>
-#include <QMouseEvent>
 #include <QPainter>
 
 #include "base/Localization.h"
@@ -29,14 +28,20 @@ constexpr double kCaptionHeight = 13;
 
 SelectionCard::SelectionCard(double previewHeight, double cornerRadius, int spacing,
                              QString caption, QWidget* parent)
-    : QWidget(parent),
+    : PanelControl(parent),
       m_previewHeight(previewHeight),
       m_cornerRadius(cornerRadius),
       m_spacing(spacing),
       m_caption(std::move(caption)) {
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setFixedHeight(sizeHint().height());
-    setCursor(Qt::PointingHandCursor);
+    setText(m_caption);
+    setProperty("focusRingRadius", m_cornerRadius);
+    connect(this, &QAbstractButton::clicked, this, [this] {
+        if (onTap) {
+            onTap();
+        }
+    });
 }
 
 void SelectionCard::setSelected(bool selected) {
@@ -67,7 +72,7 @@ void SelectionCard::paintEvent(QPaintEvent*) {
     const QPainterPath shape = PanelStyle::continuousRoundedRect(preview, m_cornerRadius);
 
     if (m_selected) {
-        PanelStyle::paintGlow(painter, shape, PanelStyle::white(0.15), 4);
+        PanelStyle::paintGlow(painter, shape, PanelStyle::white(isHovered() ? 0.22 : 0.15), 4);
     }
     painter.save();
     painter.setClipPath(shape);
@@ -80,8 +85,9 @@ void SelectionCard::paintEvent(QPaintEvent*) {
         outline.setColorAt(1, PanelStyle::white(0.5));
         painter.setPen(QPen(QBrush(outline), 1.5, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
     } else {
-        painter.setPen(
-            QPen(PanelStyle::white(0.12), 1.0, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+        // Hovered, the plain outline goes a third of the way to the selected one.
+        painter.setPen(QPen(PanelStyle::white(isHovered() ? 0.35 : 0.12), 1.0, Qt::SolidLine,
+                            Qt::FlatCap, Qt::MiterJoin));
     }
     painter.setBrush(Qt::NoBrush);
     painter.drawPath(shape);
@@ -91,13 +97,6 @@ void SelectionCard::paintEvent(QPaintEvent*) {
     const QRectF captionRect(0, preview.bottom() + m_spacing, width(), kCaptionHeight);
     painter.drawText(captionRect, Qt::AlignHCenter | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(m_caption, Qt::ElideRight, width()));
-}
-
-void SelectionCard::mouseReleaseEvent(QMouseEvent* event) {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()) &&
-        onTap) {
-        onTap();
-    }
 }
 
 PositionCard::PositionCard(BarPosition position, QWidget* parent)

@@ -3,6 +3,8 @@
 #include <QWidget>
 #include <functional>
 
+#include "settings/PanelControl.h"
+
 #include "model/AnimationStyle.h"
 #include "model/BarPosition.h"
 #include "model/Theme.h"
@@ -12,9 +14,10 @@ using StyleSwatchPainter =
     std::function<void(QPainter&, const QRectF&, AnimationStyle, const Theme&)>;
 
 // A card of the look page: a preview with a rounded outline and a caption under it. Selected
-// cards get a bright gradient outline, a soft glow and a semibold caption. A click anywhere on
-// the card runs onTap.
-class SelectionCard : public QWidget {
+// cards get a bright gradient outline, a soft glow and a semibold caption; under the pointer a
+// card's outline lifts part of the way. A click anywhere on the card, or Space or Return while
+// it has the focus, runs onTap.
+class SelectionCard : public PanelControl {
     Q_OBJECT
 
   public:
@@ -37,7 +40,6 @@ class SelectionCard : public QWidget {
   protected:
     virtual void paintPreview(QPainter& painter, const QRectF& rect) = 0;
     void paintEvent(QPaintEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
 
   private:
     double m_previewHeight;

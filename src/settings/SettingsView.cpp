@@ -3,8 +3,10 @@
 // Options structs are filled by name; the fields left out keep their defaults on purpose.
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLinearGradient>
 #include <QMouseEvent>
@@ -19,8 +21,10 @@
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
 #include "platform/shell/ToolTipLook.h"
+#include "settings/ArrowKeyGroup.h"
 #include "settings/KeyboardFocusRing.h"
 #include "settings/LookPage.h"
+#include "settings/PanelControl.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
 #include "settings/SettingsPage.h"
@@ -30,14 +34,13 @@
 namespace {
 
 // One tab of the tab bar: symbol and title over an underline, the whole rectangle clickable.
-class TabButton : public QWidget {
+class TabButton : public PanelControl {
   public:
-    TabButton(SettingsView::Tab tab, std::function<void()> onTap, QWidget* parent)
-        : QWidget(parent), m_tab(tab), m_onTap(std::move(onTap)) {
+    TabButton(SettingsView::Tab tab, QWidget* parent) : PanelControl(parent), m_tab(tab) {
         setObjectName(QStringLiteral("tab-") + SettingsView::rawValue(tab));
+        setText(SettingsView::title(tab));
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(10 + 15 + 7 + 2);
-        setCursor(Qt::PointingHandCursor);
     }
     void setSelected(bool selected) {
         if (m_selected != selected) {
@@ -46,14 +49,19 @@ class TabButton : public QWidget {
         }
     }
     bool isSelected() const { return m_selected; }
+    SettingsView::Tab tab() const { return m_tab; }
 
   protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
         painter.setRenderHint(QPainter::Antialiasing);
-        const QColor color = m_selected ? PanelStyle::primary() : PanelStyle::tertiary();
+        // Under the pointer a tab lifts halfway to the selected one's brightness.
+        const QColor plain = m_selected ? PanelStyle::primary() : PanelStyle::tertiary();
+        const QColor color = !isHovered() ? plain
+                             : m_selected ? PanelStyle::hoverText(plain)
+                                          : PanelStyle::secondary();
         const QFont titleFont = PanelStyle::font(12, m_selected ? QFont::DemiBold : QFont::Normal);
-        const QString title = SettingsView::title(m_tab);
+        const QString title = text();
         const double titleWidth = QFontMetricsF(titleFont).horizontalAdvance(title);
         const double symbol = 12;
         const double rowWidth = symbol + 5 + titleWidth;
@@ -76,15 +84,9 @@ class TabButton : public QWidget {
             painter.drawRoundedRect(bar, 0.75, 0.75);
         }
     }
-    void mouseReleaseEvent(QMouseEvent* event) override {
-        if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint())) {
-            m_onTap();
-        }
-    }
 
   private:
     SettingsView::Tab m_tab;
-    std::function<void()> m_onTap;
     bool m_selected = false;
 };
 
@@ -180,7 +182,10 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader());
+    m_header = buildHeader();
+    column->addWidget(m_header);
+    m_tabKeys = new ArrowKeyGroup(static_cast<int>(allTabs.size()),
+                                  ArrowKeyGroup::Moving::focusAndPress, this);
     column->addWidget(buildTabBar());
     m_banner = buildBanner();
     m_banner->setVisible(!m_keyCaptureRunning);
@@ -189,6 +194,8 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     m_scroll = new QScrollArea(this);
     m_scroll->setObjectName(QStringLiteral("pageScroll"));
     m_scroll->setFrameShape(QFrame::NoFrame);
+    // The controls on the page take the focus, not the area around them; it scrolls to follow.
+    m_scroll->setFocusPolicy(Qt::NoFocus);
     m_scroll->setWidgetResizable(true);
     m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
@@ -209,15 +216,21 @@ SettingsView::SettingsView(Inputs inputs, QWidget* parent)
     m_scroll->viewport()->installEventFilter(this);
 
     column->addWidget(new Hairline(0.25 * 0.2, this));
-    column->addWidget(buildFooter());
+    m_footer = buildFooter();
+    column->addWidget(m_footer);
     m_focusRing = new KeyboardFocusRing(this);
+    m_focusFollower = connect(qApp, &QApplication::focusChanged, this,
+                              [this](QWidget*, QWidget* now) { revealFocused(now); });
 
     connect(&m_settings, &AppSettings::isPausedChanged, this, &SettingsView::refreshHeader);
     refreshHeader();
     setTab(Tab::look);
 }
 
-SettingsView::~SettingsView() = default;
+SettingsView::~SettingsView() {
+    // The focus leaves the dying children while only a QWidget is left of this view.
+    disconnect(m_focusFollower);
+}
 
 void SettingsView::showEvent(QShowEvent* event) {
     QWidget::showEvent(event);
@@ -227,6 +240,99 @@ void SettingsView::showEvent(QShowEvent* event) {
     m_didApplyInitialTab = true;
     if (const auto initial = initialTab()) {
         setTab(*initial);
+    }
+    // Keys reach the panel before any control has the focus: the first Tab starts at the top.
+    if (!isAncestorOf(QApplication::focusWidget())) {
+        setFocus(Qt::OtherFocusReason);
+    }
+}
+
+QList<QWidget*> SettingsView::keyboardOrder() const {
+    // Reading order inside each band; the page scrolls, so it is ordered by its own geometry.
+    const auto readingOrder = [](QWidget* root, QList<QWidget*> controls) {
+        const auto place = [root](QWidget* w) {
+            return QRect(w->mapTo(root, QPoint(0, 0)), w->size());
+        };
+        std::stable_sort(controls.begin(), controls.end(),
+                         [&](QWidget* a, QWidget* b) { return place(a).top() < place(b).top(); });
+        // Controls whose middles share a line form a row, read left to right.
+        QList<QWidget*> ordered;
+        for (qsizetype start = 0; start < controls.size();) {
+            const QRect first = place(controls[start]);
+            qsizetype end = start + 1;
+            while (end < controls.size() && place(controls[end]).center().y() <= first.bottom()) {
+                ++end;
+            }
+            QList<QWidget*> row = controls.mid(start, end - start);
+            std::stable_sort(row.begin(), row.end(), [&](QWidget* a, QWidget* b) {
+                return place(a).left() < place(b).left();
+            });
+            ordered.append(row);
+            start = end;
+        }
+        return ordered;
+    };
+    QList<QWidget*> bands[3];
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        if (!(widget->focusPolicy() & Qt::TabFocus) || !widget->isEnabled() ||
+            !widget->isVisibleTo(this)) {
+            continue;
+        }
+        const int band = m_page && m_page->isAncestorOf(widget) ? 1
+                         : m_footer->isAncestorOf(widget)       ? 2
+                                                                : 0;
+        bands[band].append(widget);
+    }
+    QList<QWidget*> order = readingOrder(const_cast<SettingsView*>(this), bands[0]);
+    if (m_page) {
+        order.append(readingOrder(m_page, bands[1]));
+    }
+    order.append(readingOrder(const_cast<SettingsView*>(this), bands[2]));
+    return order;
+}
+
+bool SettingsView::focusNextPrevChild(bool next) {
+    const QList<QWidget*> order = keyboardOrder();
+    if (order.isEmpty()) {
+        return false;
+    }
+    const qsizetype count = order.size();
+    const qsizetype current = order.indexOf(QApplication::focusWidget());
+    const qsizetype target =
+        current < 0 ? (next ? 0 : count - 1) : (current + (next ? 1 : count - 1)) % count;
+    order[target]->setFocus(next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void SettingsView::keyPressEvent(QKeyEvent* event) {
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    const int key = event->key();
+    if (modifiers == Qt::ControlModifier && (key == Qt::Key_Tab || key == Qt::Key_PageDown)) {
+        stepTab(1);
+    } else if ((modifiers == (Qt::ControlModifier | Qt::ShiftModifier) &&
+                (key == Qt::Key_Backtab || key == Qt::Key_Tab)) ||
+               (modifiers == Qt::ControlModifier && key == Qt::Key_PageUp)) {
+        stepTab(-1);
+    } else {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void SettingsView::stepTab(int step) {
+    const auto count = static_cast<int>(allTabs.size());
+    const int index = static_cast<int>(m_tab);
+    const Tab next = allTabs[static_cast<size_t>((index + step + count) % count)];
+    setTab(next);
+    // The page that had the focus is gone; the keyboard goes on from the new tab.
+    m_tabButtons[static_cast<qsizetype>(next)]->setFocus(Qt::TabFocusReason);
+}
+
+void SettingsView::revealFocused(QWidget* widget) {
+    if (widget != nullptr && m_page && m_page->isAncestorOf(widget)) {
+        // Room for the focus ring around it.
+        m_scroll->ensureWidgetVisible(widget, 8, 8);
     }
 }
 
@@ -348,9 +454,10 @@ QWidget* SettingsView::buildTabBar() {
     row->setContentsMargins(16, 0, 16, 0);
     row->setSpacing(0);
     for (Tab tab : allTabs) {
-        auto* button = new TabButton(
-            tab, [this, tab] { setTab(tab); }, bar);
+        auto* button = new TabButton(tab, bar);
+        connect(button, &TabButton::clicked, this, [this, tab] { setTab(tab); });
         m_tabButtons.append(button);
+        m_tabKeys->append(button);
         row->addWidget(button, 1);
     }
     column->addLayout(row);

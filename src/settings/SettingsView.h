@@ -24,6 +24,7 @@ class ToggleSwitch;
 // The settings panel: header with the pause switch, four tabs, the permission banner while key
 // capture is not running, the scrolled page of the selected tab and the Quit footer. It is built
 // afresh at every opening, so its view state (tab, copied feedback, ...) starts over each time.
+class ArrowKeyGroup;
 class KeyboardFocusRing;
 
 class SettingsView : public QWidget {
@@ -87,6 +88,8 @@ class SettingsView : public QWidget {
 
     // Shows which control Tab moved the keyboard focus to.
     KeyboardFocusRing* focusRing() const { return m_focusRing; }
+    // The controls Tab visits, in reading order: header, tab bar, banner, page, footer.
+    QList<QWidget*> keyboardOrder() const;
 
   signals:
     // The banner's Allow button: the owner asks the keyboard monitor for the permission.
@@ -97,6 +100,8 @@ class SettingsView : public QWidget {
   protected:
     void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
   private:
     QWidget* buildHeader();
@@ -107,6 +112,8 @@ class SettingsView : public QWidget {
     void refreshHeader();
     void refreshTabBar();
     void fitPageMargins();
+    void stepTab(int step);
+    void revealFocused(QWidget* widget);
 
     AppSettings& m_settings;
     TypingStats* m_stats;
@@ -125,9 +132,14 @@ class SettingsView : public QWidget {
     QLabel* m_statusLine = nullptr;
     ToggleSwitch* m_pauseSwitch = nullptr;
     QList<QWidget*> m_tabButtons;
+    ArrowKeyGroup* m_tabKeys = nullptr;
+    QWidget* m_header = nullptr;
+    QWidget* m_footer = nullptr;
     QWidget* m_banner = nullptr;
     QScrollArea* m_scroll = nullptr;
     KeyboardFocusRing* m_focusRing = nullptr;
     QPointer<QWidget> m_page;
-    QMargins m_pageMargins;  // the page's own, before the scroll bar takes its share
+    QMargins m_pageMargins;
+    QMetaObject::Connection
+        m_focusFollower;  // the page's own, before the scroll bar takes its share
 };

@@ -8,6 +8,7 @@
 
 #include "base/Localization.h"
 #include "model/TypingStats.h"
+#include "settings/PanelControl.h"
 #include "settings/PanelStyle.h"
 #include "settings/PanelWidgets.h"
 #include "settings/SettingsView.h"
@@ -16,10 +17,10 @@
 namespace {
 
 // A full-width button whose content is laid out by child widgets; it only paints its card.
-class CardButton : public QAbstractButton {
+class CardButton : public PanelControl {
   public:
-    explicit CardButton(QWidget* parent) : QAbstractButton(parent) {
-        setCursor(Qt::PointingHandCursor);
+    explicit CardButton(QWidget* parent) : PanelControl(parent) {
+        setProperty("focusRingRadius", 10);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     }
     void setEdge(const QColor& edge) {
@@ -34,7 +35,7 @@ class CardButton : public QAbstractButton {
         painter.setRenderHint(QPainter::Antialiasing);
         PanelStyle::paintCard(painter, QRectF(rect()),
                               {.cornerRadius = 10,
-                               .fill = PanelStyle::white(0.05),
+                               .fill = PanelStyle::white(isHovered() ? 0.09 : 0.05),
                                .edge = m_edge,
                                .edgeWidth = 0.8});
     }

@@ -11,6 +11,8 @@
 
 #include "base/Localization.h"
 #include "model/AppSettings.h"
+#include "settings/ArrowKeyGroup.h"
+#include "settings/PanelControl.h"
 #include "settings/PanelStyle.h"
 #include "settings/SettingsView.h"
 #include "settings/SliderRow.h"
@@ -18,13 +20,13 @@
 namespace {
 
 // One sound: its symbol over its name on a rounded tile.
-class SoundChip : public QAbstractButton {
+class SoundChip : public PanelControl {
   public:
-    SoundChip(SoundStyle style, QWidget* parent) : QAbstractButton(parent), m_style(style) {
+    SoundChip(SoundStyle style, QWidget* parent) : PanelControl(parent), m_style(style) {
         setObjectName(QStringLiteral("chip-") + rawValue(style));
         setText(displayName(style));
         setCheckable(false);
-        setCursor(Qt::PointingHandCursor);
+        setProperty("focusRingRadius", 7);
         setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
         setFixedHeight(8 + 16 + 4 + 13 + 8);
     }
@@ -43,8 +45,11 @@ class SoundChip : public QAbstractButton {
         painter.setRenderHint(QPainter::Antialiasing);
         const QRectF box = QRectF(rect()).adjusted(0.6, 0.6, -0.6, -0.6);
         const QPainterPath shape = PanelStyle::continuousRoundedRect(box, 7);
-        painter.fillPath(shape, PanelStyle::white(m_selected ? 0.14 : 0.04));
-        painter.setPen(QPen(PanelStyle::white(m_selected ? 0.6 : 0.1), m_selected ? 1.2 : 1.0));
+        const QColor fill = PanelStyle::white(m_selected ? 0.14 : 0.04);
+        const QColor edge = PanelStyle::white(m_selected ? 0.6 : 0.1);
+        painter.fillPath(shape, isHovered() ? PanelStyle::hoverFill(fill) : fill);
+        painter.setPen(
+            QPen(isHovered() ? PanelStyle::hoverFill(edge) : edge, m_selected ? 1.2 : 1.0));
         painter.drawPath(shape);
         const QColor color = m_selected ? PanelStyle::primary() : PanelStyle::secondary();
         SymbolView::paintSymbol(painter, QRectF(width() / 2.0 - 8, 8, 16, 16), symbolName(m_style),
@@ -95,9 +100,11 @@ SoundPage::SoundPage(SettingsView& view, QWidget* parent) : QWidget(parent), m_v
     auto* grid = new QGridLayout();
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(8);
+    auto* keys = new ArrowKeyGroup(5, ArrowKeyGroup::Moving::focusOnly, section);
     int index = 0;
     for (SoundStyle style : SoundStyles::allCases) {
         auto* chip = new SoundChip(style, section);
+        keys->append(chip);
         connect(chip, &QAbstractButton::clicked, this, [this, style] { tapChip(style); });
         m_chips.append(chip);
         grid->addWidget(chip, index / 5, index % 5);
@@ -129,6 +136,7 @@ SoundPage::SoundPage(SettingsView& view, QWidget* parent) : QWidget(parent), m_v
                            }},
                       section);
     m_volumeRow->setObjectName(QStringLiteral("volumeRow"));
+    m_volumeRow->slider()->setObjectName(QStringLiteral("volumeSlider"));
     column->addWidget(m_volumeRow);
     page->addWidget(section);
     page->addStretch(1);

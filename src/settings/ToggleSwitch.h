@@ -1,10 +1,10 @@
 #pragma once
 
-#include <QAbstractButton>
+#include "settings/PanelControl.h"
 
-// The small on/off switch of the panel. A click flips it and emits toggled(); setChecked() from
-// code moves it silently when signals are blocked by the caller.
-class ToggleSwitch : public QAbstractButton {
+// The small on/off switch of the panel. A click, Space or Return flips it and emits toggled();
+// setChecked() from code moves it silently when signals are blocked by the caller.
+class ToggleSwitch : public PanelControl {
     Q_OBJECT
 
   public:

@@ -2,7 +2,8 @@
 # End-to-end: the settings panel behaves the same however it was opened. Opened by
 # alt+super+h with the keys still held, it closes on Escape and on a click outside, and its
 # shortcut recorder hears keys; a right click on the status item over the open panel shows
-# the status menu, and Share from it opens the share window.
+# the status menu, and Share from it opens the share window. The keyboard alone reaches the
+# Shortcuts page and a key field, and records a shortcut there.
 # Usage: panel_input_session_test.sh /path/to/clackwave
 set -u
 APP=${1:?usage: panel_input_session_test.sh /path/to/clackwave}
@@ -99,6 +100,32 @@ if panel_shown; then pass "the right click left the panel open"; else fail "the 
 xdotool key Up Up Return
 if wait_for 5 share_window_shown; then pass "Share from the menu over the panel opened the share window"; else fail "no share window from the menu"; fi
 if panel_hidden; then pass "the panel closed for the share window"; else fail "the panel stayed open beside the share window"; fi
+
+# --- the keyboard alone: Ctrl+Tab to the Shortcuts page, Tab to the first key field, Space -----
+before_opening
+xdotool key ctrl+shift+F5
+wait_for 5 panel_shown || fail "ctrl+shift+F5 opened no panel over the share window"
+wait_for 5 panel_holds_input || fail "the panel opened by ctrl+shift+F5 did not take the input"
+xdotool key ctrl+Tab
+sleep 0.2
+xdotool key ctrl+Tab
+sleep 0.4
+# From the Shortcuts tab: the Settings tab, then the first key field, which Space presses.
+xdotool key Tab
+sleep 0.1
+xdotool key Tab
+sleep 0.1
+xdotool key space
+sleep 0.4
+xdotool key ctrl+shift+F6
+sleep 0.3
+xdotool key Return
+sleep 0.5
+xdotool key Escape
+if wait_for 3 panel_hidden; then pass "Escape closed the panel after recording from the keyboard"; else fail "Escape did not close the panel after recording from the keyboard"; fi
+before_opening
+xdotool key ctrl+shift+F6
+if wait_for 5 panel_shown; then pass "Ctrl+Tab, Tab and Space reached the key field, which recorded ctrl+shift+F6"; else fail "the keyboard alone did not record ctrl+shift+F6"; fi
 
 kill -TERM "$APP_PID"
 wait_for 8 bash -c "! kill -0 $APP_PID 2>/dev/null" || fail "did not quit on SIGTERM"

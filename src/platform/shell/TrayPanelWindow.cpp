@@ -3,10 +3,12 @@
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QPalette>
 #include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
+#include <cmath>
 
 #include "base/Logging.h"
 
@@ -60,6 +62,53 @@ class TrayPanelWidget final : public QWidget {
 };
 
 namespace {
+
+// One side of the panel's edge: an opaque line over the content's outermost pixels.
+class EdgeLine final : public QWidget {
+  public:
+    explicit EdgeLine(QWidget* parent) : QWidget(parent) {
+        setObjectName(QStringLiteral("panelEdge"));
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_OpaquePaintEvent);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.fillRect(rect(), TrayPanelWindow::edgeColor());
+    }
+};
+
+// A soft dark halo around a rectangle `reach` pixels in from each side of the window, drawn
+// once per size: rings growing fainter outward stand in for a blur.
+class ShadowWindow final : public QWidget {
+  public:
+    ShadowWindow()
+        : QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::X11BypassWindowManagerHint |
+                               Qt::WindowTransparentForInput | Qt::WindowDoesNotAcceptFocus |
+                               Qt::NoDropShadowWindowHint) {
+        setObjectName(QStringLiteral("panelShadow"));
+        setAttribute(Qt::WA_TranslucentBackground);
+        setAttribute(Qt::WA_ShowWithoutActivating);
+    }
+
+  protected:
+    void paintEvent(QPaintEvent*) override {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        constexpr int reach = TrayPanelWindow::kShadowReach;
+        // Light falls from above: the shadow sits a little lower than the panel.
+        const QRectF panel = QRectF(rect()).adjusted(reach, reach + 3, -reach, -reach + 3);
+        for (int ring = reach; ring >= 1; --ring) {
+            const double fade = 1.0 - static_cast<double>(ring) / (reach + 1);
+            painter.setBrush(QColor(0, 0, 0, static_cast<int>(std::lround(12 * fade * fade))));
+            painter.drawRoundedRect(panel.adjusted(-ring, -ring, ring, ring), ring + 2, ring + 2);
+        }
+    }
+};
+
 // Keys held from a shortcut keep the keyboard with that shortcut's grab until released; the
 // panel asks again meanwhile, for as long as a person might hold them.
 constexpr int kInputRetryMs = 50;
@@ -90,12 +139,21 @@ QPalette darkPalette() {
 }
 }  // namespace
 
-TrayPanelWindow::TrayPanelWindow(std::unique_ptr<QWidget> content, const QSize& size,
+QColor TrayPanelWindow::edgeColor() {
+    // White at about 16 % over the panel's background: seen against a dark window behind the
+    // panel as well as against a light one.
+    return {66, 66, 70};
+}
+
+TrayPanelWindow::TrayPanelWindow(std::unique_ptr<QWidget> content, const QSize& size, Shadow shadow,
                                  QObject* parent)
     : PanelHost(parent) {
     m_window = std::make_unique<TrayPanelWidget>(
         [this] {
             m_inputRetry.stop();
+            if (m_shadow) {
+                m_shadow->hide();
+            }
             emit didClose();
         },
         [this] {
@@ -127,12 +185,26 @@ TrayPanelWindow::TrayPanelWindow(std::unique_ptr<QWidget> content, const QSize& 
         m_content->setParent(m_window.get());
         layout->addWidget(m_content);
     }
+    const QRect sides[] = {
+        QRect(0, 0, size.width(), 1), QRect(0, size.height() - 1, size.width(), 1),
+        QRect(0, 0, 1, size.height()), QRect(size.width() - 1, 0, 1, size.height())};
+    for (const QRect& side : sides) {
+        auto* line = new EdgeLine(m_window.get());
+        line->setGeometry(side);
+        line->raise();
+    }
+    if (shadow == Shadow::soft) {
+        m_shadow = std::make_unique<ShadowWindow>();
+        m_shadow->resize(
+            size.grownBy(QMargins(kShadowReach, kShadowReach, kShadowReach, kShadowReach)));
+    }
 }
 
 TrayPanelWindow::~TrayPanelWindow() {
     // Closing while being destroyed must not call back into a half-gone owner.
     blockSignals(true);
     m_window.reset();
+    m_shadow.reset();
 }
 
 QWidget* TrayPanelWindow::window() const {
@@ -163,7 +235,13 @@ void TrayPanelWindow::showRelativeTo(const QRect& anchor) {
         screen = QGuiApplication::primaryScreen();
     }
     const QRect area = screen != nullptr ? screen->availableGeometry() : QRect(0, 0, 1200, 800);
-    m_window->move(placement(anchor, m_window->size(), area));
+    const QPoint at = placement(anchor, m_window->size(), area);
+    if (m_shadow) {
+        // Mapped first, so the panel shown after it lies on top.
+        m_shadow->move(at - QPoint(kShadowReach, kShadowReach));
+        m_shadow->show();
+    }
+    m_window->move(at);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
