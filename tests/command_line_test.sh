@@ -58,8 +58,9 @@ run help --help
 for wrong in --frobnicate -q extra; do
     run wrong "$wrong"
     [ "$STATUS" -eq 2 ] && pass "$wrong exits 2" || fail "$wrong exits $STATUS"
-    [ "$(lines "$ERR")" -eq 1 ] && [[ "$ERR" == clackwave:* ]] && pass "$wrong: '$ERR'" \
-        || fail "$wrong stderr: '$ERR'"
+    # One line that names the word as it was typed, dashes and all.
+    [ "$(lines "$ERR")" -eq 1 ] && [[ "$ERR" == clackwave:* ]] && [[ "$ERR" == *"'$wrong'"* ]] \
+        && pass "$wrong: '$ERR'" || fail "$wrong stderr: '$ERR'"
     [ -z "$OUT" ] || fail "$wrong printed '$OUT' on stdout"
 done
 

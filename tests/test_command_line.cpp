@@ -11,6 +11,7 @@ struct Case {
     Kind kind;
     int exitCode;
     bool waitForPrevious;
+    QString error = {};  // the whole line, where it is worth pinning
 };
 
 class CommandLineTest : public ::testing::TestWithParam<Case> {};
@@ -44,6 +45,9 @@ TEST_P(CommandLineTest, EachArgumentListGetsItsAnswer) {
             EXPECT_TRUE(request.text.contains(
                 c.arguments.constLast().section(QLatin1Char('='), 0, 0).remove(QLatin1Char('-'))))
                 << request.text.toStdString();
+            if (!c.error.isEmpty()) {
+                EXPECT_EQ(request.text, c.error);
+            }
             break;
     }
 }
@@ -59,9 +63,28 @@ INSTANTIATE_TEST_SUITE_P(
         Case{{QStringLiteral("-h")}, Kind::help, 0, false},
         // Help wins over everything else asked for with it.
         Case{{QStringLiteral("--version"), QStringLiteral("--help")}, Kind::help, 0, false},
-        Case{{QStringLiteral("--frobnicate")}, Kind::error, 2, false},
+        // An unknown option is named as typed, dashes and all.
+        Case{{QStringLiteral("--frobnicate")},
+             Kind::error,
+             2,
+             false,
+             QStringLiteral("clackwave: unknown option '--frobnicate' (see clackwave --help)")},
+        Case{{QStringLiteral("--bogus=1")},
+             Kind::error,
+             2,
+             false,
+             QStringLiteral("clackwave: unknown option '--bogus' (see clackwave --help)")},
+        Case{{QStringLiteral("--version"), QStringLiteral("-hq")},
+             Kind::error,
+             2,
+             false,
+             QStringLiteral("clackwave: unknown option '-hq' (see clackwave --help)")},
         Case{{QStringLiteral("--version=3")}, Kind::error, 2, false},
-        Case{{QStringLiteral("-x")}, Kind::error, 2, false},
+        Case{{QStringLiteral("-x")},
+             Kind::error,
+             2,
+             false,
+             QStringLiteral("clackwave: unknown option '-x' (see clackwave --help)")},
         Case{{QStringLiteral("--version"), QStringLiteral("stray")}, Kind::error, 2, false}));
 
 }  // namespace

@@ -3,12 +3,17 @@
 #include <QJsonDocument>
 #include <QSignalSpy>
 
+#include "base/Localization.h"
 #include "hotkeys/HotKeyManager.h"
 #include "platform/input/PassiveHotKeyRegistrar.h"
 #include "support/FakeKeySource.h"
+#include "support/FakeKeyboardLayout.h"
+#include "support/LogCapture.h"
 #include "support/TempConfig.h"
 
 namespace {
+
+using Outcome = HotKeyRegistrar::Outcome;
 
 // Records registrations and refuses the combinations it is told to.
 class FakeRegistrar final : public HotKeyRegistrar {
@@ -19,15 +24,20 @@ class FakeRegistrar final : public HotKeyRegistrar {
         bool operator==(const Registration&) const = default;
     };
     std::set<std::pair<quint32, quint32>> refused;
+    // Refused as a window manager's modifier grab refuses them.
+    std::set<std::pair<quint32, quint32>> cutOff;
     std::map<quint32, Registration> registered;
     std::vector<quint32> unregistered;
 
-    bool registerHotKey(quint32 id, quint32 keyCode, quint32 mask) override {
+    Outcome registerHotKey(quint32 id, quint32 keyCode, quint32 mask) override {
         if (refused.contains({keyCode, mask})) {
-            return false;
+            return Outcome::taken;
+        }
+        if (cutOff.contains({keyCode, mask})) {
+            return Outcome::cutOff;
         }
         registered[id] = {keyCode, mask};
-        return true;
+        return Outcome::registered;
     }
     void unregisterHotKey(quint32 id) override {
         registered.erase(id);
@@ -82,6 +92,60 @@ TEST_F(HotKeyManagerTest, ARefusedCombinationIsAConflictAndUsesNoId) {
     EXPECT_EQ(manager->conflicts(), std::set<HotKeyAction>{HotKeyAction::togglePanel});
     EXPECT_EQ(manager->registeredIds(),
               (Ids{{1, HotKeyAction::nextStyle}, {2, HotKeyAction::nextSound}}));
+}
+
+// What a user reads on the error output when shortcuts do not work: one line per shortcut,
+// naming it as the panel does, saying why and what to do; not again while nothing changed.
+TEST_F(HotKeyManagerTest, EachRefusedShortcutIsLoggedOnceByNameAndKeys) {
+    AppLanguage::overrideForTesting(false);
+    FakeKeyboardLayout layout{
+        {{4, QStringLiteral("h")}, {38, QStringLiteral("j")}, {40, QStringLiteral("k")}}};
+    const std::pair<quint32, quint32> h{4, 0x900}, j{38, 0x900}, k{40, 0x900};
+    struct Case {
+        const char* name;
+        std::set<std::pair<quint32, quint32>> taken;
+        std::set<std::pair<quint32, quint32>> cutOff;
+        QStringList expected;  // each line holds all of its words
+    };
+    const std::vector<Case> cases = {
+        {"nothing refused", {}, {}, {}},
+        {"all three cut off by a window manager",
+         {},
+         {h, j, k},
+         {"\"Show panel\" (Alt+Super+H) is cut off", "\"Next animation style\" (Alt+Super+J)",
+          "\"Next typing sound\" (Alt+Super+K)"}},
+        {"one taken", {j}, {}, {"\"Next animation style\" (Alt+Super+J) is taken"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogCapture log("clackwave.hotkeys");
+        auto registrar = std::make_unique<FakeRegistrar>();
+        registrar->refused = c.taken;
+        registrar->cutOff = c.cutOff;
+        HotKeyManager manager(config.store(), std::move(registrar), layout);
+        manager.reregisterAll();  // the editor does this after every change
+        const QList<LogCapture::Line> lines = log.lines();
+        ASSERT_EQ(lines.size(), c.expected.size());
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            EXPECT_EQ(lines[i].type, QtWarningMsg);
+            EXPECT_TRUE(lines[i].text.contains(c.expected[i])) << lines[i].text.toStdString();
+            EXPECT_TRUE(
+                lines[i].text.contains(QStringLiteral("choose another one on the "
+                                                      "panel's Shortcuts page")))
+                << lines[i].text.toStdString();
+        }
+    }
+
+    // A new combination that is refused too is said again, once.
+    const LogCapture log("clackwave.hotkeys");
+    auto registrar = std::make_unique<FakeRegistrar>();
+    registrar->refused = {h, {4, 0x1900}};
+    HotKeyManager manager(config.store(), std::move(registrar), layout);
+    manager.setBinding(HotKeyAction::togglePanel, HotKeyBinding{4, 0x1900});
+    manager.reregisterAll();
+    manager.reregisterAll();
+    ASSERT_EQ(log.lines().size(), 2);
+    EXPECT_TRUE(log.lines()[1].text.contains(QStringLiteral("(Ctrl+Alt+Super+H) is taken")));
 }
 
 TEST_F(HotKeyManagerTest, ABindingWithoutModifiersIsKeptButNeverRegistered) {
@@ -181,9 +245,9 @@ class PassiveRegistrarTest : public ::testing::Test {
 };
 
 TEST_F(PassiveRegistrarTest, ExactModifierSetAndKeyFireOncePerPress) {
-    EXPECT_FALSE(source->isStarted());                      // nothing to listen for yet
-    ASSERT_TRUE(registrar->registerHotKey(1, 4, 0x900));    // option+command H
-    ASSERT_TRUE(registrar->registerHotKey(2, 38, 0x1100));  // control+command J
+    EXPECT_FALSE(source->isStarted());  // nothing to listen for yet
+    ASSERT_EQ(registrar->registerHotKey(1, 4, 0x900), Outcome::registered);    // option+command H
+    ASSERT_EQ(registrar->registerHotKey(2, 38, 0x1100), Outcome::registered);  // control+command J
     EXPECT_TRUE(source->isStarted());
 
     source->press(58);  // left option
@@ -220,7 +284,7 @@ TEST_F(PassiveRegistrarTest, ExactModifierSetAndKeyFireOncePerPress) {
 
 TEST_F(PassiveRegistrarTest, WaitsForAccessAndStopsListeningWhenNothingIsRegistered) {
     source->access = false;
-    EXPECT_TRUE(registrar->registerHotKey(1, 4, 0x900));  // never refused
+    EXPECT_EQ(registrar->registerHotKey(1, 4, 0x900), Outcome::registered);  // never refused
     EXPECT_FALSE(source->isStarted());
     auto* retry = registrar->findChild<QTimer*>();
     ASSERT_NE(retry, nullptr);

@@ -21,8 +21,8 @@ namespace {
 class FakeRegistrar : public HotKeyRegistrar {
   public:
     explicit FakeRegistrar(std::set<std::pair<quint32, quint32>>* taken) : m_taken(taken) {}
-    bool registerHotKey(quint32, quint32 keyCode, quint32 mask) override {
-        return !m_taken->count({keyCode, mask});
+    Outcome registerHotKey(quint32, quint32 keyCode, quint32 mask) override {
+        return m_taken->count({keyCode, mask}) ? Outcome::taken : Outcome::registered;
     }
     void unregisterHotKey(quint32) override {}
 

@@ -169,6 +169,15 @@ TEST(ThemeStoreParse, SkipsEachInvalidEntryAndKeepsTheOthers) {
                QString::fromUtf8(
                    "👩‍👩‍👧‍👦🇨🇳👍🏽❤️‍🔥🏳️‍🌈1️⃣")),
          true},
+        // One character, but a tower of marks that no card can hold.
+        {"a letter under 100,000 combining marks",
+         entry("x", QStringLiteral("a") + QString(100'000, QChar(0x0301))), false},
+        {"a letter and 63 combining marks (64 code points)",
+         entry("x", QStringLiteral("a") + QString(63, QChar(0x0301))), true},
+        {"a letter and 64 combining marks",
+         entry("x", QStringLiteral("a") + QString(64, QChar(0x0301))), false},
+        {"six kisses between two skin tones (60 code points)",
+         entry("x", QString::fromUtf8("👩🏻‍❤️‍💋‍👨🏼").repeated(6)), true},
         {"name as number", with(entry("x"), "name", 3), false},
         {"hueBase 720", with(entry("x"), "hueBase", 720), true},
         {"hueBase -360", with(entry("x"), "hueBase", -360), true},

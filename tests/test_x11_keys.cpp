@@ -15,6 +15,7 @@
 #include "platform/x11/X11KeySource.h"
 #include "support/FakeClock.h"
 #include "support/FakeHttpFetcher.h"
+#include "support/LogCapture.h"
 #include "support/ScriptedRandom.h"
 #include "support/TempConfig.h"
 #include "support/XvfbServer.h"
@@ -221,7 +222,7 @@ TEST_F(AnotherClientTest, KeysTypedIntoOurOwnOpenPopupAreHeardOnce) {
 TEST_F(X11KeysTest, ShortcutsFireAndAGrabHeldElsewhereIsAConflict) {
     // Another X client took option+command J first.
     X11HotKeyRegistrar otherClient(display);
-    ASSERT_TRUE(otherClient.registerHotKey(7, 38, 0x900));
+    ASSERT_EQ(otherClient.registerHotKey(7, 38, 0x900), HotKeyRegistrar::Outcome::registered);
 
     TempConfig config;
     HotKeyManager manager(config.store(), std::make_unique<X11HotKeyRegistrar>(display));
@@ -311,8 +312,20 @@ TEST_F(X11KeysTest, AModifierPressTakenElsewhereMakesTheShortcutAConflict) {
             << c.name;
         {
             TempConfig config;
+            const LogCapture log("clackwave.hotkeys");
             HotKeyManager manager(config.store(), std::make_unique<X11HotKeyRegistrar>(display));
             EXPECT_EQ(manager.conflicts(), c.conflict ? all : std::set<HotKeyAction>{}) << c.name;
+            // One line for each shortcut cut off, saying which one and why.
+            QStringList warnings;
+            for (const LogCapture::Line& line : log.lines()) {
+                if (line.type == QtWarningMsg) {
+                    warnings.append(line.text);
+                }
+            }
+            ASSERT_EQ(warnings.size(), c.conflict ? 3 : 0) << c.name;
+            for (const QString& warning : warnings) {
+                EXPECT_TRUE(warning.contains(QStringLiteral("cut off"))) << warning.toStdString();
+            }
         }
         free(xcb_request_check(other, xcb_ungrab_key_checked(other, c.key, root, c.modifiers)));
     }
@@ -337,7 +350,8 @@ TEST_F(X11KeysTest, ShortcutsTypedIntoOurOwnGrabbingWindowFireOnce) {
     // An open panel grabs the keyboard, so the server hands our shortcut to the panel instead
     // of the grab; it must still fire there, once per press, not for the held key's repeats.
     X11HotKeyRegistrar registrar(display);
-    ASSERT_TRUE(registrar.registerHotKey(1, 4, 0x900));  // option+command H
+    ASSERT_EQ(registrar.registerHotKey(1, 4, 0x900),
+              HotKeyRegistrar::Outcome::registered);  // option+command H
     QSignalSpy fired(&registrar, &HotKeyRegistrar::hotKeyPressed);
     const quint32 h = *VirtualKeyCodes::toNativeScanCode(4);
     const quint32 altSuper = 0x08 | 0x40;
@@ -413,7 +427,7 @@ TEST(X11KeysNoServer, NoDisplayMeansNoAccessAndEveryShortcutRefused) {
     EXPECT_FALSE(source.hasAccess());
     EXPECT_FALSE(source.start());
     X11HotKeyRegistrar registrar(QByteArray(":999"));
-    EXPECT_FALSE(registrar.registerHotKey(1, 4, 0x900));
+    EXPECT_EQ(registrar.registerHotKey(1, 4, 0x900), HotKeyRegistrar::Outcome::unavailable);
 }
 
 }  // namespace

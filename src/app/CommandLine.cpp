@@ -16,6 +16,33 @@ int CommandLineRequest::exitCode() const {
     return 2;
 }
 
+namespace {
+
+// The first argument that names an option the parser does not know, as it was typed.
+QString firstUnknownOption(const QStringList& arguments, const QCommandLineParser& parser) {
+    const QStringList unknown = parser.unknownOptionNames();
+    for (const QString& argument : arguments.mid(1)) {
+        if (argument == QLatin1String("--")) {
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || argument == QLatin1String("-")) {
+            continue;
+        }
+        const QString name = argument.section(QLatin1Char('='), 0, 0);
+        const QString bare = name.mid(name.startsWith(QLatin1String("--")) ? 2 : 1);
+        // "-qx" is read as "-q -x": any unknown letter makes the whole word the culprit.
+        const bool compacted = !name.startsWith(QLatin1String("--"));
+        for (const QString& option : unknown) {
+            if (bare == option || (compacted && bare.contains(option))) {
+                return name;
+            }
+        }
+    }
+    return QLatin1String("--") + unknown.constFirst();
+}
+
+}  // namespace
+
 namespace CommandLine {
 
 CommandLineRequest parse(const QStringList& arguments, const QString& version) {
@@ -40,7 +67,13 @@ CommandLineRequest parse(const QStringList& arguments, const QString& version) {
     CommandLineRequest request;
     if (!parser.parse(arguments)) {
         request.kind = CommandLineRequest::Kind::error;
-        // Qt's "Unknown option 'x'." made to fit into one line of ours.
+        // Qt names an unknown option without the dashes the user typed; say it as typed.
+        if (!parser.unknownOptionNames().isEmpty()) {
+            request.text = QStringLiteral("%1: unknown option '%2' (see %1 --help)")
+                               .arg(program, firstUnknownOption(arguments, parser));
+            return request;
+        }
+        // Qt's "Unexpected value after '--x'." made to fit into one line of ours.
         QString error = parser.errorText();
         if (error.endsWith(QLatin1Char('.'))) {
             error.chop(1);

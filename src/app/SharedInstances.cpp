@@ -25,7 +25,7 @@ HotKeyManager& hotKeyManager() {
     static QPointer<HotKeyManager> instance;
     if (!instance) {
         instance = new HotKeyManager(SettingsStore::standard(), KeySession::makeHotKeyRegistrar(),
-                                     QCoreApplication::instance());
+                                     keyboardLayout(), QCoreApplication::instance());
     }
     return *instance;
 }

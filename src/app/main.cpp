@@ -18,6 +18,7 @@
 #include "platform/desktop/SessionPlatform.h"
 #include "platform/desktop/SingleInstance.h"
 #include "platform/shell/AppIcon.h"
+#include "platform/shell/StandardTexts.h"
 #include "platform/store/SettingsStore.h"
 #include "update/BundleInfo.h"
 
@@ -106,6 +107,7 @@ int main(int argc, char** argv) {
     QApplication::setDesktopFileName(QStringLiteral("clackwave"));
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setWindowIcon(AppIcon::icon());
+    StandardTexts::install();
     // Taken now, before an update can replace the bundle this process was started from.
     BundleInfo::launchExecutable();
     // The tray draws every new status icon scaled to its slot and Qt keeps each scaled copy in

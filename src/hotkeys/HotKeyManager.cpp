@@ -1,8 +1,24 @@
 #include "hotkeys/HotKeyManager.h"
 
+#include "base/Localization.h"
+#include "base/Logging.h"
+
+namespace {
+
+KeyboardLayout& fixedNamesOnly() {
+    static NullKeyboardLayout layout;
+    return layout;
+}
+
+}  // namespace
+
 HotKeyManager::HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
                              QObject* parent)
-    : QObject(parent), m_store(store), m_registrar(std::move(registrar)) {
+    : HotKeyManager(store, std::move(registrar), fixedNamesOnly(), parent) {}
+
+HotKeyManager::HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
+                             KeyboardLayout& layout, QObject* parent)
+    : QObject(parent), m_store(store), m_registrar(std::move(registrar)), m_layout(layout) {
     connect(m_registrar.get(), &HotKeyRegistrar::hotKeyPressed, this,
             &HotKeyManager::onHotKeyPressed);
     load();
@@ -57,14 +73,47 @@ void HotKeyManager::reregisterAll() {
         if (!binding.hasAnyModifier()) {
             continue;
         }
-        if (m_registrar->registerHotKey(id, binding.keyCode, binding.carbonModifiers)) {
+        const auto outcome =
+            m_registrar->registerHotKey(id, binding.keyCode, binding.carbonModifiers);
+        if (outcome == HotKeyRegistrar::Outcome::registered) {
             m_idToAction[id] = action;
+            m_reported.erase(action);
             ++id;
         } else {
             m_conflicts.insert(action);
             emit conflictsChanged();
+            reportRefusal(action, binding, outcome);
         }
     }
+}
+
+void HotKeyManager::reportRefusal(HotKeyAction action, const HotKeyBinding& binding,
+                                  HotKeyRegistrar::Outcome outcome) {
+    const auto reported = m_reported.find(action);
+    if (reported != m_reported.end() && reported->second == std::pair(binding, outcome)) {
+        return;
+    }
+    m_reported[action] = {binding, outcome};
+    const char* why = "";
+    switch (outcome) {
+        case HotKeyRegistrar::Outcome::registered:
+            return;
+        case HotKeyRegistrar::Outcome::taken:
+            why = "is taken by another program";
+            break;
+        case HotKeyRegistrar::Outcome::cutOff:
+            why = "is cut off by another program's grab of one of its modifiers";
+            break;
+        case HotKeyRegistrar::Outcome::unavailable:
+            why = "cannot be registered on this display";
+            break;
+    }
+    qCWarning(logHotKeys).noquote()
+        << QStringLiteral(
+               "shortcut \"%1\" (%2) %3 and does not work; choose another one on the "
+               "panel's %4 page")
+               .arg(title(action), binding.display(m_layout), QLatin1String(why),
+                    AppLanguage::text("快捷键", "Shortcuts"));
 }
 
 void HotKeyManager::resetAll() {

@@ -11,6 +11,7 @@
 #include "hotkeys/HotKeyBinding.h"
 #include "hotkeys/HotKeyStore.h"
 #include "platform/input/HotKeyRegistrar.h"
+#include "platform/input/KeyboardLayout.h"
 #include "platform/store/SettingsStore.h"
 
 // Owns the three global shortcuts: loads them, registers them with the desktop, remembers
@@ -21,7 +22,11 @@ class HotKeyManager : public QObject {
     Q_OBJECT
 
   public:
-    // Loads the stored shortcuts and registers them. Nothing is written.
+    // Loads the stored shortcuts and registers them. Nothing is written. A refused shortcut is
+    // named in the log as the panel shows it, its keys read in `layout`.
+    HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
+                  KeyboardLayout& layout, QObject* parent = nullptr);
+    // Names keys only by their fixed names.
     HotKeyManager(SettingsStore& store, std::unique_ptr<HotKeyRegistrar> registrar,
                   QObject* parent = nullptr);
     ~HotKeyManager() override;
@@ -54,10 +59,15 @@ class HotKeyManager : public QObject {
   private:
     void load();
     void onHotKeyPressed(quint32 id);
+    // One warning per refused shortcut, said again only when its keys or the reason change.
+    void reportRefusal(HotKeyAction action, const HotKeyBinding& binding,
+                       HotKeyRegistrar::Outcome outcome);
 
     SettingsStore& m_store;
     std::unique_ptr<HotKeyRegistrar> m_registrar;
+    KeyboardLayout& m_layout;
     HotKeyBindings m_bindings;
     std::set<HotKeyAction> m_conflicts;
     std::map<quint32, HotKeyAction> m_idToAction;
+    std::map<HotKeyAction, std::pair<HotKeyBinding, HotKeyRegistrar::Outcome>> m_reported;
 };

@@ -66,6 +66,19 @@ int graphemeCount(const QString& text) {
     return count + (indicatorRun + 1) / 2;
 }
 
+// Six characters may still hold any number of combining marks, which stack into a tower no
+// card can hold and cost the text layout dearly. Six of the longest emoji (a kiss between two
+// skin tones is ten code points) still fit.
+constexpr qsizetype kMaxNameCodePoints = 64;
+
+qsizetype codePointCount(const QString& text) {
+    // Checked on the UTF-16 length first, so a huge name is never walked.
+    if (text.size() > 2 * kMaxNameCodePoints) {
+        return text.size();
+    }
+    return text.toUcs4().size();
+}
+
 // A JSON number (never a string or a Boolean), finite, inside [low, high].
 std::optional<double> num(const QJsonObject& entry, const char* member, double low, double high) {
     const QJsonValue value = entry.value(QLatin1String(member));
@@ -85,7 +98,7 @@ std::optional<Theme> themeFrom(const QJsonObject& entry) {
         return std::nullopt;
     }
     const QJsonValue name = entry.value(QLatin1String("name"));
-    if (!name.isString()) {
+    if (!name.isString() || codePointCount(name.toString()) > kMaxNameCodePoints) {
         return std::nullopt;
     }
     const int length = graphemeCount(name.toString());

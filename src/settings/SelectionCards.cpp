@@ -95,6 +95,9 @@ void SelectionCard::paintEvent(QPaintEvent*) {
     painter.setFont(PanelStyle::font(10, m_selected ? QFont::DemiBold : QFont::Normal));
     painter.setPen(m_selected ? PanelStyle::primary() : PanelStyle::secondary());
     const QRectF captionRect(0, preview.bottom() + m_spacing, width(), kCaptionHeight);
+    // A name's marks may reach far above and below its line; they stay in the caption's strip
+    // rather than cover the preview.
+    painter.setClipRect(QRectF(0, preview.bottom() + 1, width(), height() - preview.bottom() - 1));
     painter.drawText(captionRect, Qt::AlignHCenter | Qt::AlignVCenter,
                      painter.fontMetrics().elidedText(m_caption, Qt::ElideRight, width()));
 }

@@ -3,7 +3,6 @@
 #include <QClipboard>
 #include <QDate>
 #include <QDir>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -11,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QPointer>
 #include <QSaveFile>
 #include <QScrollArea>
 #include <QStandardPaths>
@@ -20,6 +20,7 @@
 #include "base/Localization.h"
 #include "model/AppSettings.h"
 #include "model/ThemeStore.h"
+#include "platform/shell/SaveFileDialog.h"
 #include "share/PosterShadow.h"
 #include "share/ShareCardRenderer.h"
 #include "share/SharePickers.h"
@@ -210,8 +211,10 @@ void SharePreview::save() {
         return;
     }
     const QString proposed = QDir(saveFolder()).filePath(proposedFileName());
+    // The window may be closed (and this with it) while the dialog waits.
+    const QPointer<SharePreview> alive(this);
     QString path = saveLocationChooser()(window(), proposed);
-    if (path.isEmpty()) {
+    if (alive == nullptr || path.isEmpty()) {
         return;
     }
     // Only PNG is offered, so a name typed without the suffix still becomes a PNG file.
@@ -250,8 +253,10 @@ Scheduler*& SharePreview::copiedResetScheduler() {
 
 SharePreview::SaveLocationChooser& SharePreview::saveLocationChooser() {
     static SaveLocationChooser chooser = [](QWidget* parent, const QString& proposed) {
-        return QFileDialog::getSaveFileName(parent, AppLanguage::text("保存图片", "Save Image"),
-                                            proposed, QStringLiteral("PNG (*.png)"));
+        const SaveFileRequest request{AppLanguage::text("保存图片", "Save Image"), proposed,
+                                      QStringLiteral("PNG"), QStringLiteral("*.png"),
+                                      QStringLiteral("image/png")};
+        return SaveFileDialog::ask(parent, request, &SaveFileDialog::sessionPortal());
     };
     return chooser;
 }

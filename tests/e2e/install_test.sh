@@ -27,6 +27,9 @@ CONFIG="$XDG_CONFIG_HOME/clackwave"
 BUNDLE="$HOME/.local/opt/Clackwave.app"
 ENTRY="$XDG_DATA_HOME/applications/clackwave.desktop"
 ICON="$XDG_DATA_HOME/icons/hicolor/scalable/apps/clackwave.svg"
+COMMAND="$HOME/.local/bin/clackwave"
+BUILT="$BUILD_DIR/src/app/clackwave"
+built_digest=$(sha256sum "$BUILT")
 
 config_digest() { (cd "$CONFIG" && find . -type f -exec sha256sum {} + | sort); }
 
@@ -47,6 +50,22 @@ else
     fail "desktop-file-validate: $out"
 fi
 grep -qx "Icon=clackwave" "$ENTRY" && pass "entry names the icon" || fail "entry has no Icon=clackwave"
+
+# Installed stripped, the build tree's copy left as it was.
+if readelf -S "$BUNDLE/bin/clackwave" | grep -qE '\.(symtab|debug_info)'; then
+    fail "the installed executable carries symbols or debug information"
+else
+    pass "the installed executable is stripped ($(du -k "$BUNDLE/bin/clackwave" | cut -f1) KiB)"
+fi
+[ "$(sha256sum "$BUILT")" = "$built_digest" ] && pass "the build's executable is untouched" \
+    || fail "installing changed $BUILT"
+
+# The command a terminal finds: a link into the bundle, answering --version from the PATH.
+[ "$(readlink "$COMMAND")" = "$BUNDLE/bin/clackwave" ] && pass "$COMMAND links into the bundle" \
+    || fail "$COMMAND is $(ls -l "$COMMAND" 2>&1)"
+version=$(env PATH="$HOME/.local/bin:/usr/bin:/bin" clackwave --version 2>&1)
+[[ "$version" == "Clackwave "* ]] && pass "clackwave --version from the PATH: $version" \
+    || fail "clackwave --version from the PATH: $version"
 
 # The command the launcher runs: the Exec value with the entry's escapes undone, as a launcher
 # splits it.
@@ -102,6 +121,15 @@ if "$INSTALLER" uninstall >"$SESSION_DIR/uninstall.log" 2>&1; then pass "uninsta
 [ ! -e "$BUNDLE" ] && pass "bundle removed" || fail "bundle left behind"
 [ ! -e "$ENTRY" ] && pass "launcher entry removed" || fail "launcher entry left behind"
 [ ! -e "$ICON" ] && [ ! -L "$ICON" ] && pass "icon removed" || fail "icon left behind"
+[ ! -e "$COMMAND" ] && [ ! -L "$COMMAND" ] && pass "command link removed" || fail "command link left behind"
+
+# A command of the user's own under that name is neither replaced nor removed.
+printf '#!/bin/sh\necho mine\n' >"$COMMAND"
+chmod +x "$COMMAND"
+"$INSTALLER" install "$BUILD_DIR" >"$SESSION_DIR/install-again.log" 2>&1 || fail "a second install failed"
+"$INSTALLER" uninstall >>"$SESSION_DIR/install-again.log" 2>&1 || fail "a second uninstall failed"
+[ "$("$COMMAND")" = "mine" ] && pass "the user's own clackwave command is left alone" \
+    || fail "the user's own $COMMAND was changed"
 if [ "$(config_digest)" = "$before" ]; then pass "settings and counts untouched"; else fail "the config folder changed"; fi
 
 session_finish

@@ -36,7 +36,7 @@ namespace {
 // Takes every shortcut and never reports a press.
 class SilentRegistrar : public HotKeyRegistrar {
   public:
-    bool registerHotKey(quint32, quint32, quint32) override { return true; }
+    Outcome registerHotKey(quint32, quint32, quint32) override { return Outcome::registered; }
     void unregisterHotKey(quint32) override {}
 };
 

@@ -12,9 +12,20 @@ class HotKeyRegistrar : public QObject {
   public:
     using QObject::QObject;
 
-    // False when the desktop refused the combination (another program holds it, or the key
-    // does not exist here).
-    virtual bool registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) = 0;
+    // What became of a registration; the caller tells the user, since only it knows what the
+    // combination is for.
+    enum class Outcome {
+        registered,
+        // Another program holds the combination.
+        taken,
+        // Another program grabs one of its modifier keys pressed while others are held, which
+        // swallows the combination when the modifiers come in that order.
+        cutOff,
+        // The key does not exist here, or the desktop cannot be reached.
+        unavailable,
+    };
+
+    virtual Outcome registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) = 0;
     virtual void unregisterHotKey(quint32 id) = 0;
 
   signals:

@@ -41,10 +41,11 @@ PassiveHotKeyRegistrar::PassiveHotKeyRegistrar(std::unique_ptr<KeySource> source
     });
 }
 
-bool PassiveHotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) {
+HotKeyRegistrar::Outcome PassiveHotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode,
+                                                                quint32 modifierMask) {
     m_combinations.insert(id, {static_cast<int>(keyCode), modifierMask & kKnown});
     ensureListening();
-    return true;
+    return Outcome::registered;
 }
 
 void PassiveHotKeyRegistrar::unregisterHotKey(quint32 id) {

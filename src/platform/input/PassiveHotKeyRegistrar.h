@@ -19,7 +19,7 @@ class PassiveHotKeyRegistrar final : public HotKeyRegistrar {
 
     explicit PassiveHotKeyRegistrar(std::unique_ptr<KeySource> source, QObject* parent = nullptr);
 
-    bool registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
+    Outcome registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
     void unregisterHotKey(quint32 id) override;
 
     // The modifier mask of the modifier keys held now.

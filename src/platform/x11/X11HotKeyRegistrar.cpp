@@ -142,29 +142,29 @@ quint16 X11HotKeyRegistrar::numLockMask() {
     return mask != 0 ? mask : static_cast<quint16>(XCB_MOD_MASK_2);
 }
 
-bool X11HotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) {
+HotKeyRegistrar::Outcome X11HotKeyRegistrar::registerHotKey(quint32 id, quint32 keyCode,
+                                                            quint32 modifierMask) {
     unregisterHotKey(id);
     const auto scanCode = VirtualKeyCodes::toNativeScanCode(static_cast<int>(keyCode));
     if (!scanCode || *scanCode > 255 || !connectToServer()) {
-        return false;
+        return Outcome::unavailable;
     }
     const Grab grab{static_cast<quint8>(*scanCode), xModifiers(modifierMask)};
     if (!grabEveryVariant(grab)) {
-        qCWarning(logHotKeys) << "shortcut" << id << "is taken by another program; not registered";
-        return false;
+        qCDebug(logHotKeys) << "shortcut" << id << "is taken by another program";
+        return Outcome::taken;
     }
     // A combination that is ours but that another client cuts off when its modifiers come in
     // some order works only sometimes; it is refused like one taken outright.
     if (modifierPressTaken(grab)) {
-        qCWarning(logHotKeys)
-            << "shortcut" << id
-            << "is cut off by another program's grab of a modifier; not registered";
+        qCDebug(logHotKeys) << "shortcut" << id
+                            << "is cut off by another program's grab of a modifier";
         ungrab(grab);
-        return false;
+        return Outcome::cutOff;
     }
     m_grabs.insert(id, grab);
     qCDebug(logHotKeys) << "shortcut" << id << "registered";
-    return true;
+    return Outcome::registered;
 }
 
 bool X11HotKeyRegistrar::grabEveryVariant(const Grab& grab) {

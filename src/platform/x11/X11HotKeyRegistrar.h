@@ -26,7 +26,7 @@ class X11HotKeyRegistrar final : public HotKeyRegistrar {
     explicit X11HotKeyRegistrar(QByteArray displayName = {}, QObject* parent = nullptr);
     ~X11HotKeyRegistrar() override;
 
-    bool registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
+    Outcome registerHotKey(quint32 id, quint32 keyCode, quint32 modifierMask) override;
     void unregisterHotKey(quint32 id) override;
 
     // X modifier state (Shift, Control, Mod1 = Alt, Mod4 = Super) for a modifier mask.
