@@ -46,15 +46,7 @@ JSON
 }
 
 # launch APP: starts it and waits for its tray icon; APP_PID holds its PID.
-launch() {
-    "$1" >>"$SESSION_DIR/app.log" 2>&1 &
-    APP_PID=$!
-    session_track "$APP_PID"
-    until tray_icon_present; do
-        sleep 0.005
-        kill -0 "$APP_PID" 2>/dev/null || { echo "the application ended"; exit 1; }
-    done
-}
+launch() { session_launch "$1"; }
 
 quit_app() {
     kill -TERM "$APP_PID" 2>/dev/null

@@ -1,11 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +29,7 @@
 #include <array>
 #include <csignal>
 #include <cstring>
+#include <vector>
 
 #include "model/AnimationStyle.h"
 #include "model/SoundStyle.h"
@@ -271,8 +275,9 @@ TEST_F(SingleInstanceTest, StrangersAreNotTakenForAReopen) {
     SingleInstance first(socket());
     ASSERT_EQ(first.claim(), SingleInstance::Role::primary);
     QSignalSpy reopened(&first, &SingleInstance::reopenRequested);
-    for (const QByteArray& message :
-         {QByteArray("open\n"), QByteArray("reopen now\n"), QByteArray(200, 'x')}) {
+    // Half a line, or nothing at all, is given up on after a short wait.
+    for (const QByteArray& message : {QByteArray("open\n"), QByteArray("reopen now\n"),
+                                      QByteArray(200, 'x'), QByteArray("reopen"), QByteArray()}) {
         QLocalSocket client;
         client.connectToServer(socket());
         ASSERT_TRUE(client.waitForConnected(1000));
@@ -284,6 +289,74 @@ TEST_F(SingleInstanceTest, StrangersAreNotTakenForAReopen) {
             << message.left(20).toStdString();
     }
     EXPECT_EQ(reopened.count(), 0);
+}
+
+// Callers that connect and say nothing, more of them than a desktop lets a process hold
+// descriptors, neither close the running copy's socket nor keep a later copy from reaching it.
+TEST_F(SingleInstanceTest, AFloodOfSilentCallersLeavesTheRunningCopyReachable) {
+    constexpr int kCallers = 1100;
+    rlimit ours{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &ours), 0);
+    if (ours.rlim_max < kCallers + 100) {
+        GTEST_SKIP() << "cannot hold " << kCallers << " descriptors";
+    }
+    ours.rlim_cur = ours.rlim_max;
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &ours), 0);
+    const auto readLine = [](QProcess& process) {
+        while (!process.canReadLine() && process.waitForReadyRead(30'000)) {
+        }
+        return process.readLine().trimmed();
+    };
+
+    QProcess first;
+    // A desktop session's usual limit, which the copy would reach long before the callers end.
+    first.setChildProcessModifier([] {
+        const rlimit usual{1024, 1024};
+        ::setrlimit(RLIMIT_NOFILE, &usual);
+    });
+    first.start(QStringLiteral(SINGLE_INSTANCE_PROBE), {socket(), "0"});
+    ASSERT_EQ(readLine(first), "primary");
+
+    const QByteArray name = QFile::encodeName(socket());
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    std::vector<pollfd> callers;
+    for (int i = 0; i < kCallers; ++i) {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        ASSERT_GE(fd, 0);
+        const timeval patience{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &patience, sizeof patience);
+        callers.push_back({fd, POLLIN, 0});
+        EXPECT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0)
+            << "caller " << i << ": " << std::strerror(errno);
+    }
+    // Each is hung up on: at once past the first few, the rest once their moment is up.
+    int hungUp = 0;
+    QDeadlineTimer deadline(60'000);
+    while (hungUp < kCallers && !deadline.hasExpired()) {
+        ::poll(callers.data(), callers.size(), 1000);
+        for (pollfd& caller : callers) {
+            if (caller.fd >= 0 && (caller.revents & (POLLIN | POLLHUP)) != 0) {
+                ++hungUp;
+                // A negative descriptor is left out of the next poll.
+                caller.fd = ~caller.fd;
+            }
+        }
+    }
+    EXPECT_EQ(hungUp, kCallers);
+    EXPECT_TRUE(QFileInfo::exists(socket()));
+
+    QProcess second;
+    second.start(QStringLiteral(SINGLE_INSTANCE_PROBE), {socket(), "0"});
+    EXPECT_EQ(readLine(second), "secondary");
+    EXPECT_EQ(readLine(first), "reopened");
+    for (const pollfd& caller : callers) {
+        ::close(caller.fd >= 0 ? caller.fd : ~caller.fd);
+    }
+    first.closeWriteChannel();
+    EXPECT_TRUE(first.waitForFinished(30'000));
+    EXPECT_TRUE(second.waitForFinished(30'000));
 }
 
 // With no runtime folder the socket goes to the shared temporary folder, where anyone could put

@@ -206,6 +206,22 @@ TEST_F(SoundEngineTest, BuffersAreMadeOnceAndShared) {
     EXPECT_EQ(output->scheduled[0].buffer, output->scheduled[1].buffer);
 }
 
+// Stepping through the sounds keeps the one in use, not every sound heard on the way; a sound
+// chosen again is made again, to the same samples.
+TEST_F(SoundEngineTest, OnlyTheSoundInUseIsKept) {
+    const SoundStyle steps[] = {SoundStyle::bell, SoundStyle::scale, SoundStyle::click,
+                                SoundStyle::bell};
+    for (const SoundStyle style : steps) {
+        engine->play(style, 0.5, 1.0);
+        for (const SoundStyle other : steps) {
+            EXPECT_EQ(engine->isPrepared(other), other == style)
+                << rawValue(other).toStdString() << " after " << rawValue(style).toStdString();
+        }
+    }
+    ASSERT_EQ(output->scheduled.size(), 4u);
+    EXPECT_EQ(*output->scheduled[3].buffer, *output->scheduled[0].buffer);
+}
+
 // The application's engine makes a sound on a thread of its own when it is chosen; the buffers
 // land through the event loop, so a press that comes first neither waits nor is lost.
 class SoundEngineOwnThreadTest : public SoundEngineTest {

@@ -4,10 +4,14 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMenu>
+#include <QPainter>
 #include <QPalette>
+#include <QPixmap>
 #include <QTest>
 #include <cmath>
+#include <memory>
 
+#include "platform/shell/PictureIcon.h"
 #include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
 #include "platform/shell/TrayColorSource.h"
@@ -288,6 +292,40 @@ int hopsIn(const std::vector<Picture>& pictures) {
 
 // Keys stream in faster than pictures may be drawn: the icon keeps hopping, up then down, at the
 // pace the redraw cap allows, and stands on the ground once typing stops.
+// The status icon is a new picture at nearly every key press; once shown and replaced, nothing
+// may keep it, or a long spell of typing piles them up.
+TEST(PictureIcon, APictureShownAndLetGoIsFreed) {
+    constexpr int kSide = 22;
+    bool freed = false;
+    const auto pixels = std::make_unique<uchar[]>(kSide * kSide * 4);
+    QImage picture(
+        pixels.get(), kSide, kSide, kSide * 4, QImage::Format_ARGB32_Premultiplied,
+        [](void* data) {
+            auto* flag = static_cast<bool*>(data);
+            *flag = true;
+        },
+        &freed);
+    // The cleanup is handed the flag; the pixels themselves are the test's.
+    picture.fill(Qt::red);
+    {
+        QPixmap pixmap = QPixmap::fromImage(std::move(picture));
+        ASSERT_FALSE(freed) << "the pixmap shares the picture's pixels";
+        const QIcon icon = pictureIcon(pixmap);
+        pixmap = QPixmap();
+        // What trays and menus ask of an icon: its picture at the size of their slot, at
+        // another size, and drawn straight into their own.
+        EXPECT_EQ(icon.pixmap(QSize(kSide, kSide)).toImage().pixelColor(5, 5), QColor(Qt::red));
+        EXPECT_EQ(icon.pixmap(QSize(16, 16)).size(), QSize(16, 16));
+        QImage slot(kSide, kSide, QImage::Format_ARGB32_Premultiplied);
+        slot.fill(Qt::transparent);
+        QPainter painter(&slot);
+        icon.paint(&painter, slot.rect());
+        painter.end();
+        EXPECT_EQ(slot.pixelColor(5, 5), QColor(Qt::red));
+    }
+    EXPECT_TRUE(freed);
+}
+
 TEST(StatusIconPacer, SteadyTypingHopsAgainAndAgainWithinTheRedrawCap) {
     struct Case {
         int keys;

@@ -42,7 +42,7 @@ void SoundEngine::prepare(SoundStyle style) {
         return;
     }
     m_inFlight.insert(style);
-    m_makers.emplace_back([this, style] {
+    m_makers[style] = std::jthread([this, style] {
         std::vector<AudioBuffer> buffers = makeBuffers(style);
         QMetaObject::invokeMethod(
             &m_landing,
@@ -55,6 +55,10 @@ void SoundEngine::prepare(SoundStyle style) {
 
 void SoundEngine::land(SoundStyle style, std::vector<AudioBuffer> buffers) {
     m_inFlight.erase(style);
+    // Its thread has posted these as its last act; joining it lets go of its stack.
+    m_makers.erase(style);
+    // A voice still ringing with an earlier sound holds on to its buffer until it is done.
+    m_buffers.clear();
     m_buffers[style] = std::move(buffers);
     if (m_pending && m_pending->style == style) {
         const Press press = *m_pending;

@@ -13,10 +13,12 @@
 #include "model/SoundStyle.h"
 #include "platform/playback/AudioOutput.h"
 
-// Plays the typing sounds. A sound's buffers are synthesized once, when it is chosen (prepare)
-// or else at its first play, and kept for the life of the process; after that a key press costs
-// a buffer choice, a gain change and one schedule on the next of eight voices, taken in turn (the
-// oldest is cut off). Called from the main thread only.
+// Plays the typing sounds. A sound's buffers are synthesized when it is chosen (prepare) or else
+// at its first play, and kept while it is the sound in use: once another sound's buffers are
+// made, the earlier ones go, so stepping through the sounds holds one sound in memory rather
+// than every sound ever heard. While a sound is in use a key press costs a buffer choice, a gain
+// change and one schedule on the next of eight voices, taken in turn (the oldest is cut off).
+// Called from the main thread only.
 class SoundEngine {
   public:
     static constexpr int voiceCount = AudioOutput::voiceCount;
@@ -74,5 +76,6 @@ class SoundEngine {
     // Finished buffers are posted to this object, so none lands in an engine that is gone; the
     // threads are declared after it and so are joined before it goes.
     QObject m_landing;
-    std::vector<std::jthread> m_makers;
+    // One thread per sound being made, joined once its buffers land.
+    std::map<SoundStyle, std::jthread> m_makers;
 };

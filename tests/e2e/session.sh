@@ -207,6 +207,18 @@ tray_icon_geometry() {
 }
 tray_icon_present() { [ -n "$(tray_icon_geometry)" ]; }
 
+# Starts the command in the arguments (the application, perhaps behind a wrapper) and waits for
+# its tray icon; APP_PID holds its PID.
+session_launch() {
+    "$@" >>"$SESSION_DIR/app.log" 2>&1 &
+    APP_PID=$!
+    session_track "$APP_PID"
+    until tray_icon_present; do
+        sleep 0.005
+        kill -0 "$APP_PID" 2>/dev/null || { echo "the application ended"; exit 1; }
+    done
+}
+
 # The app's panel window: "X Y W H" of the 480-wide Clackwave window, when shown.
 panel_geometry() {
     xwininfo -root -tree 2>/dev/null | awk '

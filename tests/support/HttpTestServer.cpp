@@ -1,7 +1,9 @@
 #include "support/HttpTestServer.h"
 
 #include <QHostAddress>
+#include <QSslSocket>
 #include <QTimer>
+#include <algorithm>
 
 namespace {
 
@@ -82,8 +84,17 @@ void HttpTestServer::read(QTcpSocket* socket, QByteArray& buffer) {
     answer(socket, request);
 }
 
+void HttpTestServer::watchForCutShort(QTcpSocket* socket, std::function<bool()> whole) {
+    connect(socket, &QTcpSocket::disconnected, this, [this, whole = std::move(whole)] {
+        if (!whole()) {
+            ++m_cutShort;
+        }
+    });
+}
+
 QByteArray HttpTestServer::head(int status, const QByteArray& contentType,
-                                std::optional<qint64> contentLength) {
+                                std::optional<qint64> contentLength,
+                                const QByteArray& extraHeaders) {
     QByteArray head =
         "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
     if (!contentType.isEmpty()) {
@@ -92,7 +103,7 @@ QByteArray HttpTestServer::head(int status, const QByteArray& contentType,
     if (contentLength) {
         head += "Content-Length: " + QByteArray::number(*contentLength) + "\r\n";
     }
-    return head + "Connection: close\r\n\r\n";
+    return head + extraHeaders + "Connection: close\r\n\r\n";
 }
 
 void HttpTestServer::drip(QTcpSocket* socket, QByteArray bytes, int intervalMs,
@@ -111,4 +122,78 @@ void HttpTestServer::drip(QTcpSocket* socket, QByteArray bytes, int intervalMs,
                 wrote();
             });
     timer->start(intervalMs);
+}
+
+std::function<QByteArray()> HttpTestServer::pieces(QByteArray body, qint64 filler) {
+    auto offset = std::make_shared<qint64>(0);
+    const qint64 total = body.size() + filler;
+    return [offset, total, body = std::move(body)] {
+        constexpr qint64 chunk = 64 * 1024;
+        QByteArray piece;
+        if (*offset < body.size()) {
+            piece = body.mid(*offset, chunk);
+        } else if (*offset < total) {
+            piece = QByteArray(std::min(chunk, total - *offset), 'x');
+        }
+        *offset += piece.size();
+        return piece;
+    };
+}
+
+void HttpTestServer::pour(QTcpSocket* socket, std::function<QByteArray()> next,
+                          std::function<void(qint64)> wrote, std::function<void()> done) {
+    constexpr qint64 ahead = 256 * 1024;
+    auto* tls = qobject_cast<QSslSocket*>(socket);
+    auto ended = std::make_shared<bool>(false);
+    const auto refill = [socket, tls, ended, next = std::move(next), wrote = std::move(wrote),
+                         done = std::move(done)] {
+        while (!*ended && socket->state() == QAbstractSocket::ConnectedState &&
+               socket->bytesToWrite() + (tls != nullptr ? tls->encryptedBytesToWrite() : 0) <
+                   ahead) {
+            const QByteArray piece = next();
+            if (piece.isEmpty()) {
+                *ended = true;
+                done();
+                return;
+            }
+            socket->write(piece);
+            wrote(piece.size());
+        }
+    };
+    if (tls != nullptr) {
+        connect(tls, &QSslSocket::encryptedBytesWritten, socket, refill);
+    } else {
+        connect(socket, &QTcpSocket::bytesWritten, socket, refill);
+    }
+    refill();
+}
+
+void HttpTestServer::sendEndlessHead(QTcpSocket* socket, int status, EndlessHead head) {
+    const QByteArray statusLine =
+        "HTTP/1.1 " + QByteArray::number(status) + ' ' + reasonPhrase(status) + "\r\n";
+    socket->write(statusLine);
+    watchForCutShort(socket, [] { return false; });
+    auto sent = std::make_shared<qint64>(0);
+    const bool oneLine = head == EndlessHead::oneLine;
+    pour(
+        socket,
+        [sent, oneLine, line = qint64(0)]() mutable -> QByteArray {
+            if (*sent >= kEndless) {
+                return {};
+            }
+            if (oneLine) {
+                return line++ == 0 ? QByteArray("X-Filler: ") : QByteArray(64 * 1024, 'x');
+            }
+            QByteArray lines;
+            while (lines.size() < 64 * 1024) {
+                lines += "X-Filler-" + QByteArray::number(line++) + ": x\r\n";
+            }
+            return lines;
+        },
+        [this, sent](qint64 size) {
+            *sent += size;
+            countSent(size);
+        },
+        // The server has given up; the connection stays open for the client to end.
+        [] {});
 }

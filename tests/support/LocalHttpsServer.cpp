@@ -63,6 +63,10 @@ void LocalHttpsServer::answer(QTcpSocket* socket, const Request& request) {
     if (response.hang) {
         return;
     }
+    if (response.endlessHead != EndlessHead::none) {
+        sendEndlessHead(socket, response.status, response.endlessHead);
+        return;
+    }
     send(static_cast<QSslSocket*>(socket), response);
 }
 
@@ -72,49 +76,32 @@ void LocalHttpsServer::send(QSslSocket* socket, const Response& response) {
     if (response.announceLength) {
         announced = response.announcedLength >= 0 ? response.announcedLength : total;
     }
-    socket->write(head(response.status, "application/octet-stream", announced));
+    const QByteArray head =
+        HttpTestServer::head(response.status, "application/octet-stream", announced);
+    const bool dripHead = response.dripHead && response.dripMilliseconds > 0;
+    if (!dripHead) {
+        socket->write(head);
+    }
 
     // What is left to send of this answer; a client that hangs up early cuts it short.
     auto sent = std::make_shared<qint64>(0);
-    connect(socket, &QSslSocket::disconnected, this, [this, sent, total] {
-        if (*sent < total) {
-            ++m_cutShort;
-        }
-    });
+    const qint64 whole = total + (dripHead ? head.size() : 0);
+    watchForCutShort(socket, [sent, whole] { return *sent >= whole; });
     const auto finish = [socket, hold = response.holdAfterBody] {
         if (!hold) {
             socket->disconnectFromHost();
         }
     };
+    const auto wrote = [this, sent](qint64 size) {
+        *sent += size;
+        countSent(size);
+    };
     if (response.dripMilliseconds > 0) {
+        const QByteArray body = response.body + QByteArray(response.filler, 'x');
         drip(
-            socket, response.body + QByteArray(response.filler, 'x'), response.dripMilliseconds,
-            [this, sent] {
-                ++*sent;
-                ++m_bodyBytesSent;
-            },
+            socket, dripHead ? head + body : body, response.dripMilliseconds, [wrote] { wrote(1); },
             finish);
         return;
     }
-    // Refilled as the client drains it, so an endless answer never sits whole in memory here.
-    const auto pump = [this, socket, sent, total, body = response.body, finish] {
-        constexpr qint64 chunk = 64 * 1024;
-        while (*sent < total &&
-               socket->bytesToWrite() + socket->encryptedBytesToWrite() < 4 * chunk) {
-            QByteArray piece;
-            if (*sent < body.size()) {
-                piece = body.mid(*sent, chunk);
-            } else {
-                piece = QByteArray(int(std::min(chunk, total - *sent)), 'x');
-            }
-            socket->write(piece);
-            *sent += piece.size();
-            m_bodyBytesSent += piece.size();
-        }
-        if (*sent >= total) {
-            finish();
-        }
-    };
-    connect(socket, &QSslSocket::encryptedBytesWritten, this, pump);
-    pump();
+    pour(socket, pieces(response.body, response.filler), wrote, finish);
 }

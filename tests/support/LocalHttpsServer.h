@@ -28,6 +28,10 @@ class LocalHttpsServer final : public HttpTestServer {
         int dripMilliseconds = 0;
         // Keep the connection open, silent, once the body has gone out.
         bool holdAfterBody = false;
+        // Header lines without end instead of an answer.
+        EndlessHead endlessHead = EndlessHead::none;
+        // With a drip interval, the status line and headers go out a byte at a time as well.
+        bool dripHead = false;
 
         // `body` and then far more filler than any client should take (48 MiB).
         static Response overlong(QByteArray body, bool announceLength) {
@@ -52,10 +56,6 @@ class LocalHttpsServer final : public HttpTestServer {
 
     // Paths without a set response get 404.
     void setResponse(const QString& path, Response response);
-    // Body bytes written to clients so far.
-    qint64 bodyBytesSent() const { return m_bodyBytesSent; }
-    // Connections the client closed before their whole answer was sent.
-    int connectionsCutShort() const { return m_cutShort; }
 
   private:
     void answer(QTcpSocket* socket, const Request& request) override;
@@ -64,6 +64,4 @@ class LocalHttpsServer final : public HttpTestServer {
     QTemporaryDir m_dir;
     QSslCertificate m_certificate;
     QHash<QString, Response> m_responses;
-    qint64 m_bodyBytesSent = 0;
-    int m_cutShort = 0;
 };

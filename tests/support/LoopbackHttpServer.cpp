@@ -1,6 +1,8 @@
 #include "support/LoopbackHttpServer.h"
 
 #include <QTimer>
+#include <memory>
+#include <optional>
 
 LoopbackHttpServer::LoopbackHttpServer(QObject* parent)
     : HttpTestServer(std::make_unique<QTcpServer>(), parent) {}
@@ -41,13 +43,55 @@ void LoopbackHttpServer::send(QTcpSocket* socket, const Response& response) {
         socket->disconnectFromHost();
         return;
     }
-    socket->write(head(response.status, response.contentType, response.body.size()));
-    if (response.dripIntervalMs <= 0) {
-        socket->write(response.body);
-        socket->disconnectFromHost();
+    const qint64 total = response.body.size();
+    std::optional<qint64> length;
+    QByteArray extraHeaders;
+    if (response.framing == Framing::length) {
+        length = total;
+    } else if (response.framing == Framing::chunked) {
+        extraHeaders = "Transfer-Encoding: chunked\r\n";
+    }
+    const QByteArray head =
+        HttpTestServer::head(response.status, response.contentType, length, extraHeaders);
+    auto sent = std::make_shared<qint64>(0);
+    const bool dripHead = response.dripHead && response.dripIntervalMs > 0;
+    const qint64 whole = total + (dripHead ? head.size() : 0);
+    watchForCutShort(socket, [sent, whole] { return *sent >= whole; });
+    const auto close = [socket] { socket->disconnectFromHost(); };
+    if (response.dripIntervalMs > 0) {
+        const QByteArray& body = response.body;
+        if (!dripHead) {
+            socket->write(head);
+        }
+        drip(
+            socket, dripHead ? head + body : body, response.dripIntervalMs,
+            [this, sent] {
+                ++*sent;
+                countSent(1);
+            },
+            close);
         return;
     }
-    drip(
-        socket, response.body, response.dripIntervalMs, [] {},
-        [socket] { socket->disconnectFromHost(); });
+    socket->write(head);
+    const bool chunked = response.framing == Framing::chunked;
+    auto next = pieces(response.body, 0);
+    auto last = std::make_shared<bool>(false);
+    pour(
+        socket,
+        [chunked, next = std::move(next), last] {
+            QByteArray piece = next();
+            if (!chunked || *last) {
+                return piece;
+            }
+            if (piece.isEmpty()) {
+                *last = true;
+                return QByteArray("0\r\n\r\n");
+            }
+            return QByteArray::number(piece.size(), 16) + "\r\n" + piece + "\r\n";
+        },
+        [this, sent](qint64 size) {
+            *sent += size;
+            countSent(size);
+        },
+        close);
 }

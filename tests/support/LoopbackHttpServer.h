@@ -13,6 +13,9 @@
 class LoopbackHttpServer : public HttpTestServer {
     Q_OBJECT
   public:
+    // How a client learns where the body ends.
+    enum class Framing { length, chunked, connectionClose };
+
     struct Response {
         int status = 200;
         QByteArray body;
@@ -20,6 +23,9 @@ class LoopbackHttpServer : public HttpTestServer {
         int delayMs = 0;  // wait before answering; negative: never answer
         bool closeWithoutAnswer = false;
         int dripIntervalMs = 0;  // positive: the body goes out one byte per interval
+        Framing framing = Framing::length;
+        // With a drip interval, the status line and headers go out a byte at a time as well.
+        bool dripHead = false;
     };
 
     using Handler = std::function<Response(const Request&)>;

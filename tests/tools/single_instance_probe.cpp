@@ -1,7 +1,7 @@
 // Not a test: one copy of the application as far as the single-instance claim goes. Claims the
 // socket given as its argument and prints its role; the running copy then spends STARTUP_MS
 // without running its event loop, as the application does while it builds its windows, and then
-// stays, answering later copies, until its standard input closes.
+// stays, answering later copies (printing "reopened" for each), until its standard input closes.
 #include <unistd.h>
 #include <QCoreApplication>
 #include <QSocketNotifier>
@@ -24,6 +24,10 @@ int main(int argc, char** argv) {
     if (role != SingleInstance::Role::primary) {
         return 0;
     }
+    QObject::connect(&instance, &SingleInstance::reopenRequested, &app, [] {
+        std::printf("reopened\n");
+        std::fflush(stdout);
+    });
     QThread::msleep(QByteArray(argv[2]).toULong());
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {

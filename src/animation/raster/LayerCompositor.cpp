@@ -15,6 +15,9 @@ constexpr double targetSigmaPixels = 1.5;
 constexpr double halvedFromSigma = 1.4;
 constexpr int maxReduction = 16;
 constexpr std::size_t maxCachedBuckets = 48;
+// A bucket no frame has drawn into for this long (about two seconds of animation) belongs to a
+// style or a moment that has passed: its image goes rather than waiting for the view to go still.
+constexpr int maxIdleFrames = 120;
 
 QImage transparentImage(int width, int height) {
     QImage image(std::max(width, 1), std::max(height, 1), QImage::Format_ARGB32_Premultiplied);
@@ -34,6 +37,7 @@ struct LayerCompositor::Bucket {
     int openLayers = 0;    // GlowLayer handles alive on this bucket's painter
     bool pending = false;  // drawn into since the last flush
     bool usedThisFrame = false;
+    int idleFrames = 0;  // frames since one last drew into it
 };
 
 LayerCompositor::LayerCompositor() = default;
@@ -333,7 +337,11 @@ void LayerCompositor::end() {
     // Everything drawn has been laid down and cleared, unless the clip left some of it.
     m_crispClean = m_target != nullptr && m_clip == m_crisp.rect();
     m_target = nullptr;
-    if (m_buckets.size() > maxCachedBuckets) {
-        std::erase_if(m_buckets, [](const auto& entry) { return !entry.second->usedThisFrame; });
+    for (auto& [key, bucket] : m_buckets) {
+        bucket->idleFrames = bucket->usedThisFrame ? 0 : bucket->idleFrames + 1;
     }
+    const bool full = m_buckets.size() > maxCachedBuckets;
+    std::erase_if(m_buckets, [full](const auto& entry) {
+        return (full && !entry.second->usedThisFrame) || entry.second->idleFrames > maxIdleFrames;
+    });
 }

@@ -10,12 +10,13 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocalSocket>
-#include <QPointer>
 #include <QThread>
+#include <QTimer>
 #include <cerrno>
 #include <cstring>
 
 #include "base/Logging.h"
+#include "platform/desktop/LocalListener.h"
 #include "platform/store/SettingsStore.h"
 
 namespace {
@@ -23,6 +24,10 @@ namespace {
 const QByteArray kReopenMessage = QByteArrayLiteral("reopen\n");
 // How often a copy looks again for a lock or a listener that is about to appear.
 constexpr int kRetryMs = 20;
+// A later copy sends its one line at once; a handful of callers at a time is plenty, and none
+// may hold a place for long.
+constexpr int kMostCallers = 8;
+constexpr int kLineDeadlineMs = 2000;
 
 // A folder only we can enter: ours, a real directory (not a link), no access for anyone else.
 // One left by another user, or one we cannot make private, is refused.
@@ -68,7 +73,7 @@ SingleInstance::SingleInstance(QString socketPath, QObject* parent)
       m_socketPath(socketPath.isEmpty() ? standardSocketPath() : std::move(socketPath)) {}
 
 SingleInstance::~SingleInstance() {
-    m_server.reset();
+    m_listener.reset();
     if (m_lockFd >= 0) {
         ::close(m_lockFd);
     }
@@ -170,9 +175,7 @@ bool SingleInstance::sendReopen(int timeoutMs, bool waitForListener) {
 }
 
 bool SingleInstance::listen(bool ownLock) {
-    m_server = std::make_unique<QLocalServer>();
-    // Only this user may connect: the socket file is created with mode 0700.
-    m_server->setSocketOptions(QLocalServer::UserAccessOption);
+    m_listener = std::make_unique<LocalListener>();
     // Holding the lock, a socket file left behind belongs to a copy that is gone (a live one
     // would have answered above). Without a lock, a socket that still accepts is someone's.
     bool mayRemove = ownLock;
@@ -182,45 +185,53 @@ bool SingleInstance::listen(bool ownLock) {
         mayRemove = !probe.waitForConnected(100);
     }
     if (mayRemove) {
-        QLocalServer::removeServer(m_socketPath);
+        QFile::remove(m_socketPath);
     }
-    if (!m_server->listen(m_socketPath)) {
-        qCWarning(logDesktop) << "cannot listen on" << m_socketPath << m_server->errorString();
-        m_server.reset();
+    // Only this user may connect: the socket file is made with mode 0700.
+    if (!m_listener->listen(m_socketPath)) {
+        qCWarning(logDesktop) << "cannot listen on" << m_socketPath << m_listener->errorString();
+        m_listener.reset();
         return false;
     }
-    connect(m_server.get(), &QLocalServer::newConnection, this, &SingleInstance::acceptConnections);
+    connect(m_listener.get(), &LocalListener::accepted, this, &SingleInstance::answer);
     return true;
 }
 
-void SingleInstance::acceptConnections() {
-    while (QLocalSocket* socket = m_server->nextPendingConnection()) {
-        if (!isSameUser(socket->socketDescriptor())) {
-            socket->abort();
-            socket->deleteLater();
-            continue;
-        }
-        QPointer<QLocalSocket> guarded(socket);
-        connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
-        connect(socket, &QLocalSocket::readyRead, this, [this, guarded] {
-            if (!guarded) {
-                return;
-            }
-            // Anything but the one message, or more than a line of it, is ignored.
-            if (guarded->bytesAvailable() > 64) {
-                guarded->abort();
-                return;
-            }
-            if (!guarded->canReadLine()) {
-                return;
-            }
-            const QByteArray line = guarded->readLine();
-            if (line == kReopenMessage) {
-                guarded->write("ok\n");
-                guarded->flush();
-                emit reopenRequested();
-            }
-            guarded->disconnectFromServer();
-        });
+void SingleInstance::answer(int descriptor) {
+    if (!isSameUser(descriptor) || m_callers >= kMostCallers) {
+        ::close(descriptor);
+        return;
     }
+    auto* socket = new QLocalSocket(this);
+    if (!socket->setSocketDescriptor(descriptor)) {
+        ::close(descriptor);
+        delete socket;
+        return;
+    }
+    ++m_callers;
+    connect(socket, &QObject::destroyed, this, [this] { --m_callers; });
+    connect(socket, &QLocalSocket::disconnected, socket, &QObject::deleteLater);
+    const auto hangUp = [socket] {
+        socket->abort();
+        socket->deleteLater();
+    };
+    // Silence, or half a line, is given up on.
+    QTimer::singleShot(kLineDeadlineMs, socket, hangUp);
+    connect(socket, &QLocalSocket::readyRead, socket, [this, socket, hangUp] {
+        // Anything but the one message, or more than a line of it, is refused.
+        if (socket->bytesAvailable() > 64) {
+            hangUp();
+            return;
+        }
+        if (!socket->canReadLine()) {
+            return;
+        }
+        const QByteArray line = socket->readLine();
+        if (line == kReopenMessage) {
+            socket->write("ok\n");
+            socket->flush();
+            emit reopenRequested();
+        }
+        socket->disconnectFromServer();
+    });
 }

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <QLocalServer>
 #include <QObject>
 #include <QString>
 #include <memory>
+
+class LocalListener;
 
 // One running copy per user. The running copy holds a lock on a file beside its socket (flock,
 // which the system lets go of when the process ends, however it ends) and listens on a private
@@ -41,9 +42,10 @@ class SingleInstance final : public QObject {
     Lock takeLock(int waitMs);
     bool sendReopen(int timeoutMs, bool waitForListener);
     bool listen(bool ownLock);
-    void acceptConnections();
+    void answer(int descriptor);
 
     QString m_socketPath;
-    std::unique_ptr<QLocalServer> m_server;
+    std::unique_ptr<LocalListener> m_listener;
+    int m_callers = 0;
     int m_lockFd = -1;
 };

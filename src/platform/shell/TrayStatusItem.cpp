@@ -9,6 +9,7 @@
 #include <QPixmap>
 
 #include "base/Logging.h"
+#include "platform/shell/PictureIcon.h"
 #include "platform/shell/StatusNotifierItem.h"
 #include "platform/shell/TrayColors.h"
 
@@ -242,7 +243,7 @@ void TrayStatusItem::present(const StatusIconPainter::Look& look, const QImage& 
     if (m_tray) {
         QPixmap pixmap = QPixmap::fromImage(picture);
         pixmap.setDevicePixelRatio(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
-        m_tray->setIcon(QIcon(pixmap));
+        m_tray->setIcon(pictureIcon(pixmap));
     }
     if (m_notifier) {
         // Hosts that recolour the themed icon use the name; the others pick the picture of
