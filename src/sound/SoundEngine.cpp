@@ -57,8 +57,6 @@ void SoundEngine::land(SoundStyle style, std::vector<AudioBuffer> buffers) {
     m_inFlight.erase(style);
     // Its thread has posted these as its last act; joining it lets go of its stack.
     m_makers.erase(style);
-    // A voice still ringing with an earlier sound holds on to its buffer until it is done.
-    m_buffers.clear();
     m_buffers[style] = std::move(buffers);
     if (m_pending && m_pending->style == style) {
         const Press press = *m_pending;

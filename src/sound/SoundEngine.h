@@ -13,12 +13,10 @@
 #include "model/SoundStyle.h"
 #include "platform/playback/AudioOutput.h"
 
-// Plays the typing sounds. A sound's buffers are synthesized when it is chosen (prepare) or else
-// at its first play, and kept while it is the sound in use: once another sound's buffers are
-// made, the earlier ones go, so stepping through the sounds holds one sound in memory rather
-// than every sound ever heard. While a sound is in use a key press costs a buffer choice, a gain
-// change and one schedule on the next of eight voices, taken in turn (the oldest is cut off).
-// Called from the main thread only.
+// Plays the typing sounds. A sound's buffers are synthesized once, when it is chosen (prepare)
+// or else at its first play, and kept for the life of the process (all fifteen come to under
+// 3 MB); after that a key press costs a buffer choice, a gain change and one schedule on the next
+// of eight voices, taken in turn (the oldest is cut off). Called from the main thread only.
 class SoundEngine {
   public:
     static constexpr int voiceCount = AudioOutput::voiceCount;
