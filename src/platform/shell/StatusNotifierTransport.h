@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <memory>
 
+#include "base/Scheduler.h"
 #include "platform/shell/TrayTransport.h"
 
 class StatusNotifierItem;
@@ -15,7 +16,12 @@ class StatusNotifierTransport final : public TrayTransport {
     // The icon sizes offered to hosts: the usual panel sizes and their HiDPI doubles.
     static constexpr int kIconSizes[] = {16, 22, 32, 44, 48, 64, 96};
 
-    explicit StatusNotifierTransport(QDBusConnection bus, QObject* parent = nullptr);
+    // A watcher that does not list the item this long after taking it is asked again, a few
+    // times at most.
+    static constexpr double kListedCheckSeconds = 1.5;
+    static constexpr int kMaxRegistrations = 5;
+
+    StatusNotifierTransport(QDBusConnection bus, Scheduler& scheduler, QObject* parent = nullptr);
     ~StatusNotifierTransport() override;
 
     void start() override;
@@ -35,8 +41,15 @@ class StatusNotifierTransport final : public TrayTransport {
     static QString themedIconName(const QString& symbolName, bool lifted = false);
 
   private:
+    void activated(QPoint point);
+    // The line put first in the menu, for the panel.
+    StatusMenuEntry openLine();
+
+    Scheduler& m_scheduler;
     std::unique_ptr<StatusNotifierItem> m_item;
     bool m_registered = false;
+    int m_registrations = 0;
+    bool m_activationQuiet = false;
     std::optional<QPoint> m_clickPoint;
     std::optional<StatusIconPainter::Look> m_shownLook;
     bool m_shownLifted = false;
