@@ -5,13 +5,15 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
-#include <QPixmap>
+#include <QScreen>
+#include <algorithm>
 
 #include "base/Logging.h"
-#include "platform/shell/PictureIcon.h"
 #include "platform/shell/StatusNotifierItem.h"
 #include "platform/shell/TrayColors.h"
+#include "platform/shell/XEmbedTrayTransport.h"
 
 namespace {
 // Until the tray tells its slot, assume the small one of a typical top bar.
@@ -22,11 +24,32 @@ constexpr double kLiftPerSlotPixel = 1.6 / 22.0;
 int liftFor(int slotPixels) {
     return std::max(1, qRound(slotPixels * kLiftPerSlotPixel));
 }
+
+// The point itself when a screen holds it, else the nearest point of the nearest screen: a host
+// may send any coordinates, and a menu off every screen cannot be closed.
+QPoint onScreen(QPoint point) {
+    std::optional<QPoint> nearest;
+    qint64 nearestDistance = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const QPoint clamped(std::clamp(point.x(), area.left(), area.right()),
+                             std::clamp(point.y(), area.top(), area.bottom()));
+        const qint64 dx = static_cast<qint64>(clamped.x()) - point.x();
+        const qint64 dy = static_cast<qint64>(clamped.y()) - point.y();
+        const qint64 distance = std::abs(dx) + std::abs(dy);
+        if (!nearest || distance < nearestDistance) {
+            nearest = clamped;
+            nearestDistance = distance;
+        }
+    }
+    return nearest.value_or(point);
+}
 }  // namespace
 
 TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus,
                                std::unique_ptr<TrayColorSource> trayColors, QObject* parent)
     : StatusItemHost(parent),
+      m_scheduler(scheduler),
       m_bus(std::move(bus)),
       m_pacer(scheduler, [this] { redraw(); }),
       m_trayColors(std::move(trayColors)) {
@@ -62,11 +85,7 @@ TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus,
     }
 }
 
-TrayStatusItem::~TrayStatusItem() {
-    if (m_tray) {
-        m_tray->hide();
-    }
-}
+TrayStatusItem::~TrayStatusItem() = default;
 
 bool TrayStatusItem::watcherPresent() const {
     QDBusConnectionInterface* bus = m_bus.isConnected() ? m_bus.interface() : nullptr;
@@ -76,66 +95,54 @@ bool TrayStatusItem::watcherPresent() const {
 }
 
 void TrayStatusItem::useStatusNotifier() {
-    if (m_tray) {
-        m_tray->hide();
-        m_tray.reset();
+    if (usesStatusNotifier()) {
+        // A new watcher: the same item registers with it, from where it is.
+        m_transport->start();
+        return;
     }
-    if (!m_notifier) {
-        m_notifier = std::make_unique<StatusNotifierItem>(m_bus);
-        connect(m_notifier.get(), &StatusNotifierItem::activated, this, [this](QPoint point) {
-            m_clickPoint = point;
-            emit leftClicked();
-        });
-        connect(m_notifier.get(), &StatusNotifierItem::contextMenuRequested, this,
-                [this](QPoint point) {
-                    m_clickPoint = point;
-                    emit rightClicked();
-                });
-        connect(m_notifier.get(), &StatusNotifierItem::registrationFinished, this,
-                [this](bool registered) {
-                    m_registered = registered;
-                    if (!registered && !watcherPresent()) {
-                        // Not from inside the item's own signal: it goes with the switch.
-                        QMetaObject::invokeMethod(
-                            this, [this] { useEmbeddedIcon(); }, Qt::QueuedConnection);
-                    }
-                });
-        if (m_menuSource) {
-            m_notifier->menu().setSource(m_menuSource);
-        }
-    }
-    // A new watcher knows nothing of where the item was.
-    m_clickPoint.reset();
-    m_shown = QImage();
-    redraw();
-    m_notifier->registerWithWatcher();
+    useTransport(std::make_unique<StatusNotifierTransport>(m_bus, m_scheduler));
 }
 
 void TrayStatusItem::useEmbeddedIcon() {
-    m_registered = false;
-    m_clickPoint.reset();
-    m_notifier.reset();
-    if (m_tray) {
+    if (m_transport && !usesStatusNotifier()) {
         return;
     }
-    // Qt's tray icon picks D-Bus or X11 once for the whole process, when first made; it is made
-    // only while no watcher is on the bus, so it is always the X11 one.
-    m_tray = std::make_unique<QSystemTrayIcon>();
-    connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayStatusItem::activated);
-    m_shown = QImage();
-    m_shownToolTip.clear();
-    redraw();
-    m_tray->show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCWarning(logTray) << "no system tray on this desktop; the status icon cannot be shown";
+    useTransport(std::make_unique<XEmbedTrayTransport>());
+}
+
+void TrayStatusItem::useTransport(std::unique_ptr<TrayTransport> transport) {
+    // The old one leaves the tray before the new one joins it.
+    m_transport.reset();
+    m_transport = std::move(transport);
+    connect(m_transport.get(), &TrayTransport::leftClicked, this, &StatusItemHost::leftClicked);
+    connect(m_transport.get(), &TrayTransport::rightClicked, this, &StatusItemHost::rightClicked);
+    connect(m_transport.get(), &TrayTransport::panelRequested, this,
+            &StatusItemHost::panelRequested);
+    connect(m_transport.get(), &TrayTransport::refused, this, [this] {
+        if (!watcherPresent()) {
+            // Not from inside the transport's own signal: it goes with the switch.
+            QMetaObject::invokeMethod(
+                this, [this] { useEmbeddedIcon(); }, Qt::QueuedConnection);
+        }
+    });
+    if (m_menuSource) {
+        m_transport->setMenuSource(m_menuSource);
     }
+    redraw();
+    // Offered once the event loop runs: a watcher that calls back into the item while it takes
+    // it (kded does) must find us answering, not still starting up.
+    TrayTransport* offered = m_transport.get();
+    QMetaObject::invokeMethod(
+        offered, [offered] { offered->start(); }, Qt::QueuedConnection);
+}
+
+StatusNotifierItem* TrayStatusItem::statusNotifier() const {
+    auto* notifier = qobject_cast<StatusNotifierTransport*>(m_transport.get());
+    return notifier != nullptr ? &notifier->item() : nullptr;
 }
 
 bool TrayStatusItem::hasButton() const {
-    if (m_notifier) {
-        return m_registered;
-    }
-    return m_tray && QSystemTrayIcon::isSystemTrayAvailable() && m_tray->isVisible();
+    return m_transport && m_transport->isShown();
 }
 
 void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) {
@@ -146,9 +153,7 @@ void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) 
     m_dimmed = appearsDisabled;
     m_pacer.requestRedraw();
     // The pause line of a menu the host keeps follows the icon.
-    if (m_notifier) {
-        m_notifier->menu().refresh(true);
-    }
+    m_transport->menuMayHaveChanged();
 }
 
 void TrayStatusItem::setTitle(const QString& title) {
@@ -159,12 +164,20 @@ void TrayStatusItem::setTitle(const QString& title) {
     m_pacer.requestRedraw();
 }
 
+void TrayStatusItem::setToolTipText(const QString& text) {
+    if (text == m_toolTipText) {
+        return;
+    }
+    m_toolTipText = text;
+    m_pacer.requestRedraw();
+}
+
 void TrayStatusItem::hop(double seconds) {
     m_pacer.hop(seconds);
 }
 
 int TrayStatusItem::slotPixels() const {
-    const QRect geometry = m_tray ? m_tray->geometry() : QRect();
+    const QRect geometry = m_transport ? m_transport->iconArea().value_or(QRect()) : QRect();
     const int side = geometry.isValid() ? std::min(geometry.width(), geometry.height()) : 0;
     const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     return qRound((side > 0 ? side : kDefaultSlotPixels) * ratio);
@@ -186,10 +199,11 @@ QColor TrayStatusItem::glyphColor() const {
     constexpr qint64 kColorLifetimeMs = 5000;
     if (!m_glyphColor.isValid() || !m_glyphColorAge.isValid() ||
         m_glyphColorAge.elapsed() >= kColorLifetimeMs) {
-        const QRect iconArea = m_tray ? m_tray->geometry() : QRect();
-        m_glyphColor = TrayColors::glyphColor(m_trayColors.get(), iconArea);
-        // A D-Bus item has no place of its own to wait for: its answer is kept as well.
-        if (iconArea.isValid() || m_notifier) {
+        const std::optional<QRect> iconArea =
+            m_transport ? m_transport->iconArea() : std::optional<QRect>(QRect());
+        m_glyphColor = TrayColors::glyphColor(m_trayColors.get(), iconArea.value_or(QRect()));
+        // An item with no place of its own to wait for keeps its answer as well.
+        if (!iconArea || iconArea->isValid()) {
             m_glyphColorAge.restart();
         } else {
             m_glyphColorAge.invalidate();
@@ -198,67 +212,63 @@ QColor TrayStatusItem::glyphColor() const {
     return m_glyphColor;
 }
 
-QString TrayStatusItem::toolTip() const {
-    // The count always rides in the tooltip too: many slots are too small for it.
-    const QString count = m_title.trimmed();
-    return count.isEmpty() ? QStringLiteral("Clackwave")
-                           : QStringLiteral("Clackwave %1").arg(count);
+TrayTexts TrayStatusItem::texts() const {
+    // The count always rides in the tooltip too: many slots are too small for it, and the
+    // title is empty while the switch is off.
+    const QString label = m_title.trimmed();
+    return {.toolTipTitle = QStringLiteral("Clackwave"),
+            .toolTipText = m_toolTipText.isEmpty() ? label : m_toolTipText,
+            .label = label,
+            .labelGuide = labelGuide(label)};
 }
 
-QString TrayStatusItem::themedIconName(const QString& symbolName, bool lifted) {
-    QString name = symbolName;
-    name.replace(u'.', u'-');
-    return QStringLiteral("clackwave-%1%2-symbolic")
-        .arg(name, lifted ? QStringLiteral("-lifted") : QString());
+QString TrayStatusItem::toolTip() const {
+    const TrayTexts shown = texts();
+    return shown.toolTipText.isEmpty() ? shown.toolTipTitle
+                                       : shown.toolTipTitle + QLatin1Char(' ') + shown.toolTipText;
+}
+
+QString TrayStatusItem::labelGuide(const QString& label) {
+    if (label.isEmpty()) {
+        return {};
+    }
+    // 8 is the widest digit in most fonts; below four digits the count still grows to "8,888".
+    QString guide = label;
+    for (QChar& character : guide) {
+        if (character.isDigit()) {
+            character = u'8';
+        }
+    }
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QString fourDigits = locale.toString(8888);
+    return fourDigits.size() > guide.size() ? fourDigits : guide;
 }
 
 void TrayStatusItem::redraw() {
-    // Each new picture costs the tray a repaint; an unchanged one is not sent.
+    if (!m_transport) {
+        return;
+    }
     const StatusIconPainter::Look look = currentLook();
-    QImage picture = pictureAt(look, slotPixels());
-    // A D-Bus host may show one of the bigger pictures, with a count the slot's has no room for.
-    const bool biggerPicturesChanged =
-        m_notifier && (look != m_shownLook || m_pacer.lifted() != m_shownLifted);
-    if (picture != m_shown || biggerPicturesChanged) {
-        present(look, picture);
-        m_shown = std::move(picture);
-        m_shownLook = look;
-        m_shownLifted = m_pacer.lifted();
+    const TrayIconFrame frame{
+        .look = look,
+        .lifted = m_pacer.lifted(),
+        .slotPicture = pictureAt(look, slotPixels()),
+        .drawAt = [this, &look](int pixels) { return pictureAt(look, pixels); },
+    };
+    if (m_transport->showIcon(frame)) {
         ++m_pictureCount;
     }
-    const QString tip = toolTip();
-    if (tip != m_shownToolTip) {
-        if (m_tray) {
-            m_tray->setToolTip(tip);
-        }
-        m_shownToolTip = tip;
-    }
-    if (m_notifier) {
-        m_notifier->setToolTip(tip);
-        m_notifier->setLabel(m_title.trimmed());
-    }
-}
-
-void TrayStatusItem::present(const StatusIconPainter::Look& look, const QImage& picture) {
-    if (m_tray) {
-        QPixmap pixmap = QPixmap::fromImage(picture);
-        pixmap.setDevicePixelRatio(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
-        m_tray->setIcon(pictureIcon(pixmap));
-    }
-    if (m_notifier) {
-        // Hosts that recolour the themed icon use the name; the others pick the picture of
-        // their size from these.
-        StatusNotifierIconList pixmaps;
-        for (const int size : kNotifierIconSizes) {
-            pixmaps.append(StatusNotifierIcon::fromImage(pictureAt(look, size)));
-        }
-        // Hosts that show the named icon see the hop through a lifted twin of it.
-        m_notifier->setIcon(pixmaps, themedIconName(m_symbol, m_pacer.lifted()));
-    }
+    m_transport->showTexts(texts());
 }
 
 void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
+    // One menu at a time, however often a host asks.
+    if (m_openMenu) {
+        m_openMenu->close();
+    }
     auto* menu = new QMenu();  // deletes itself when closed
+    m_openMenu = menu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("statusMenu"));
     MenuLook::applyDark(*menu);
@@ -280,37 +290,16 @@ void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
             connect(action, &QAction::triggered, this, entry.action);
         }
     }
-    // A D-Bus host that asks us for a menu says where it was clicked; under XWayland the
-    // pointer we can see may be elsewhere.
-    menu->popup(m_notifier && m_clickPoint ? *m_clickPoint : QCursor::pos());
+    menu->popup(onScreen(m_transport ? m_transport->menuPoint() : QCursor::pos()));
 }
 
 std::optional<QRect> TrayStatusItem::buttonGeometry() const {
-    if (m_notifier) {
-        // D-Bus hosts tell no geometry, only where the icon was last clicked.
-        if (!m_clickPoint) {
-            return std::nullopt;
-        }
-        return QRect(*m_clickPoint, QSize(1, 1));
-    }
-    const QRect geometry = m_tray ? m_tray->geometry() : QRect();
-    if (!geometry.isValid() || geometry.width() <= 0) {
-        return std::nullopt;
-    }
-    return geometry;
+    return m_transport ? m_transport->buttonGeometry() : std::nullopt;
 }
 
 void TrayStatusItem::setMenuSource(std::function<QList<StatusMenuEntry>()> source) {
     m_menuSource = std::move(source);
-    if (m_notifier) {
-        m_notifier->menu().setSource(m_menuSource);
-    }
-}
-
-void TrayStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger) {
-        emit leftClicked();
-    } else if (reason == QSystemTrayIcon::Context) {
-        emit rightClicked();
+    if (m_transport) {
+        m_transport->setMenuSource(m_menuSource);
     }
 }

@@ -4,8 +4,8 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSystemTrayIcon>
-#include <QTimer>
+#include <QMenu>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -13,7 +13,9 @@
 #include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
 #include "platform/shell/StatusItemHost.h"
+#include "platform/shell/StatusNotifierTransport.h"
 #include "platform/shell/TrayColorSource.h"
+#include "platform/shell/TrayTransport.h"
 
 class QDBusServiceWatcher;
 class StatusNotifierItem;
@@ -37,57 +39,57 @@ class TrayStatusItem final : public StatusItemHost {
     void setSymbol(const QString& symbolName, bool appearsDisabled) override;
     QString title() const override { return m_title; }
     void setTitle(const QString& title) override;
+    void setToolTipText(const QString& text) override;
     void hop(double seconds) override;
     void popUpMenu(const QList<StatusMenuEntry>& entries) override;
     std::optional<QRect> buttonGeometry() const override;
     void setMenuSource(std::function<QList<StatusMenuEntry>()> source) override;
 
     // True while the item is offered over D-Bus rather than embedded in an X11 tray.
-    bool usesStatusNotifier() const { return m_notifier != nullptr; }
-    StatusNotifierItem* statusNotifier() const { return m_notifier.get(); }
+    bool usesStatusNotifier() const { return statusNotifier() != nullptr; }
+    StatusNotifierItem* statusNotifier() const;
 
     // Pictures handed to the tray so far; typing must not raise this once per key.
     int pictureCount() const { return m_pictureCount; }
     // What the picture is drawn from now, the picture at a size, and the tooltip.
     StatusIconPainter::Look currentLook() const;
     QImage pictureAt(const StatusIconPainter::Look& look, int pixels) const;
+    // The tooltip on one line, as an X11 tray shows it.
     QString toolTip() const;
+    TrayTexts texts() const;
+    // The widest label of the kind of `label` expected, so a host that keeps room for it does
+    // not move its other icons each time a digit changes.
+    static QString labelGuide(const QString& label);
 
     // Redraws follow one another at least this far apart.
     static constexpr int kMinRedrawMs = static_cast<int>(StatusIconPacer::kMinRedrawSeconds * 1000);
-    // The icon sizes offered to D-Bus hosts: the usual panel sizes and their HiDPI doubles.
-    static constexpr int kNotifierIconSizes[] = {16, 22, 32, 44, 48, 64, 96};
-    // The themed icon for a symbol name, e.g. "waveform.slash" gives
-    // clackwave-waveform-slash-symbolic; "-lifted" goes before "-symbolic" at the top of a hop.
-    static QString themedIconName(const QString& symbolName, bool lifted = false);
+    static constexpr auto& kNotifierIconSizes = StatusNotifierTransport::kIconSizes;
+    static QString themedIconName(const QString& symbolName, bool lifted = false) {
+        return StatusNotifierTransport::themedIconName(symbolName, lifted);
+    }
 
   private:
     void redraw();
     int slotPixels() const;
     QColor glyphColor() const;
-    void activated(QSystemTrayIcon::ActivationReason reason);
     bool watcherPresent() const;
     void useStatusNotifier();
     void useEmbeddedIcon();
-    void present(const StatusIconPainter::Look& look, const QImage& picture);
+    void useTransport(std::unique_ptr<TrayTransport> transport);
 
+    Scheduler& m_scheduler;
     QDBusConnection m_bus;
     std::unique_ptr<QDBusServiceWatcher> m_watcherWatch;
-    std::unique_ptr<StatusNotifierItem> m_notifier;
-    bool m_registered = false;
-    std::optional<QPoint> m_clickPoint;
+    std::unique_ptr<TrayTransport> m_transport;
     std::function<QList<StatusMenuEntry>()> m_menuSource;
-    std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusIconPacer m_pacer;
     QString m_symbol = QStringLiteral("waveform");
     bool m_dimmed = false;
     QString m_title;
-    QImage m_shown;
+    QString m_toolTipText;
+    QPointer<QMenu> m_openMenu;
     std::unique_ptr<TrayColorSource> m_trayColors;
-    StatusIconPainter::Look m_shownLook;
-    bool m_shownLifted = false;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;
-    QString m_shownToolTip;
     int m_pictureCount = 0;
 };
