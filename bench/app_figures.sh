@@ -195,10 +195,8 @@ typing_figures() {
 FIRST_LIGHT=$(mktemp /tmp/clackwave-first-light.XXXXXX)
 FRAME_COUNTER=$(mktemp /tmp/clackwave-frame-counter.XXXXXX)
 trap 'session_stop; rm -f "$FIRST_LIGHT" "$FRAME_COUNTER"' EXIT
-g++ -O2 -std=c++20 -o "$FIRST_LIGHT" "$HERE/first_light.cpp" -lX11 \
-    "$(ls /usr/lib/*/libXtst.so.6 | head -1)" || exit 1
-g++ -O2 -std=c++20 -o "$FRAME_COUNTER" "$HERE/frame_counter.cpp" -lX11 \
-    "$(ls /usr/lib/*/libXdamage.so.1 | head -1)" || exit 1
+g++ -O2 -std=c++20 -o "$FIRST_LIGHT" "$HERE/first_light.cpp" -lX11 -lXtst || exit 1
+g++ -O2 -std=c++20 -o "$FRAME_COUNTER" "$HERE/frame_counter.cpp" -lX11 -lXdamage || exit 1
 
 if [ "$GENERAL" = 1 ]; then
     for app in "${APPS[@]}"; do general_figures "$app"; done

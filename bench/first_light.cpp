@@ -7,6 +7,7 @@
 // random 350...650 ms apart unless a gap is given.
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 #include <algorithm>
 #include <chrono>
@@ -15,8 +16,6 @@
 #include <random>
 #include <thread>
 #include <vector>
-
-extern "C" int XTestFakeKeyEvent(Display*, unsigned int, Bool, unsigned long);
 
 namespace {
 

@@ -4,23 +4,15 @@
 // Built and run by app_figures.sh:
 //   frame_counter WINDOW_ID
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 #include <poll.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 
-// The few calls of the Damage extension used here; libXdamage is loaded by name, so no
-// development package is needed.
-extern "C" {
-using Damage = XID;
-Bool XDamageQueryExtension(Display*, int*, int*);
-Damage XDamageCreate(Display*, Drawable, int);
-void XDamageSubtract(Display*, Damage, XID, XID);
-}
-
 namespace {
 
-constexpr int reportNonEmpty = 3;
+constexpr int reportNonEmpty = XDamageReportNonEmpty;
 volatile std::sig_atomic_t stop = 0;
 
 void onSignal(int) {
