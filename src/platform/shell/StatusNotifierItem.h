@@ -28,17 +28,19 @@ class StatusNotifierItem final : public QObject {
     // Asks the watcher to show the item; registrationFinished() tells how that went.
     void registerWithWatcher();
 
-    void setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName);
+    // The pictures for hosts that draw pixmaps, and the icon `iconName` in the theme at
+    // `themePath` for hosts that look it up (empty: none).
+    void setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName,
+                 const QString& themePath);
     void setToolTip(const QString& title);
     void setLabel(const QString& label);
     DBusMenuExporter& menu() { return *m_menu; }
 
     const StatusNotifierIconList& iconPixmaps() const { return m_pixmaps; }
     QString iconName() const { return m_iconName; }
+    QString iconThemePath() const { return m_iconThemePath; }
     QString toolTipTitle() const { return m_toolTip; }
     QString label() const { return m_label; }
-    // The folder holding our icon theme, handed to hosts that look names up in it.
-    static QString iconThemePath();
 
   signals:
     void activated(QPoint screenPosition);
@@ -55,6 +57,7 @@ class StatusNotifierItem final : public QObject {
     std::unique_ptr<DBusMenuExporter> m_menu;
     StatusNotifierIconList m_pixmaps;
     QString m_iconName;
+    QString m_iconThemePath;
     QString m_toolTip;
     QString m_label;
 };

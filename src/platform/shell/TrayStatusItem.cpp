@@ -105,7 +105,7 @@ void TrayStatusItem::useStatusNotifier() {
     }
     // A new watcher knows nothing of where the item was.
     m_clickPoint.reset();
-    m_shown = QImage();
+    m_shownValid = false;
     redraw();
     m_notifier->registerWithWatcher();
 }
@@ -204,26 +204,28 @@ QString TrayStatusItem::toolTip() const {
                            : QStringLiteral("Clackwave %1").arg(count);
 }
 
-QString TrayStatusItem::themedIconName(const QString& symbolName, bool lifted) {
-    QString name = symbolName;
-    name.replace(u'.', u'-');
-    return QStringLiteral("clackwave-%1%2-symbolic")
-        .arg(name, lifted ? QStringLiteral("-lifted") : QString());
-}
-
 void TrayStatusItem::redraw() {
     // Each new picture costs the tray a repaint; an unchanged one is not sent.
     const StatusIconPainter::Look look = currentLook();
-    QImage picture = pictureAt(look, slotPixels());
-    // A D-Bus host may show one of the bigger pictures, with a count the slot's has no room for.
-    const bool biggerPicturesChanged =
-        m_notifier && (look != m_shownLook || m_pacer.lifted() != m_shownLifted);
-    if (picture != m_shown || biggerPicturesChanged) {
-        present(look, picture);
-        m_shown = std::move(picture);
-        m_shownLook = look;
-        m_shownLifted = m_pacer.lifted();
-        ++m_pictureCount;
+    if (m_notifier) {
+        // D-Bus hosts get no count in the picture (it is in the label and the tooltip), so
+        // typing changes the icon only for the hop.
+        StatusIconPainter::Look pictured = look;
+        pictured.count.clear();
+        if (!m_shownValid || pictured != m_shownLook || m_pacer.lifted() != m_shownLifted) {
+            present(pictured, QImage());
+            m_shownValid = true;
+            m_shownLook = pictured;
+            m_shownLifted = m_pacer.lifted();
+            ++m_pictureCount;
+        }
+    } else {
+        QImage picture = pictureAt(look, slotPixels());
+        if (picture != m_shown) {
+            present(look, picture);
+            m_shown = std::move(picture);
+            ++m_pictureCount;
+        }
     }
     const QString tip = toolTip();
     if (tip != m_shownToolTip) {
@@ -245,14 +247,16 @@ void TrayStatusItem::present(const StatusIconPainter::Look& look, const QImage& 
         m_tray->setIcon(QIcon(pixmap));
     }
     if (m_notifier) {
-        // Hosts that recolour the themed icon use the name; the others pick the picture of
-        // their size from these.
+        // Hosts that look the name up draw it in their panel's colours; the others pick the
+        // picture of their size from these.
         StatusNotifierIconList pixmaps;
         for (const int size : kNotifierIconSizes) {
             pixmaps.append(StatusNotifierIcon::fromImage(pictureAt(look, size)));
         }
-        // Hosts that show the named icon see the hop through a lifted twin of it.
-        m_notifier->setIcon(pixmaps, themedIconName(m_symbol, m_pacer.lifted()));
+        // Hosts that show the named icon see the hop through a lifted twin of it, each read
+        // from its file once and known by its name after that.
+        m_notifier->setIcon(pixmaps, StatusIconTheme::iconName(m_symbol, m_pacer.lifted()),
+                            m_iconTheme.pathFor(look.color));
     }
 }
 

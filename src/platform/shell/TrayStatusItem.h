@@ -12,6 +12,7 @@
 #include "base/Scheduler.h"
 #include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
+#include "platform/shell/StatusIconTheme.h"
 #include "platform/shell/StatusItemHost.h"
 #include "platform/shell/TrayColorSource.h"
 
@@ -55,11 +56,10 @@ class TrayStatusItem final : public StatusItemHost {
 
     // Redraws follow one another at least this far apart.
     static constexpr int kMinRedrawMs = static_cast<int>(StatusIconPacer::kMinRedrawSeconds * 1000);
-    // The icon sizes offered to D-Bus hosts: the usual panel sizes and their HiDPI doubles.
-    static constexpr int kNotifierIconSizes[] = {16, 22, 32, 44, 48, 64, 96};
-    // The themed icon for a symbol name, e.g. "waveform.slash" gives
-    // clackwave-waveform-slash-symbolic; "-lifted" goes before "-symbolic" at the top of a hop.
-    static QString themedIconName(const QString& symbolName, bool lifted = false);
+    // The pictures offered to D-Bus hosts that draw no named icon: a usual panel size and its
+    // HiDPI double. Every host reads them again on each new icon, so they are few, and they
+    // leave the count to the label and the tooltip.
+    static constexpr int kNotifierIconSizes[] = {22, 44};
 
   private:
     void redraw();
@@ -84,8 +84,11 @@ class TrayStatusItem final : public StatusItemHost {
     QString m_title;
     QImage m_shown;
     std::unique_ptr<TrayColorSource> m_trayColors;
+    StatusIconTheme m_iconTheme;
+    // What a D-Bus host was last sent.
     StatusIconPainter::Look m_shownLook;
     bool m_shownLifted = false;
+    bool m_shownValid = false;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;
     QString m_shownToolTip;
