@@ -381,12 +381,15 @@ TEST_F(StatusNotifierTest, PropertiesOnTheWireAreWhatHostsExpect) {
         EXPECT_EQ(value, e.value);
     }
 
-    // The icon in every size offered, byte for byte the picture the tray draws. A redraw may
-    // still be on its way: the wire is read again until it has the picture of the moment.
+    // The icon in every size offered, byte for byte the picture the tray draws, without the
+    // count (the label and the tooltip carry it). A redraw may still be on its way: the wire is
+    // read again until it has the picture of the moment.
     const auto conventional = [this] {
         std::vector<WireIcon> icons;
+        StatusIconPainter::Look look = tray->currentLook();
+        look.count.clear();
         for (const int size : TrayStatusItem::kNotifierIconSizes) {
-            icons.push_back(conventionalIcon(tray->pictureAt(tray->currentLook(), size)));
+            icons.push_back(conventionalIcon(tray->pictureAt(look, size)));
         }
         return icons;
     };

@@ -6,11 +6,11 @@
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
 #include <QMenu>
-#include <QPixmap>
 
 #include "base/Logging.h"
 #include "platform/shell/StatusNotifierItem.h"
 #include "platform/shell/TrayColors.h"
+#include "platform/shell/XEmbedTrayTransport.h"
 
 namespace {
 // Until the tray tells its slot, assume the small one of a typical top bar.
@@ -61,11 +61,7 @@ TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus,
     }
 }
 
-TrayStatusItem::~TrayStatusItem() {
-    if (m_tray) {
-        m_tray->hide();
-    }
-}
+TrayStatusItem::~TrayStatusItem() = default;
 
 bool TrayStatusItem::watcherPresent() const {
     QDBusConnectionInterface* bus = m_bus.isConnected() ? m_bus.interface() : nullptr;
@@ -75,66 +71,48 @@ bool TrayStatusItem::watcherPresent() const {
 }
 
 void TrayStatusItem::useStatusNotifier() {
-    if (m_tray) {
-        m_tray->hide();
-        m_tray.reset();
+    if (usesStatusNotifier()) {
+        // A new watcher: the same item registers with it, from where it is.
+        m_transport->start();
+        return;
     }
-    if (!m_notifier) {
-        m_notifier = std::make_unique<StatusNotifierItem>(m_bus);
-        connect(m_notifier.get(), &StatusNotifierItem::activated, this, [this](QPoint point) {
-            m_clickPoint = point;
-            emit leftClicked();
-        });
-        connect(m_notifier.get(), &StatusNotifierItem::contextMenuRequested, this,
-                [this](QPoint point) {
-                    m_clickPoint = point;
-                    emit rightClicked();
-                });
-        connect(m_notifier.get(), &StatusNotifierItem::registrationFinished, this,
-                [this](bool registered) {
-                    m_registered = registered;
-                    if (!registered && !watcherPresent()) {
-                        // Not from inside the item's own signal: it goes with the switch.
-                        QMetaObject::invokeMethod(
-                            this, [this] { useEmbeddedIcon(); }, Qt::QueuedConnection);
-                    }
-                });
-        if (m_menuSource) {
-            m_notifier->menu().setSource(m_menuSource);
-        }
-    }
-    // A new watcher knows nothing of where the item was.
-    m_clickPoint.reset();
-    m_shownValid = false;
-    redraw();
-    m_notifier->registerWithWatcher();
+    useTransport(std::make_unique<StatusNotifierTransport>(m_bus));
 }
 
 void TrayStatusItem::useEmbeddedIcon() {
-    m_registered = false;
-    m_clickPoint.reset();
-    m_notifier.reset();
-    if (m_tray) {
+    if (m_transport && !usesStatusNotifier()) {
         return;
     }
-    // Qt's tray icon picks D-Bus or X11 once for the whole process, when first made; it is made
-    // only while no watcher is on the bus, so it is always the X11 one.
-    m_tray = std::make_unique<QSystemTrayIcon>();
-    connect(m_tray.get(), &QSystemTrayIcon::activated, this, &TrayStatusItem::activated);
-    m_shown = QImage();
-    m_shownToolTip.clear();
-    redraw();
-    m_tray->show();
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
-        qCWarning(logTray) << "no system tray on this desktop; the status icon cannot be shown";
+    useTransport(std::make_unique<XEmbedTrayTransport>());
+}
+
+void TrayStatusItem::useTransport(std::unique_ptr<TrayTransport> transport) {
+    // The old one leaves the tray before the new one joins it.
+    m_transport.reset();
+    m_transport = std::move(transport);
+    connect(m_transport.get(), &TrayTransport::leftClicked, this, &StatusItemHost::leftClicked);
+    connect(m_transport.get(), &TrayTransport::rightClicked, this, &StatusItemHost::rightClicked);
+    connect(m_transport.get(), &TrayTransport::refused, this, [this] {
+        if (!watcherPresent()) {
+            // Not from inside the transport's own signal: it goes with the switch.
+            QMetaObject::invokeMethod(
+                this, [this] { useEmbeddedIcon(); }, Qt::QueuedConnection);
+        }
+    });
+    if (m_menuSource) {
+        m_transport->setMenuSource(m_menuSource);
     }
+    redraw();
+    m_transport->start();
+}
+
+StatusNotifierItem* TrayStatusItem::statusNotifier() const {
+    auto* notifier = qobject_cast<StatusNotifierTransport*>(m_transport.get());
+    return notifier != nullptr ? &notifier->item() : nullptr;
 }
 
 bool TrayStatusItem::hasButton() const {
-    if (m_notifier) {
-        return m_registered;
-    }
-    return m_tray && QSystemTrayIcon::isSystemTrayAvailable() && m_tray->isVisible();
+    return m_transport && m_transport->isShown();
 }
 
 void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) {
@@ -145,9 +123,7 @@ void TrayStatusItem::setSymbol(const QString& symbolName, bool appearsDisabled) 
     m_dimmed = appearsDisabled;
     m_pacer.requestRedraw();
     // The pause line of a menu the host keeps follows the icon.
-    if (m_notifier) {
-        m_notifier->menu().refresh(true);
-    }
+    m_transport->menuMayHaveChanged();
 }
 
 void TrayStatusItem::setTitle(const QString& title) {
@@ -163,7 +139,7 @@ void TrayStatusItem::hop(double seconds) {
 }
 
 int TrayStatusItem::slotPixels() const {
-    const QRect geometry = m_tray ? m_tray->geometry() : QRect();
+    const QRect geometry = m_transport ? m_transport->iconArea().value_or(QRect()) : QRect();
     const int side = geometry.isValid() ? std::min(geometry.width(), geometry.height()) : 0;
     const qreal ratio = qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0;
     return qRound((side > 0 ? side : kDefaultSlotPixels) * ratio);
@@ -185,10 +161,11 @@ QColor TrayStatusItem::glyphColor() const {
     constexpr qint64 kColorLifetimeMs = 5000;
     if (!m_glyphColor.isValid() || !m_glyphColorAge.isValid() ||
         m_glyphColorAge.elapsed() >= kColorLifetimeMs) {
-        const QRect iconArea = m_tray ? m_tray->geometry() : QRect();
-        m_glyphColor = TrayColors::glyphColor(m_trayColors.get(), iconArea);
-        // A D-Bus item has no place of its own to wait for: its answer is kept as well.
-        if (iconArea.isValid() || m_notifier) {
+        const std::optional<QRect> iconArea =
+            m_transport ? m_transport->iconArea() : std::optional<QRect>(QRect());
+        m_glyphColor = TrayColors::glyphColor(m_trayColors.get(), iconArea.value_or(QRect()));
+        // An item with no place of its own to wait for keeps its answer as well.
+        if (!iconArea || iconArea->isValid()) {
             m_glyphColorAge.restart();
         } else {
             m_glyphColorAge.invalidate();
@@ -205,59 +182,24 @@ QString TrayStatusItem::toolTip() const {
 }
 
 void TrayStatusItem::redraw() {
-    // Each new picture costs the tray a repaint; an unchanged one is not sent.
+    if (!m_transport) {
+        return;
+    }
     const StatusIconPainter::Look look = currentLook();
-    if (m_notifier) {
-        // D-Bus hosts get no count in the picture (it is in the label and the tooltip), so
-        // typing changes the icon only for the hop.
-        StatusIconPainter::Look pictured = look;
-        pictured.count.clear();
-        if (!m_shownValid || pictured != m_shownLook || m_pacer.lifted() != m_shownLifted) {
-            present(pictured, QImage());
-            m_shownValid = true;
-            m_shownLook = pictured;
-            m_shownLifted = m_pacer.lifted();
-            ++m_pictureCount;
-        }
-    } else {
-        QImage picture = pictureAt(look, slotPixels());
-        if (picture != m_shown) {
-            present(look, picture);
-            m_shown = std::move(picture);
-            ++m_pictureCount;
-        }
+    const TrayIconFrame frame{
+        .look = look,
+        .lifted = m_pacer.lifted(),
+        .slotPicture = pictureAt(look, slotPixels()),
+        .drawAt = [this](const StatusIconPainter::Look& drawn,
+                         int pixels) { return pictureAt(drawn, pixels); },
+    };
+    if (m_transport->showIcon(frame)) {
+        ++m_pictureCount;
     }
-    const QString tip = toolTip();
-    if (tip != m_shownToolTip) {
-        if (m_tray) {
-            m_tray->setToolTip(tip);
-        }
-        m_shownToolTip = tip;
-    }
-    if (m_notifier) {
-        m_notifier->setToolTip(tip);
-        m_notifier->setLabel(m_title.trimmed());
-    }
-}
-
-void TrayStatusItem::present(const StatusIconPainter::Look& look, const QImage& picture) {
-    if (m_tray) {
-        QPixmap pixmap = QPixmap::fromImage(picture);
-        pixmap.setDevicePixelRatio(qGuiApp != nullptr ? qGuiApp->devicePixelRatio() : 1.0);
-        m_tray->setIcon(QIcon(pixmap));
-    }
-    if (m_notifier) {
-        // Hosts that look the name up draw it in their panel's colours; the others pick the
-        // picture of their size from these.
-        StatusNotifierIconList pixmaps;
-        for (const int size : kNotifierIconSizes) {
-            pixmaps.append(StatusNotifierIcon::fromImage(pictureAt(look, size)));
-        }
-        // Hosts that show the named icon see the hop through a lifted twin of it, each read
-        // from its file once and known by its name after that.
-        m_notifier->setIcon(pixmaps, StatusIconTheme::iconName(m_symbol, m_pacer.lifted()),
-                            m_iconTheme.pathFor(look.color));
-    }
+    m_transport->showTexts({.toolTipTitle = toolTip(),
+                            .toolTipText = QString(),
+                            .label = m_title.trimmed(),
+                            .labelGuide = m_title.trimmed()});
 }
 
 void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
@@ -283,37 +225,16 @@ void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
             connect(action, &QAction::triggered, this, entry.action);
         }
     }
-    // A D-Bus host that asks us for a menu says where it was clicked; under XWayland the
-    // pointer we can see may be elsewhere.
-    menu->popup(m_notifier && m_clickPoint ? *m_clickPoint : QCursor::pos());
+    menu->popup(m_transport ? m_transport->menuPoint() : QCursor::pos());
 }
 
 std::optional<QRect> TrayStatusItem::buttonGeometry() const {
-    if (m_notifier) {
-        // D-Bus hosts tell no geometry, only where the icon was last clicked.
-        if (!m_clickPoint) {
-            return std::nullopt;
-        }
-        return QRect(*m_clickPoint, QSize(1, 1));
-    }
-    const QRect geometry = m_tray ? m_tray->geometry() : QRect();
-    if (!geometry.isValid() || geometry.width() <= 0) {
-        return std::nullopt;
-    }
-    return geometry;
+    return m_transport ? m_transport->buttonGeometry() : std::nullopt;
 }
 
 void TrayStatusItem::setMenuSource(std::function<QList<StatusMenuEntry>()> source) {
     m_menuSource = std::move(source);
-    if (m_notifier) {
-        m_notifier->menu().setSource(m_menuSource);
-    }
-}
-
-void TrayStatusItem::activated(QSystemTrayIcon::ActivationReason reason) {
-    if (reason == QSystemTrayIcon::Trigger) {
-        emit leftClicked();
-    } else if (reason == QSystemTrayIcon::Context) {
-        emit rightClicked();
+    if (m_transport) {
+        m_transport->setMenuSource(m_menuSource);
     }
 }

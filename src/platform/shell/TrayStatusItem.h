@@ -4,17 +4,16 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QImage>
-#include <QSystemTrayIcon>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
 #include "base/Scheduler.h"
 #include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
-#include "platform/shell/StatusIconTheme.h"
 #include "platform/shell/StatusItemHost.h"
+#include "platform/shell/StatusNotifierTransport.h"
 #include "platform/shell/TrayColorSource.h"
+#include "platform/shell/TrayTransport.h"
 
 class QDBusServiceWatcher;
 class StatusNotifierItem;
@@ -44,8 +43,8 @@ class TrayStatusItem final : public StatusItemHost {
     void setMenuSource(std::function<QList<StatusMenuEntry>()> source) override;
 
     // True while the item is offered over D-Bus rather than embedded in an X11 tray.
-    bool usesStatusNotifier() const { return m_notifier != nullptr; }
-    StatusNotifierItem* statusNotifier() const { return m_notifier.get(); }
+    bool usesStatusNotifier() const { return statusNotifier() != nullptr; }
+    StatusNotifierItem* statusNotifier() const;
 
     // Pictures handed to the tray so far; typing must not raise this once per key.
     int pictureCount() const { return m_pictureCount; }
@@ -56,41 +55,27 @@ class TrayStatusItem final : public StatusItemHost {
 
     // Redraws follow one another at least this far apart.
     static constexpr int kMinRedrawMs = static_cast<int>(StatusIconPacer::kMinRedrawSeconds * 1000);
-    // The pictures offered to D-Bus hosts that draw no named icon: a usual panel size and its
-    // HiDPI double. Every host reads them again on each new icon, so they are few, and they
-    // leave the count to the label and the tooltip.
-    static constexpr int kNotifierIconSizes[] = {22, 44};
+    static constexpr auto& kNotifierIconSizes = StatusNotifierTransport::kIconSizes;
 
   private:
     void redraw();
     int slotPixels() const;
     QColor glyphColor() const;
-    void activated(QSystemTrayIcon::ActivationReason reason);
     bool watcherPresent() const;
     void useStatusNotifier();
     void useEmbeddedIcon();
-    void present(const StatusIconPainter::Look& look, const QImage& picture);
+    void useTransport(std::unique_ptr<TrayTransport> transport);
 
     QDBusConnection m_bus;
     std::unique_ptr<QDBusServiceWatcher> m_watcherWatch;
-    std::unique_ptr<StatusNotifierItem> m_notifier;
-    bool m_registered = false;
-    std::optional<QPoint> m_clickPoint;
+    std::unique_ptr<TrayTransport> m_transport;
     std::function<QList<StatusMenuEntry>()> m_menuSource;
-    std::unique_ptr<QSystemTrayIcon> m_tray;
     StatusIconPacer m_pacer;
     QString m_symbol = QStringLiteral("waveform");
     bool m_dimmed = false;
     QString m_title;
-    QImage m_shown;
     std::unique_ptr<TrayColorSource> m_trayColors;
-    StatusIconTheme m_iconTheme;
-    // What a D-Bus host was last sent.
-    StatusIconPainter::Look m_shownLook;
-    bool m_shownLifted = false;
-    bool m_shownValid = false;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;
-    QString m_shownToolTip;
     int m_pictureCount = 0;
 };
