@@ -76,6 +76,8 @@ session_start() {
     done
     xdpyinfo >/dev/null 2>&1 || return 1
 
+    # SESSION_WM=none leaves the window manager and compositor to the test (a whole desktop).
+    [ "${SESSION_WM:-openbox}" = none ] && return 0
     xcompmgr >"$SESSION_DIR/xcompmgr.log" 2>&1 &
     session_track $!
     # SESSION_WM picks the window manager: openbox (the default) or icewm, both reparenting.
@@ -119,6 +121,103 @@ session_start_bus() {
         >"$SESSION_DIR/dbus.log" 2>&1 &
     session_track $!
     wait_for 5 test -S "$XDG_RUNTIME_DIR/bus"
+}
+
+# A system bus of the session's own: GNOME Shell and Plasma ask it for seats and sessions.
+session_start_system_bus() {
+    cat >"$SESSION_DIR/sysbus.conf" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig><type>system</type><listen>unix:path=$XDG_RUNTIME_DIR/sysbus</listen>
+<auth>EXTERNAL</auth><policy context="default"><allow send_destination="*"/>
+<allow receive_sender="*"/><allow own="*"/>
+</policy></busconfig>
+CONF
+    dbus-daemon --config-file="$SESSION_DIR/sysbus.conf" --nofork --nopidfile \
+        >"$SESSION_DIR/sysbus.log" 2>&1 &
+    session_track $!
+    export DBUS_SYSTEM_BUS_ADDRESS="unix:path=$XDG_RUNTIME_DIR/sysbus"
+    wait_for 5 test -S "$XDG_RUNTIME_DIR/sysbus"
+}
+
+# Whether a name is owned on the session bus.
+session_bus_has() {
+    gdbus call --session --dest org.freedesktop.DBus --object-path /org/freedesktop/DBus \
+        --method org.freedesktop.DBus.NameHasOwner "$1" 2>/dev/null | grep -q true
+}
+
+# The names of the items the tray's watcher lists.
+session_registered_items() {
+    gdbus call --session --dest org.kde.StatusNotifierWatcher \
+        --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+        org.kde.StatusNotifierWatcher RegisteredStatusNotifierItems 2>/dev/null
+}
+
+session_gnome_overview() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Get org.gnome.Shell OverviewActive 2>/dev/null
+}
+session_gnome_in_overview() { session_gnome_overview | grep -q true; }
+session_gnome_leave_overview() {
+    gdbus call --session --dest org.gnome.Shell --object-path /org/gnome/Shell \
+        --method org.freedesktop.DBus.Properties.Set org.gnome.Shell OverviewActive '<false>' \
+        >/dev/null 2>&1
+    sleep 0.3
+    session_gnome_overview | grep -q false
+}
+
+# The desktop's shell on a session started with SESSION_WM=none and a session bus:
+# session_start_shell gnome|kde. GNOME Shell 43 (its own window manager and compositor) with the
+# AppIndicator extension, or Plasma 5.27: kwin_x11, kded5 (which holds the tray's watcher) and
+# plasmashell. Returns once the watcher is on the bus and the shell is drawn; SHELL_PID is the
+# process the tray lives in.
+session_start_shell() {
+    local shell=$1
+    session_start_system_bus || return 1
+    case "$shell" in
+        gnome)
+            export XDG_CURRENT_DESKTOP=GNOME XDG_SESSION_TYPE=x11 XDG_SESSION_DESKTOP=gnome
+            gsettings set org.gnome.shell disable-user-extensions false
+            gsettings set org.gnome.shell enabled-extensions "['ubuntu-appindicators@ubuntu.com']"
+            gsettings set org.gnome.shell welcome-dialog-last-shown-version '99'
+            # No banner (as root, it tells of a privileged session) over the bar.
+            gsettings set org.gnome.desktop.notifications show-banners false
+            gnome-shell --x11 --replace >>"$SESSION_DIR/shell.log" 2>&1 &
+            SHELL_PID=$!
+            session_track "$SHELL_PID"
+            wait_for 60 session_bus_has org.kde.StatusNotifierWatcher || return 1
+            # It starts in the overview; a user at the desktop sees the bar over the windows.
+            wait_for 30 session_bus_has org.gnome.Shell || return 1
+            wait_for 5 session_gnome_in_overview
+            wait_for 10 session_gnome_leave_overview || return 1
+            ;;
+        kde)
+            export XDG_CURRENT_DESKTOP=KDE KDE_FULL_SESSION=true KDE_SESSION_VERSION=5 \
+                XDG_SESSION_TYPE=x11 XDG_SESSION_DESKTOP=KDE DESKTOP_SESSION=plasma
+            unset QT_QPA_PLATFORMTHEME
+            kwin_x11 >>"$SESSION_DIR/kwin.log" 2>&1 &
+            session_track $!
+            wait_for 30 session_bus_has org.kde.KWin || return 1
+            kded5 >>"$SESSION_DIR/kded.log" 2>&1 &
+            session_track $!
+            wait_for 30 session_bus_has org.kde.StatusNotifierWatcher || return 1
+            plasmashell >>"$SESSION_DIR/shell.log" 2>&1 &
+            SHELL_PID=$!
+            session_track "$SHELL_PID"
+            wait_for 60 session_bus_has org.kde.plasmashell || return 1
+            ;;
+        *) session_log "unknown shell $shell"; return 2 ;;
+    esac
+    # The bar's host registers with the watcher once it is drawn.
+    local host
+    for _ in $(seq 1 300); do
+        host=$(gdbus call --session --dest org.kde.StatusNotifierWatcher \
+            --object-path /StatusNotifierWatcher --method org.freedesktop.DBus.Properties.Get \
+            org.kde.StatusNotifierWatcher IsStatusNotifierHostRegistered 2>/dev/null)
+        case "$host" in *true*) return 0 ;; esac
+        sleep 0.1
+    done
+    return 1
 }
 
 # Brightest channel value (0-255) in a rectangle of a screenshot.
