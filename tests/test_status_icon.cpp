@@ -458,7 +458,8 @@ TEST(StatusIconTheme, EveryPictureTakesTheWrittenColourOrTheHostsOwn) {
 
             const Ink lifted = inkOf(drawnAsIs(StatusIconTheme::svg(symbol, true, color), kSlot));
             EXPECT_EQ(lifted.bounds.bottom(), ground.bounds.bottom() - 2);
-            EXPECT_EQ(lifted.opaque, ground.opaque);
+            // Only the badge in the corner may lose a row to the top edge.
+            EXPECT_EQ(lifted.opaque - lifted.orange, ground.opaque - ground.orange);
 
             QByteArray recoloured = svg;
             const qsizetype open = recoloured.indexOf("<style");
@@ -473,8 +474,9 @@ TEST(StatusIconTheme, EveryPictureTakesTheWrittenColourOrTheHostsOwn) {
             const Ink unpaused =
                 inkOf(drawnAsIs(StatusIconTheme::svg(running, false, color), kSlot));
             if (slashed) {
-                EXPECT_LT(ground.opaque, unpaused.opaque / 2);
-                EXPECT_GT(ground.opaque, 20);
+                const int glyph = ground.opaque - ground.orange;
+                EXPECT_LT(glyph, (unpaused.opaque - unpaused.orange) / 2);
+                EXPECT_GT(glyph, 20);
             } else {
                 EXPECT_EQ(ground.opaque, unpaused.opaque);
             }
@@ -483,7 +485,8 @@ TEST(StatusIconTheme, EveryPictureTakesTheWrittenColourOrTheHostsOwn) {
 }
 
 // The theme folder holds every picture of the hop for each symbol in the colour shown; a new
-// colour gets a folder of its own and the old one goes.
+// colour gets a folder of its own, the old one staying for hosts that read it once. A new run
+// clears what the last one left.
 TEST(StatusIconTheme, TheFolderHoldsEveryPictureInTheColourShown) {
     QTemporaryDir base;
     ASSERT_TRUE(base.isValid());
@@ -513,7 +516,12 @@ TEST(StatusIconTheme, TheFolderHoldsEveryPictureInTheColourShown) {
     EXPECT_NE(lightPath, darkPath);
     EXPECT_EQ(readIcon(lightPath, "clackwave-waveform-symbolic"),
               StatusIconTheme::svg("waveform", false, light));
+    EXPECT_TRUE(QFileInfo::exists(darkPath));
+    StatusIconTheme nextRun(base.path() + "/status-icons");
+    EXPECT_EQ(nextRun.pathFor(light), lightPath);
     EXPECT_FALSE(QFileInfo::exists(darkPath));
+    EXPECT_TRUE(
+        QFileInfo::exists(lightPath + "/hicolor/scalable/status/clackwave-waveform-symbolic.svg"));
 
     // A file where the folder should be: no theme, and no crash.
     QFile blocker(base.path() + "/blocked");

@@ -39,9 +39,8 @@ QString StatusIconTheme::iconName(const QString& symbolName, bool lifted) {
 }
 
 QByteArray StatusIconTheme::svg(const QString& symbolName, bool lifted, const QColor& color) {
-    const QStringList parts = symbolName.split(u'.');
-    const bool slashed = parts.contains(QLatin1String("slash"));
-    const bool badged = parts.contains(QLatin1String("badge"));
+    const bool slashed = symbolName.contains(QLatin1String(".slash"));
+    const bool badged = symbolName.contains(QLatin1String(".badge"));
     QByteArray out;
     out += R"(<svg xmlns="http://www.w3.org/2000/svg" width="16" height="16" viewBox="0 0 16 16">)"
            "\n";
@@ -104,11 +103,14 @@ QString StatusIconTheme::pathFor(const QColor& color) {
             }
         }
     }
-    // The folders of colours no longer shown go, so that only one is ever left behind.
-    const QDir base(m_baseDirectory);
-    for (const QString& old : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-        if (base.absoluteFilePath(old) != QFileInfo(themePath).absolutePath()) {
-            QDir(base.absoluteFilePath(old)).removeRecursively();
+    // Some hosts read the theme's folder once, when the item appears, so the folders of this
+    // run stay; those an earlier run left behind go.
+    if (m_writtenPath.isEmpty()) {
+        const QDir base(m_baseDirectory);
+        for (const QString& old : base.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+            if (base.absoluteFilePath(old) != QFileInfo(themePath).absolutePath()) {
+                QDir(base.absoluteFilePath(old)).removeRecursively();
+            }
         }
     }
     m_writtenColor = color;

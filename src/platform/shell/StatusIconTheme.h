@@ -28,8 +28,9 @@ class StatusIconTheme {
     explicit StatusIconTheme(QString baseDirectory = standardBaseDirectory());
 
     // The theme's folder (what hosts take as IconThemePath) with every icon in `color`, written
-    // on the first call for that colour; empty when it could not be written. A colour of its own
-    // gives a folder of its own, so hosts that cache by name and folder see the new colour.
+    // when the colour changes; empty when it could not be written. A colour of its own gives a
+    // folder of its own, so hosts that cache by name and folder see the new colour. The first
+    // call removes the folders an earlier run left.
     QString pathFor(const QColor& color);
 
   private:
