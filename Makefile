@@ -57,7 +57,7 @@ bench: build-bench
 	cd build/bench/bench && ctest --verbose
 
 # libFuzzer runs, FUZZ_SECONDS each (60, and 15 in `make test`). Corpora grow under build/fuzz.
-FUZZERS = fuzz_update_response fuzz_theme_catalogue fuzz_settings_store
+FUZZERS = fuzz_update_response fuzz_theme_catalogue fuzz_settings_store fuzz_dbus_menu
 
 build-fuzz: setup
 	CC=clang CXX=clang++ $(CMAKE) -S . -B build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo \

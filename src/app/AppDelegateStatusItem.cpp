@@ -21,6 +21,8 @@ void AppDelegate::setupTrayItem() {
     m_statusItem->setSymbol(QStringLiteral("waveform"), false);
     connect(m_statusItem.get(), &StatusItemHost::leftClicked, this, &AppDelegate::toggleSettings);
     connect(m_statusItem.get(), &StatusItemHost::rightClicked, this, &AppDelegate::showStatusMenu);
+    connect(m_statusItem.get(), &StatusItemHost::panelRequested, this,
+            &AppDelegate::showSettingsPanel);
     // Hosts that draw the menu themselves ask for it afresh each time they open it.
     m_statusItem->setMenuSource([this] { return statusMenuEntries(); });
 }
@@ -60,6 +62,12 @@ void AppDelegate::updateStatusTitle() {
     if (title != m_statusItem->title()) {
         m_statusItem->setTitle(title);
     }
+    // Worded as the panel's statistics card words today's count.
+    const qint64 today = m_stats.today();
+    const QString count = compactCount(today);
+    m_statusItem->setToolTipText(AppLanguage::isChinese() ? QStringLiteral("今日按键 %1").arg(count)
+                                 : today == 1             ? QStringLiteral("1 key today")
+                                              : QStringLiteral("%1 keys today").arg(count));
 }
 
 void AppDelegate::bounceStatusIcon() {
@@ -76,34 +84,42 @@ QList<StatusMenuEntry> AppDelegate::statusMenuEntries() {
     using AppLanguage::text;
     using Entry = StatusMenuEntry;
     QList<Entry> entries;
-    entries.append(
-        Entry::item(text("🎹 测试动画（点我）", "🎹 Test Animation"), [this] { testAnimation(); }));
+    // Each line has a key of its own: a desktop that keeps the menu sees Pause become Resume as
+    // one line with a new text.
+    entries.append(Entry::item(
+        text("🎹 测试动画（点我）", "🎹 Test Animation"), [this] { testAnimation(); },
+        QStringLiteral("test")));
     if (m_keyboardMonitor && m_services.isKeyboardMonitorRunning(*m_keyboardMonitor)) {
-        entries.append(Entry::item(text("✅ 键盘访问：已授权", "✅ Keyboard Access: Allowed"), {}));
+        entries.append(Entry::item(text("✅ 键盘访问：已授权", "✅ Keyboard Access: Allowed"), {},
+                                   QStringLiteral("keyboardAccess")));
     } else {
-        entries.append(Entry::item(text("❌ 键盘访问：未授权（点击授权）",
-                                        "❌ Keyboard Access: Not Allowed (Click to Allow)"),
-                                   [this] { requestKeyboardAccess(); }));
+        entries.append(Entry::item(
+            text("❌ 键盘访问：未授权（点击授权）",
+                 "❌ Keyboard Access: Not Allowed (Click to Allow)"),
+            [this] { requestKeyboardAccess(); }, QStringLiteral("keyboardAccess")));
     }
     entries.append(Entry::makeSeparator());
-    entries.append(Entry::item(m_settings.isPaused()
-                                   ? text("▶️ 恢复动画", "▶️ Resume Animation")
-                                   : text("⏸ 暂停动画", "⏸ Pause Animation"),
-                               [this] { togglePause(); }));
-    Entry login =
-        Entry::item(text("登录时启动", "Launch at Login"), [this] { toggleLaunchAtLogin(); });
+    entries.append(Entry::item(
+        m_settings.isPaused() ? text("▶️ 恢复动画", "▶️ Resume Animation")
+                              : text("⏸ 暂停动画", "⏸ Pause Animation"),
+        [this] { togglePause(); }, QStringLiteral("pause")));
+    Entry login = Entry::item(
+        text("登录时启动", "Launch at Login"), [this] { toggleLaunchAtLogin(); },
+        QStringLiteral("launchAtLogin"));
     login.checkable = true;
     login.checked = m_services.launchAtLoginEnabled();
     entries.append(login);
     entries.append(Entry::makeSeparator());
-    entries.append(
-        Entry::item(text("💬 复制推荐文案发给朋友", "💬 Copy a recommendation for a friend"),
-                    [this] { copyShareTextFromMenu(); }));
-    entries.append(Entry::item(text("📤 分享今日打字…", "📤 Share Today's Typing…"),
-                               [this] { shareFromMenu(); }));
+    entries.append(Entry::item(
+        text("💬 复制推荐文案发给朋友", "💬 Copy a recommendation for a friend"),
+        [this] { copyShareTextFromMenu(); }, QStringLiteral("copyRecommendation")));
+    entries.append(Entry::item(
+        text("📤 分享今日打字…", "📤 Share Today's Typing…"), [this] { shareFromMenu(); },
+        QStringLiteral("share")));
     entries.append(Entry::makeSeparator());
-    Entry quit = Entry::item(text("退出 Clackwave", "Quit Clackwave"),
-                             [this] { m_services.quitApplication(); });
+    Entry quit = Entry::item(
+        text("退出 Clackwave", "Quit Clackwave"), [this] { m_services.quitApplication(); },
+        QStringLiteral("quit"));
     quit.shortcut = QStringLiteral("q");
     entries.append(quit);
     return entries;

@@ -15,11 +15,15 @@ struct StatusMenuEntry {
     bool checkable = false;  // a check-mark line, ticked when `checked`
     bool checked = false;
     QString shortcut;  // e.g. "q"; shown beside the text
+    // Names the line for a desktop that keeps the menu: the same line under a new text (Pause,
+    // then Resume) is still this line. Empty: the text names it.
+    QString key;
 
-    static StatusMenuEntry item(QString text, std::function<void()> action) {
+    static StatusMenuEntry item(QString text, std::function<void()> action, QString key = {}) {
         StatusMenuEntry entry;
         entry.text = std::move(text);
         entry.action = std::move(action);
+        entry.key = std::move(key);
         return entry;
     }
     static StatusMenuEntry makeSeparator() {
@@ -41,6 +45,9 @@ class StatusItemHost : public QObject {
     virtual void setSymbol(const QString& symbolName, bool appearsDisabled) = 0;
     virtual QString title() const = 0;
     virtual void setTitle(const QString& title) = 0;
+    // A line about today's typing for the tooltip, shown whether or not the title shows the
+    // count.
+    virtual void setToolTipText(const QString& text) { Q_UNUSED(text) }
     // A short vertical hop of the icon, `seconds` long.
     virtual void hop(double seconds) = 0;
     // Shows the menu at the item and returns at once; the entries' actions run when chosen.
@@ -54,4 +61,6 @@ class StatusItemHost : public QObject {
   signals:
     void leftClicked();
     void rightClicked();
+    // A line of a menu the desktop draws itself asks for the panel.
+    void panelRequested();
 };

@@ -32,7 +32,7 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     Q_PROPERTY(bool ItemIsMenu READ itemIsMenu)
     Q_PROPERTY(QDBusObjectPath Menu READ menu)
     Q_PROPERTY(QString XAyatanaLabel READ label)
-    Q_PROPERTY(QString XAyatanaLabelGuide READ label)
+    Q_PROPERTY(QString XAyatanaLabelGuide READ labelGuide)
 
   public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item)
@@ -48,12 +48,15 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     StatusNotifierIconList iconPixmap() const { return m_item->m_pixmaps; }
     QString none() const { return {}; }
     StatusNotifierIconList noPixmaps() const { return {}; }
-    StatusNotifierToolTip toolTip() const { return {QString(), {}, m_item->m_toolTip, QString()}; }
+    StatusNotifierToolTip toolTip() const {
+        return {QString(), {}, m_item->m_toolTipTitle, m_item->m_toolTipText};
+    }
     bool itemIsMenu() const { return false; }
     QDBusObjectPath menu() const {
         return QDBusObjectPath(QString::fromLatin1(StatusNotifierItem::kMenuPath));
     }
     QString label() const { return m_item->m_label; }
+    QString labelGuide() const { return m_item->m_labelGuide; }
 
   public slots:
     void Activate(int x, int y) { emit m_item->activated({x, y}); }
@@ -89,10 +92,12 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
                         .arg(++instances);
     m_adaptor = new StatusNotifierItemAdaptor(this);
     m_menu = std::make_unique<DBusMenuExporter>(m_bus, QString::fromLatin1(kMenuPath));
+    // The name comes later, with the first registration: a host that finds the item by its name
+    // (GNOME's looks through the bus as it starts) finds it whole.
     m_exported = m_bus.isConnected() &&
                  m_bus.registerObject(QString::fromLatin1(kItemPath), this,
                                       QDBusConnection::ExportAdaptors) &&
-                 m_menu->isExported() && m_bus.registerService(m_serviceName);
+                 m_menu->isExported();
     if (!m_exported) {
         qCWarning(logTray) << "could not offer the status item on the session bus:"
                            << m_bus.lastError().message();
@@ -101,13 +106,22 @@ StatusNotifierItem::StatusNotifierItem(QDBusConnection bus, QObject* parent)
 
 StatusNotifierItem::~StatusNotifierItem() {
     if (m_bus.isConnected()) {
-        m_bus.unregisterService(m_serviceName);
+        if (m_named) {
+            m_bus.unregisterService(m_serviceName);
+        }
         m_bus.unregisterObject(QString::fromLatin1(kItemPath));
     }
 }
 
 void StatusNotifierItem::registerWithWatcher() {
-    if (!m_exported) {
+    if (m_exported && !m_named) {
+        m_named = m_bus.registerService(m_serviceName);
+        if (!m_named) {
+            qCWarning(logTray) << "could not take the status item's name on the session bus:"
+                               << m_bus.lastError().message();
+        }
+    }
+    if (!m_named) {
         emit registrationFinished(false);
         return;
     }
@@ -128,6 +142,30 @@ void StatusNotifierItem::registerWithWatcher() {
             });
 }
 
+void StatusNotifierItem::checkListed() {
+    QDBusMessage call = QDBusMessage::createMethodCall(
+        QString::fromLatin1(kWatcherService), QStringLiteral("/StatusNotifierWatcher"),
+        QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+    call << QString::fromLatin1(kWatcherService) << QStringLiteral("RegisteredStatusNotifierItems");
+    auto* watcher = new QDBusPendingCallWatcher(m_bus.asyncCall(call), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher* finished) {
+                finished->deleteLater();
+                const QDBusPendingReply<QDBusVariant> reply = *finished;
+                if (reply.isError()) {
+                    return;  // a watcher that does not say cannot be checked
+                }
+                // Watchers list a name, a name with the path, or the connection with the path.
+                const QString unique = m_bus.baseService();
+                bool listed = false;
+                for (const QString& entry : reply.value().variant().toStringList()) {
+                    const QString name = entry.section(u'/', 0, 0);
+                    listed = listed || name == m_serviceName || name == unique;
+                }
+                emit listedByWatcher(listed);
+            });
+}
+
 void StatusNotifierItem::setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName,
                                  const QString& themePath) {
     bool changed = iconName != m_iconName || themePath != m_iconThemePath ||
@@ -144,20 +182,22 @@ void StatusNotifierItem::setIcon(const StatusNotifierIconList& pixmaps, const QS
     emit m_adaptor->NewIcon();
 }
 
-void StatusNotifierItem::setToolTip(const QString& title) {
-    if (title == m_toolTip) {
+void StatusNotifierItem::setToolTip(const QString& title, const QString& text) {
+    if (title == m_toolTipTitle && text == m_toolTipText) {
         return;
     }
-    m_toolTip = title;
+    m_toolTipTitle = title;
+    m_toolTipText = text;
     emit m_adaptor->NewToolTip();
 }
 
-void StatusNotifierItem::setLabel(const QString& label) {
-    if (label == m_label) {
+void StatusNotifierItem::setLabel(const QString& label, const QString& guide) {
+    if (label == m_label && guide == m_labelGuide) {
         return;
     }
     m_label = label;
-    emit m_adaptor->XAyatanaNewLabel(m_label, m_label);
+    m_labelGuide = guide;
+    emit m_adaptor->XAyatanaNewLabel(m_label, m_labelGuide);
 }
 
 #include "StatusNotifierItem.moc"

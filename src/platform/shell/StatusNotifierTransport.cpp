@@ -1,15 +1,19 @@
 #include "platform/shell/StatusNotifierTransport.h"
 
 #include <QCursor>
+#include <QGuiApplication>
+#include <QStyleHints>
 
+#include "base/Localization.h"
 #include "platform/shell/StatusNotifierItem.h"
 
-StatusNotifierTransport::StatusNotifierTransport(QDBusConnection bus, QObject* parent)
-    : TrayTransport(parent), m_item(std::make_unique<StatusNotifierItem>(std::move(bus))) {
-    connect(m_item.get(), &StatusNotifierItem::activated, this, [this](QPoint point) {
-        m_clickPoint = point;
-        emit leftClicked();
-    });
+StatusNotifierTransport::StatusNotifierTransport(QDBusConnection bus, Scheduler& scheduler,
+                                                 QObject* parent)
+    : TrayTransport(parent),
+      m_scheduler(scheduler),
+      m_item(std::make_unique<StatusNotifierItem>(std::move(bus))) {
+    connect(m_item.get(), &StatusNotifierItem::activated, this,
+            &StatusNotifierTransport::activated);
     connect(m_item.get(), &StatusNotifierItem::contextMenuRequested, this, [this](QPoint point) {
         m_clickPoint = point;
         emit rightClicked();
@@ -19,6 +23,18 @@ StatusNotifierTransport::StatusNotifierTransport(QDBusConnection bus, QObject* p
         if (!registered) {
             emit refused();
         }
+        // A host may drop an item while it starts (GNOME's, when the item is both
+        // found on the bus and registered), or not answer in time (kded, busy): look
+        // whether it lists us.
+        m_scheduler.after(kListedCheckSeconds, this, [this] { m_item->checkListed(); });
+    });
+    connect(m_item.get(), &StatusNotifierItem::listedByWatcher, this, [this](bool listed) {
+        if (listed) {
+            m_registered = true;
+        } else if (m_registrations < kMaxRegistrations) {
+            ++m_registrations;
+            m_item->registerWithWatcher();
+        }
     });
 }
 
@@ -27,15 +43,31 @@ StatusNotifierTransport::~StatusNotifierTransport() = default;
 void StatusNotifierTransport::start() {
     // A new watcher knows nothing of where the item was.
     m_clickPoint.reset();
+    m_registrations = 1;
     m_item->registerWithWatcher();
 }
 
+void StatusNotifierTransport::activated(QPoint point) {
+    // One click that reaches us twice (waybar sends some Activates twice, 2 ms apart) must not
+    // open the panel and close it again.
+    if (m_activationQuiet) {
+        return;
+    }
+    m_activationQuiet = true;
+    const int quietMs =
+        qGuiApp != nullptr ? QGuiApplication::styleHints()->mouseDoubleClickInterval() : 400;
+    m_scheduler.after(quietMs / 1000.0, this, [this] { m_activationQuiet = false; });
+    m_clickPoint = point;
+    emit leftClicked();
+}
+
 std::optional<QRect> StatusNotifierTransport::buttonGeometry() const {
-    // Hosts tell no geometry, only where the icon was last clicked.
+    // Hosts tell no geometry, only where the icon was last clicked. Any int may come from the
+    // bus: a rectangle of one point needs no sum that could overflow.
     if (!m_clickPoint) {
         return std::nullopt;
     }
-    return QRect(*m_clickPoint, QSize(1, 1));
+    return QRect(*m_clickPoint, *m_clickPoint);
 }
 
 QPoint StatusNotifierTransport::menuPoint() const {
@@ -67,12 +99,30 @@ bool StatusNotifierTransport::showIcon(const TrayIconFrame& frame) {
 }
 
 void StatusNotifierTransport::showTexts(const TrayTexts& texts) {
-    m_item->setToolTip(texts.toolTipTitle);
-    m_item->setLabel(texts.label);
+    m_item->setToolTip(texts.toolTipTitle, texts.toolTipText);
+    m_item->setLabel(texts.label, texts.labelGuide);
+}
+
+StatusMenuEntry StatusNotifierTransport::openLine() {
+    return StatusMenuEntry::item(
+        AppLanguage::text("打开 Clackwave", "Open Clackwave"),
+        [this] {
+            // The line was chosen just under the icon. Where the pointer is not ours to see
+            // (XWayland), the panel's own rules for a point on no dock decide.
+            m_clickPoint = QCursor::pos();
+            emit panelRequested();
+        },
+        QStringLiteral("open"));
 }
 
 void StatusNotifierTransport::setMenuSource(std::function<QList<StatusMenuEntry>()> source) {
-    m_item->menu().setSource(std::move(source));
+    // Some hosts (GNOME's) open the menu on a left click and call Activate only on a double
+    // click: the panel must be one line away in the menu.
+    m_item->menu().setSource([this, source = std::move(source)] {
+        QList<StatusMenuEntry> entries{openLine(), StatusMenuEntry::makeSeparator()};
+        entries += source();
+        return entries;
+    });
 }
 
 void StatusNotifierTransport::menuMayHaveChanged() {

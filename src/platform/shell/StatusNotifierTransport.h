@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <memory>
 
+#include "base/Scheduler.h"
 #include "platform/shell/StatusIconTheme.h"
 #include "platform/shell/TrayTransport.h"
 
@@ -18,7 +19,12 @@ class StatusNotifierTransport final : public TrayTransport {
     // count to the label and the tooltip.
     static constexpr int kIconSizes[] = {22, 44};
 
-    explicit StatusNotifierTransport(QDBusConnection bus, QObject* parent = nullptr);
+    // A watcher that does not list the item this long after taking it is asked again, a few
+    // times at most.
+    static constexpr double kListedCheckSeconds = 1.5;
+    static constexpr int kMaxRegistrations = 5;
+
+    StatusNotifierTransport(QDBusConnection bus, Scheduler& scheduler, QObject* parent = nullptr);
     ~StatusNotifierTransport() override;
 
     void start() override;
@@ -34,8 +40,15 @@ class StatusNotifierTransport final : public TrayTransport {
     StatusNotifierItem& item() const { return *m_item; }
 
   private:
+    void activated(QPoint point);
+    // The line put first in the menu, for the panel.
+    StatusMenuEntry openLine();
+
+    Scheduler& m_scheduler;
     std::unique_ptr<StatusNotifierItem> m_item;
     bool m_registered = false;
+    int m_registrations = 0;
+    bool m_activationQuiet = false;
     std::optional<QPoint> m_clickPoint;
     StatusIconTheme m_iconTheme;
     std::optional<StatusIconPainter::Look> m_shownLook;

@@ -1,5 +1,7 @@
 #include "platform/shell/TrayPanelWindow.h"
 
+#include <algorithm>
+
 #include <QGuiApplication>
 #include <QHideEvent>
 #include <QMouseEvent>
@@ -144,17 +146,20 @@ bool TrayPanelWindow::isShown() const {
 }
 
 QPoint TrayPanelWindow::placement(const QRect& anchor, const QSize& size, const QRect& screenArea) {
-    constexpr int gap = 4;
-    int x = anchor.center().x() - size.width() / 2;
-    int y = anchor.bottom() + 1 + gap;
-    if (y + size.height() > screenArea.bottom() + 1) {
-        y = anchor.top() - gap - size.height();
+    // A host may click at any int: the sums are taken wide, and only the clamped result narrow.
+    constexpr qint64 gap = 4;
+    const qint64 width = size.width();
+    const qint64 height = size.height();
+    qint64 x = (static_cast<qint64>(anchor.left()) + anchor.right()) / 2 - width / 2;
+    qint64 y = static_cast<qint64>(anchor.bottom()) + 1 + gap;
+    if (y + height > static_cast<qint64>(screenArea.bottom()) + 1) {
+        y = static_cast<qint64>(anchor.top()) - gap - height;
     }
-    x = qBound(screenArea.left(), x,
-               qMax(screenArea.left(), screenArea.right() + 1 - size.width()));
-    y = qBound(screenArea.top(), y,
-               qMax(screenArea.top(), screenArea.bottom() + 1 - size.height()));
-    return {x, y};
+    const qint64 left = screenArea.left();
+    const qint64 top = screenArea.top();
+    x = std::clamp(x, left, std::max(left, static_cast<qint64>(screenArea.right()) + 1 - width));
+    y = std::clamp(y, top, std::max(top, static_cast<qint64>(screenArea.bottom()) + 1 - height));
+    return {static_cast<int>(x), static_cast<int>(y)};
 }
 
 void TrayPanelWindow::showRelativeTo(const QRect& anchor) {

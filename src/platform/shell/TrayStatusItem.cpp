@@ -5,7 +5,10 @@
 #include <QDBusConnectionInterface>
 #include <QDBusServiceWatcher>
 #include <QGuiApplication>
+#include <QLocale>
 #include <QMenu>
+#include <QScreen>
+#include <algorithm>
 
 #include "base/Logging.h"
 #include "platform/shell/StatusNotifierItem.h"
@@ -21,11 +24,32 @@ constexpr double kLiftPerSlotPixel = 1.6 / 22.0;
 int liftFor(int slotPixels) {
     return std::max(1, qRound(slotPixels * kLiftPerSlotPixel));
 }
+
+// The point itself when a screen holds it, else the nearest point of the nearest screen: a host
+// may send any coordinates, and a menu off every screen cannot be closed.
+QPoint onScreen(QPoint point) {
+    std::optional<QPoint> nearest;
+    qint64 nearestDistance = 0;
+    for (const QScreen* screen : QGuiApplication::screens()) {
+        const QRect area = screen->geometry();
+        const QPoint clamped(std::clamp(point.x(), area.left(), area.right()),
+                             std::clamp(point.y(), area.top(), area.bottom()));
+        const qint64 dx = static_cast<qint64>(clamped.x()) - point.x();
+        const qint64 dy = static_cast<qint64>(clamped.y()) - point.y();
+        const qint64 distance = std::abs(dx) + std::abs(dy);
+        if (!nearest || distance < nearestDistance) {
+            nearest = clamped;
+            nearestDistance = distance;
+        }
+    }
+    return nearest.value_or(point);
+}
 }  // namespace
 
 TrayStatusItem::TrayStatusItem(Scheduler& scheduler, QDBusConnection bus,
                                std::unique_ptr<TrayColorSource> trayColors, QObject* parent)
     : StatusItemHost(parent),
+      m_scheduler(scheduler),
       m_bus(std::move(bus)),
       m_pacer(scheduler, [this] { redraw(); }),
       m_trayColors(std::move(trayColors)) {
@@ -76,7 +100,7 @@ void TrayStatusItem::useStatusNotifier() {
         m_transport->start();
         return;
     }
-    useTransport(std::make_unique<StatusNotifierTransport>(m_bus));
+    useTransport(std::make_unique<StatusNotifierTransport>(m_bus, m_scheduler));
 }
 
 void TrayStatusItem::useEmbeddedIcon() {
@@ -92,6 +116,8 @@ void TrayStatusItem::useTransport(std::unique_ptr<TrayTransport> transport) {
     m_transport = std::move(transport);
     connect(m_transport.get(), &TrayTransport::leftClicked, this, &StatusItemHost::leftClicked);
     connect(m_transport.get(), &TrayTransport::rightClicked, this, &StatusItemHost::rightClicked);
+    connect(m_transport.get(), &TrayTransport::panelRequested, this,
+            &StatusItemHost::panelRequested);
     connect(m_transport.get(), &TrayTransport::refused, this, [this] {
         if (!watcherPresent()) {
             // Not from inside the transport's own signal: it goes with the switch.
@@ -103,7 +129,11 @@ void TrayStatusItem::useTransport(std::unique_ptr<TrayTransport> transport) {
         m_transport->setMenuSource(m_menuSource);
     }
     redraw();
-    m_transport->start();
+    // Offered once the event loop runs: a watcher that calls back into the item while it takes
+    // it (kded does) must find us answering, not still starting up.
+    TrayTransport* offered = m_transport.get();
+    QMetaObject::invokeMethod(
+        offered, [offered] { offered->start(); }, Qt::QueuedConnection);
 }
 
 StatusNotifierItem* TrayStatusItem::statusNotifier() const {
@@ -131,6 +161,14 @@ void TrayStatusItem::setTitle(const QString& title) {
         return;
     }
     m_title = title;
+    m_pacer.requestRedraw();
+}
+
+void TrayStatusItem::setToolTipText(const QString& text) {
+    if (text == m_toolTipText) {
+        return;
+    }
+    m_toolTipText = text;
     m_pacer.requestRedraw();
 }
 
@@ -174,11 +212,37 @@ QColor TrayStatusItem::glyphColor() const {
     return m_glyphColor;
 }
 
+TrayTexts TrayStatusItem::texts() const {
+    // The count always rides in the tooltip too: many slots are too small for it, and the
+    // title is empty while the switch is off.
+    const QString label = m_title.trimmed();
+    return {.toolTipTitle = QStringLiteral("Clackwave"),
+            .toolTipText = m_toolTipText.isEmpty() ? label : m_toolTipText,
+            .label = label,
+            .labelGuide = labelGuide(label)};
+}
+
 QString TrayStatusItem::toolTip() const {
-    // The count always rides in the tooltip too: many slots are too small for it.
-    const QString count = m_title.trimmed();
-    return count.isEmpty() ? QStringLiteral("Clackwave")
-                           : QStringLiteral("Clackwave %1").arg(count);
+    const TrayTexts shown = texts();
+    return shown.toolTipText.isEmpty() ? shown.toolTipTitle
+                                       : shown.toolTipTitle + QLatin1Char(' ') + shown.toolTipText;
+}
+
+QString TrayStatusItem::labelGuide(const QString& label) {
+    if (label.isEmpty()) {
+        return {};
+    }
+    // 8 is the widest digit in most fonts; below four digits the count still grows to "8,888".
+    QString guide = label;
+    for (QChar& character : guide) {
+        if (character.isDigit()) {
+            character = u'8';
+        }
+    }
+    QLocale locale;
+    locale.setNumberOptions(locale.numberOptions() & ~QLocale::OmitGroupSeparator);
+    const QString fourDigits = locale.toString(8888);
+    return fourDigits.size() > guide.size() ? fourDigits : guide;
 }
 
 void TrayStatusItem::redraw() {
@@ -196,14 +260,16 @@ void TrayStatusItem::redraw() {
     if (m_transport->showIcon(frame)) {
         ++m_pictureCount;
     }
-    m_transport->showTexts({.toolTipTitle = toolTip(),
-                            .toolTipText = QString(),
-                            .label = m_title.trimmed(),
-                            .labelGuide = m_title.trimmed()});
+    m_transport->showTexts(texts());
 }
 
 void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
+    // One menu at a time, however often a host asks.
+    if (m_openMenu) {
+        m_openMenu->close();
+    }
     auto* menu = new QMenu();  // deletes itself when closed
+    m_openMenu = menu;
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->setObjectName(QStringLiteral("statusMenu"));
     MenuLook::applyDark(*menu);
@@ -225,7 +291,7 @@ void TrayStatusItem::popUpMenu(const QList<StatusMenuEntry>& entries) {
             connect(action, &QAction::triggered, this, entry.action);
         }
     }
-    menu->popup(m_transport ? m_transport->menuPoint() : QCursor::pos());
+    menu->popup(onScreen(m_transport ? m_transport->menuPoint() : QCursor::pos()));
 }
 
 std::optional<QRect> TrayStatusItem::buttonGeometry() const {

@@ -4,6 +4,8 @@
 #include <QDBusConnection>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QMenu>
+#include <QPointer>
 #include <memory>
 #include <optional>
 
@@ -37,6 +39,7 @@ class TrayStatusItem final : public StatusItemHost {
     void setSymbol(const QString& symbolName, bool appearsDisabled) override;
     QString title() const override { return m_title; }
     void setTitle(const QString& title) override;
+    void setToolTipText(const QString& text) override;
     void hop(double seconds) override;
     void popUpMenu(const QList<StatusMenuEntry>& entries) override;
     std::optional<QRect> buttonGeometry() const override;
@@ -51,7 +54,12 @@ class TrayStatusItem final : public StatusItemHost {
     // What the picture is drawn from now, the picture at a size, and the tooltip.
     StatusIconPainter::Look currentLook() const;
     QImage pictureAt(const StatusIconPainter::Look& look, int pixels) const;
+    // The tooltip on one line, as an X11 tray shows it.
     QString toolTip() const;
+    TrayTexts texts() const;
+    // The widest label of the kind of `label` expected, so a host that keeps room for it does
+    // not move its other icons each time a digit changes.
+    static QString labelGuide(const QString& label);
 
     // Redraws follow one another at least this far apart.
     static constexpr int kMinRedrawMs = static_cast<int>(StatusIconPacer::kMinRedrawSeconds * 1000);
@@ -66,6 +74,7 @@ class TrayStatusItem final : public StatusItemHost {
     void useEmbeddedIcon();
     void useTransport(std::unique_ptr<TrayTransport> transport);
 
+    Scheduler& m_scheduler;
     QDBusConnection m_bus;
     std::unique_ptr<QDBusServiceWatcher> m_watcherWatch;
     std::unique_ptr<TrayTransport> m_transport;
@@ -74,6 +83,8 @@ class TrayStatusItem final : public StatusItemHost {
     QString m_symbol = QStringLiteral("waveform");
     bool m_dimmed = false;
     QString m_title;
+    QString m_toolTipText;
+    QPointer<QMenu> m_openMenu;
     std::unique_ptr<TrayColorSource> m_trayColors;
     mutable QColor m_glyphColor;
     mutable QElapsedTimer m_glyphColorAge;

@@ -57,6 +57,7 @@ class TrayTransport : public QObject {
   signals:
     void leftClicked();
     void rightClicked();
+    void panelRequested();
     // The tray would not take the item.
     void refused();
 };
