@@ -125,6 +125,7 @@ session_start_bus() {
 
 # A system bus of the session's own: GNOME Shell and Plasma ask it for seats and sessions.
 session_start_system_bus() {
+    [ -S "$XDG_RUNTIME_DIR/sysbus" ] && return 0  # one per session, for every shell started
     cat >"$SESSION_DIR/sysbus.conf" <<CONF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">

@@ -151,11 +151,12 @@ wait_for 5 panel_shown || fail "the panel did not open again"
 xdotool key Escape
 wait_for 5 panel_hidden && pass "Escape closed the panel" || fail "Escape left the panel open"
 
-# The menu the panel draws: Pause is the second line that can be chosen.
+# The menu the panel draws: Pause is the third line that can be chosen, after the line that
+# opens the panel and Test Animation.
 click_icon 3
 sleep 1
 shot menu
-xdotool key Down Down Return
+xdotool key Down Down Down Return
 paused() { [ "$(stored_value clackwave.isPaused)" = true ]; }
 wait_for 5 paused && pass "Pause from the panel's menu paused" || fail "the menu's Pause did nothing"
 
