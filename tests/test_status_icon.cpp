@@ -7,6 +7,8 @@
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSvgRenderer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <cmath>
 #include <memory>
@@ -14,6 +16,7 @@
 #include "platform/shell/PictureIcon.h"
 #include "platform/shell/StatusIconPacer.h"
 #include "platform/shell/StatusIconPainter.h"
+#include "platform/shell/StatusIconTheme.h"
 #include "platform/shell/TrayColorSource.h"
 #include "platform/shell/TrayColors.h"
 #include "platform/shell/TrayStatusItem.h"
@@ -87,6 +90,11 @@ class FakeTrayColors final : public TrayColorSource {
         askedArea = iconArea;
         return pixels;
     }
+    std::vector<quint32> panelPixels() override {
+        askedPanel = true;
+        return pixels;
+    }
+    bool askedPanel = false;
 };
 
 // The advertised colour first, then one legible on the tray's pixels, then the desktop's.
@@ -109,14 +117,17 @@ TEST(TrayColors, TheTrayIsAskedBeforeTheDesktop) {
     palette.setColor(QPalette::WindowText, paletteText);
     QGuiApplication::setPalette(palette);
     qunsetenv("XDG_CURRENT_DESKTOP");
-    const QRect iconArea(100, 0, 22, 22);
-    for (const Case& c : cases) {
-        FakeTrayColors tray;
-        tray.advertised = c.advertised;
-        tray.pixels = c.pixels;
-        EXPECT_EQ(TrayColors::glyphColor(&tray, iconArea), c.expected) << c.what;
-        if (!c.advertised) {
-            EXPECT_EQ(tray.askedArea, iconArea) << c.what;
+    // Where the icon is unknown (a D-Bus host never says), the panel's pixels stand in.
+    for (const QRect& iconArea : {QRect(100, 0, 22, 22), QRect()}) {
+        for (const Case& c : cases) {
+            FakeTrayColors tray;
+            tray.advertised = c.advertised;
+            tray.pixels = c.pixels;
+            EXPECT_EQ(TrayColors::glyphColor(&tray, iconArea), c.expected) << c.what;
+            if (!c.advertised) {
+                EXPECT_EQ(tray.askedArea, iconArea) << c.what;
+                EXPECT_EQ(tray.askedPanel, !iconArea.isValid()) << c.what;
+            }
         }
     }
     QGuiApplication::setPalette(saved);
@@ -418,6 +429,143 @@ TEST(TrayStatusItem, TheMenuIsDarkAndReadable) {
     const QImage shot = menu->grab().toImage();
     EXPECT_LT(QColor(shot.pixel(shot.width() / 2, shot.height() - 3)).lightness(), 80);
     menu->close();
+}
+
+// What a host that draws the file as it is (LXQt) shows in a slot of `pixels`.
+QImage drawnAsIs(const QByteArray& svg, int pixels) {
+    QSvgRenderer renderer(svg);
+    EXPECT_TRUE(renderer.isValid());
+    QImage image(pixels, pixels, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    renderer.render(&painter);
+    return image;
+}
+
+struct Ink {
+    QColor color;  // the colour most opaque pixels have
+    int opaque = 0;
+    int orange = 0;  // pixels of the update badge
+    QRect bounds;
+};
+
+Ink inkOf(const QImage& image) {
+    Ink ink;
+    std::vector<quint32> pixels;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) > 0) {
+                ink.bounds |= QRect(x, y, 1, 1);
+            }
+            if (qAlpha(pixel) > 200) {
+                ++ink.opaque;
+                pixels.push_back(pixel & 0xFFFFFF);
+                ink.orange += qRed(pixel) > 200 && qGreen(pixel) > 90 && qGreen(pixel) < 150 &&
+                                      qBlue(pixel) < 60
+                                  ? 1
+                                  : 0;
+            }
+        }
+    }
+    ink.color = TrayColors::dominantColor(pixels).value_or(QColor());
+    return ink;
+}
+
+bool near(const QColor& a, const QColor& b) {
+    return std::abs(a.red() - b.red()) <= 16 && std::abs(a.green() - b.green()) <= 16 &&
+           std::abs(a.blue() - b.blue()) <= 16;
+}
+
+// Each picture is drawn in the colour written for the panel by hosts that take the file as it
+// is, and in Plasma's text colour once Plasma swaps in its own sheet; the hop lifts it, paused
+// dims it under a slash, and the badge stays orange.
+TEST(StatusIconTheme, EveryPictureTakesTheWrittenColourOrTheHostsOwn) {
+    constexpr int kSlot = 32;  // a unit of the 16-unit grid is two pixels
+    const QByteArray plasmaSheet = ".ColorScheme-Text { color:#ff0000; }";
+    for (const QString& symbol : StatusIconTheme::symbolNames()) {
+        const bool slashed = symbol.contains(QLatin1String("slash"));
+        const bool badged = symbol.contains(QLatin1String("badge"));
+        for (const QColor color : {QColor(30, 30, 30), QColor(242, 242, 242)}) {
+            SCOPED_TRACE(symbol.toStdString() + " " + color.name().toStdString());
+            const QByteArray svg = StatusIconTheme::svg(symbol, false, color);
+            const Ink ground = inkOf(drawnAsIs(svg, kSlot));
+            EXPECT_TRUE(near(ground.color, color)) << ground.color.name().toStdString();
+            EXPECT_EQ(ground.orange > 20, badged);
+
+            const Ink lifted = inkOf(drawnAsIs(StatusIconTheme::svg(symbol, true, color), kSlot));
+            EXPECT_EQ(lifted.bounds.bottom(), ground.bounds.bottom() - 2);
+            // Only the badge in the corner may lose a row to the top edge.
+            EXPECT_EQ(lifted.opaque - lifted.orange, ground.opaque - ground.orange);
+
+            QByteArray recoloured = svg;
+            const qsizetype open = recoloured.indexOf("<style");
+            const qsizetype start = recoloured.indexOf('>', open) + 1;
+            recoloured.replace(start, recoloured.indexOf("</style>") - start, plasmaSheet);
+            const Ink plasma = inkOf(drawnAsIs(recoloured, kSlot));
+            EXPECT_TRUE(near(plasma.color, Qt::red)) << plasma.color.name().toStdString();
+            EXPECT_EQ(plasma.opaque, ground.opaque);
+
+            // Paused: the bars are dimmed, so far fewer pixels are at full strength.
+            const QString running = badged ? "waveform.badge" : "waveform";
+            const Ink unpaused =
+                inkOf(drawnAsIs(StatusIconTheme::svg(running, false, color), kSlot));
+            if (slashed) {
+                const int glyph = ground.opaque - ground.orange;
+                EXPECT_LT(glyph, (unpaused.opaque - unpaused.orange) / 2);
+                EXPECT_GT(glyph, 20);
+            } else {
+                EXPECT_EQ(ground.opaque, unpaused.opaque);
+            }
+        }
+    }
+}
+
+// The theme folder holds every picture of the hop for each symbol in the colour shown; a new
+// colour gets a folder of its own, the old one staying for hosts that read it once. A new run
+// clears what the last one left.
+TEST(StatusIconTheme, TheFolderHoldsEveryPictureInTheColourShown) {
+    QTemporaryDir base;
+    ASSERT_TRUE(base.isValid());
+    StatusIconTheme theme(base.path() + "/status-icons");
+    const QColor dark(30, 30, 30);
+    const QColor light(242, 242, 242);
+    const QString darkPath = theme.pathFor(dark);
+    ASSERT_FALSE(darkPath.isEmpty());
+    // Plasma takes the folder's parent for the theme's owner only when the folder is "icons".
+    EXPECT_TRUE(darkPath.endsWith("/icons"));
+    const auto readIcon = [](const QString& themePath, const QString& name) {
+        QFile file(themePath + "/hicolor/scalable/status/" + name + ".svg");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const QString& symbol : StatusIconTheme::symbolNames()) {
+        for (const bool lifted : {false, true}) {
+            const QString name = StatusIconTheme::iconName(symbol, lifted);
+            EXPECT_TRUE(name.startsWith("clackwave-") && name.endsWith("-symbolic"));
+            EXPECT_EQ(readIcon(darkPath, name), StatusIconTheme::svg(symbol, lifted, dark))
+                << name.toStdString();
+        }
+    }
+    EXPECT_EQ(StatusIconTheme::iconName("waveform.slash.badge", true),
+              "clackwave-waveform-slash-badge-lifted-symbolic");
+    EXPECT_EQ(theme.pathFor(dark), darkPath);
+    const QString lightPath = theme.pathFor(light);
+    EXPECT_NE(lightPath, darkPath);
+    EXPECT_EQ(readIcon(lightPath, "clackwave-waveform-symbolic"),
+              StatusIconTheme::svg("waveform", false, light));
+    EXPECT_TRUE(QFileInfo::exists(darkPath));
+    StatusIconTheme nextRun(base.path() + "/status-icons");
+    EXPECT_EQ(nextRun.pathFor(light), lightPath);
+    EXPECT_FALSE(QFileInfo::exists(darkPath));
+    EXPECT_TRUE(
+        QFileInfo::exists(lightPath + "/hicolor/scalable/status/clackwave-waveform-symbolic.svg"));
+
+    // A file where the folder should be: no theme, and no crash.
+    QFile blocker(base.path() + "/blocked");
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    StatusIconTheme blocked(base.path() + "/blocked");
+    EXPECT_TRUE(blocked.pathFor(dark).isEmpty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 #include <QScreen>
 #include <QSignalSpy>
 #include <QStyleHints>
+#include <QTemporaryDir>
 #include <QTest>
 #include <limits>
 #include <set>
@@ -24,6 +25,7 @@
 #include "base/Localization.h"
 #include "model/ThemeStore.h"
 #include "platform/shell/DBusMenuExporter.h"
+#include "platform/shell/StatusIconTheme.h"
 #include "platform/shell/StatusNotifierItem.h"
 #include "platform/shell/StatusNotifierTransport.h"
 #include "platform/shell/StatusNotifierTypes.h"
@@ -122,6 +124,9 @@ class StatusNotifierTest : public ::testing::Test {
     void SetUp() override {
         StatusNotifierTypes::registerTypes();
         qputenv("CLACKWAVE_CONFIG_DIR", config.path().toUtf8());
+        // The icon theme the item writes for hosts goes to a runtime folder of this test's own.
+        ASSERT_TRUE(runtime.isValid());
+        qputenv("XDG_RUNTIME_DIR", runtime.path().toUtf8());
         ASSERT_TRUE(bus.isRunning()) << bus.failure().toStdString();
         itemBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("item")));
         hostBus = std::make_unique<QDBusConnection>(bus.connect(QStringLiteral("host")));
@@ -203,6 +208,7 @@ class StatusNotifierTest : public ::testing::Test {
     std::unique_ptr<QDBusConnection> hostBus;
     TestWatcher watcher;
     TempConfig config;
+    QTemporaryDir runtime;
     FakeHttpFetcher fetcher;
     ThemeStore catalogue{config.store(), fetcher};
     FakeClock clock;
@@ -301,13 +307,17 @@ TEST_F(StatusNotifierTest, AClickedEventRunsTheLinesAction) {
     EXPECT_TRUE(app.settings().isPaused());
 }
 
-TEST_F(StatusNotifierTest, IconComesInEverySizeHostsAskForAndAsAThemedName) {
+// Hosts read every picture again on each new icon: a few small ones, while the named icon in
+// the item's own theme carries the look, the pause and the hop.
+TEST_F(StatusNotifierTest, IconComesAsAThemedNameAndAFewSmallPictures) {
     AppDelegate& app = launchWithWatcher();
     const auto pixmaps = qdbus_cast<QList<StatusNotifierIcon>>(itemProperty("IconPixmap"));
     std::set<int> sizes;
+    qsizetype bytes = 0;
     for (const StatusNotifierIcon& icon : pixmaps) {
         EXPECT_EQ(icon.width, icon.height);
         ASSERT_EQ(icon.pixels.size(), icon.width * icon.height * 4);
+        bytes += icon.pixels.size();
         const QImage image = icon.toImage();
         int inked = 0;
         for (int y = 0; y < image.height(); ++y) {
@@ -318,11 +328,12 @@ TEST_F(StatusNotifierTest, IconComesInEverySizeHostsAskForAndAsAThemedName) {
         EXPECT_GT(inked, icon.width) << icon.width;  // a glyph, not an empty square
         sizes.insert(icon.width);
     }
-    for (const int size : {16, 22, 32, 48, 32, 44, 64, 96}) {
-        EXPECT_TRUE(sizes.count(size)) << size;
-    }
+    // A usual panel slot and its HiDPI double, in a tenth of what every size would take.
+    EXPECT_EQ(sizes, (std::set<int>{22, 44}));
+    EXPECT_LE(bytes, 10 * 1024);
 
     const QString themePath = itemProperty("IconThemePath").toString();
+    EXPECT_TRUE(themePath.startsWith(runtime.path())) << themePath.toStdString();
     const auto themedFile = [&themePath](const QString& name) {
         return QFileInfo::exists(themePath + "/hicolor/scalable/status/" + name + ".svg");
     };
@@ -332,11 +343,9 @@ TEST_F(StatusNotifierTest, IconComesInEverySizeHostsAskForAndAsAThemedName) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return itemProperty("IconName").toString() == "clackwave-waveform-slash-symbolic"; },
         5000));
-    for (const char* symbol :
-         {"waveform", "waveform.slash", "waveform.badge", "waveform.slash.badge"}) {
+    for (const QString& symbol : StatusIconTheme::symbolNames()) {
         for (const bool lifted : {false, true}) {
-            const QString name =
-                TrayStatusItem::themedIconName(QString::fromLatin1(symbol), lifted);
+            const QString name = StatusIconTheme::iconName(symbol, lifted);
             EXPECT_TRUE(themedFile(name)) << name.toStdString();
         }
     }
@@ -352,6 +361,15 @@ TEST_F(StatusNotifierTest, IconComesInEverySizeHostsAskForAndAsAThemedName) {
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return itemProperty("IconName").toString() == "clackwave-waveform-symbolic"; },
         5000));
+    // A new count alone is news for the label and the tooltip, not a new icon.
+    QTest::qWait(2 * TrayStatusItem::kMinRedrawMs);
+    const int pictures = tray->pictureCount();
+    for (int count = 1; count <= 3; ++count) {
+        tray->setTitle(QStringLiteral(" %1").arg(count * 1000));
+        QTest::qWait(TrayStatusItem::kMinRedrawMs + 50);
+    }
+    EXPECT_EQ(tray->pictureCount(), pictures);
+    EXPECT_EQ(tray->statusNotifier()->label(), "3000");
 }
 
 // Where a left click opens the menu (GNOME), the menu's first line opens the panel, in the
@@ -901,12 +919,15 @@ TEST_F(StatusNotifierTest, PropertiesOnTheWireAreWhatHostsExpect) {
         EXPECT_EQ(value, e.value);
     }
 
-    // The icon in every size offered, byte for byte the picture the tray draws. A redraw may
-    // still be on its way: the wire is read again until it has the picture of the moment.
+    // The icon in every size offered, byte for byte the picture the tray draws, without the
+    // count (the label and the tooltip carry it). A redraw may still be on its way: the wire is
+    // read again until it has the picture of the moment.
     const auto conventional = [this] {
         std::vector<WireIcon> icons;
+        StatusIconPainter::Look look = tray->currentLook();
+        look.count.clear();
         for (const int size : TrayStatusItem::kNotifierIconSizes) {
-            icons.push_back(conventionalIcon(tray->pictureAt(tray->currentLook(), size)));
+            icons.push_back(conventionalIcon(tray->pictureAt(look, size)));
         }
         return icons;
     };

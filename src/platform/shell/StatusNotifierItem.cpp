@@ -7,8 +7,6 @@
 #include <QDBusObjectPath>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
-#include <QDir>
-#include <QFileInfo>
 #include <atomic>
 
 #include "base/Logging.h"
@@ -46,7 +44,7 @@ class StatusNotifierItemAdaptor final : public QDBusAbstractAdaptor {
     QString status() const { return QStringLiteral("Active"); }
     int windowId() const { return 0; }
     QString iconName() const { return m_item->m_iconName; }
-    QString iconThemePath() const { return StatusNotifierItem::iconThemePath(); }
+    QString iconThemePath() const { return m_item->m_iconThemePath; }
     StatusNotifierIconList iconPixmap() const { return m_item->m_pixmaps; }
     QString none() const { return {}; }
     StatusNotifierIconList noPixmaps() const { return {}; }
@@ -168,8 +166,10 @@ void StatusNotifierItem::checkListed() {
             });
 }
 
-void StatusNotifierItem::setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName) {
-    bool changed = iconName != m_iconName || pixmaps.size() != m_pixmaps.size();
+void StatusNotifierItem::setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName,
+                                 const QString& themePath) {
+    bool changed = iconName != m_iconName || themePath != m_iconThemePath ||
+                   pixmaps.size() != m_pixmaps.size();
     for (qsizetype i = 0; !changed && i < pixmaps.size(); ++i) {
         changed = pixmaps[i].pixels != m_pixmaps[i].pixels;
     }
@@ -178,6 +178,7 @@ void StatusNotifierItem::setIcon(const StatusNotifierIconList& pixmaps, const QS
     }
     m_pixmaps = pixmaps;
     m_iconName = iconName;
+    m_iconThemePath = themePath;
     emit m_adaptor->NewIcon();
 }
 
@@ -197,23 +198,6 @@ void StatusNotifierItem::setLabel(const QString& label, const QString& guide) {
     m_label = label;
     m_labelGuide = guide;
     emit m_adaptor->XAyatanaNewLabel(m_label, m_labelGuide);
-}
-
-QString StatusNotifierItem::iconThemePath() {
-    // Installed: share/icons beside bin/. Run from a build tree: the copy the build laid out.
-    static const QString path = [] {
-        const QDir appDir(QCoreApplication::applicationDirPath());
-        const QStringList candidates{appDir.absoluteFilePath(QStringLiteral("../share/icons")),
-                                     QString::fromUtf8(CLACKWAVE_BUILD_ICON_DIR)};
-        for (const QString& candidate : candidates) {
-            if (QFileInfo::exists(candidate + QStringLiteral("/hicolor/scalable/status/"
-                                                             "clackwave-waveform-symbolic.svg"))) {
-                return QDir::cleanPath(candidate);
-            }
-        }
-        return QString();
-    }();
-    return path;
 }
 
 #include "StatusNotifierItem.moc"

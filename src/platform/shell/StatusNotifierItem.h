@@ -35,7 +35,10 @@ class StatusNotifierItem final : public QObject {
     // does not say.
     void checkListed();
 
-    void setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName);
+    // The pictures for hosts that draw pixmaps, and the icon `iconName` in the theme at
+    // `themePath` for hosts that look it up (empty: none).
+    void setIcon(const StatusNotifierIconList& pixmaps, const QString& iconName,
+                 const QString& themePath);
     void setToolTip(const QString& title, const QString& text);
     // `guide` is the widest label expected, for hosts that keep room for it.
     void setLabel(const QString& label, const QString& guide);
@@ -43,12 +46,11 @@ class StatusNotifierItem final : public QObject {
 
     const StatusNotifierIconList& iconPixmaps() const { return m_pixmaps; }
     QString iconName() const { return m_iconName; }
+    QString iconThemePath() const { return m_iconThemePath; }
     QString toolTipTitle() const { return m_toolTipTitle; }
     QString toolTipText() const { return m_toolTipText; }
     QString label() const { return m_label; }
     QString labelGuide() const { return m_labelGuide; }
-    // The folder holding our icon theme, handed to hosts that look names up in it.
-    static QString iconThemePath();
 
   signals:
     void activated(QPoint screenPosition);
@@ -67,6 +69,7 @@ class StatusNotifierItem final : public QObject {
     std::unique_ptr<DBusMenuExporter> m_menu;
     StatusNotifierIconList m_pixmaps;
     QString m_iconName = QString::fromLatin1(kDefaultIconName);
+    QString m_iconThemePath;
     QString m_toolTipTitle = QStringLiteral("Clackwave");
     QString m_toolTipText;
     QString m_label;

@@ -76,21 +76,25 @@ QPoint StatusNotifierTransport::menuPoint() const {
 }
 
 bool StatusNotifierTransport::showIcon(const TrayIconFrame& frame) {
-    // A host may show one of the bigger pictures, with a count the slot's has no room for: any
-    // change of the look is news, even one the slot's picture does not show.
-    if (m_shownLook == frame.look && m_shownLifted == frame.lifted) {
+    // No count in the picture (it is in the label and the tooltip), so typing changes the icon
+    // only for the hop.
+    StatusIconPainter::Look look = frame.look;
+    look.count.clear();
+    if (m_shownLook == look && m_shownLifted == frame.lifted) {
         return false;
     }
-    m_shownLook = frame.look;
+    m_shownLook = look;
     m_shownLifted = frame.lifted;
-    // Hosts that recolour the themed icon use the name; the others pick the picture of their
-    // size from these.
+    // Hosts that look the name up draw it in their panel's colours; the others pick the picture
+    // of their size from these.
     StatusNotifierIconList pixmaps;
     for (const int size : kIconSizes) {
-        pixmaps.append(StatusNotifierIcon::fromImage(frame.drawAt(size)));
+        pixmaps.append(StatusNotifierIcon::fromImage(frame.drawAt(look, size)));
     }
-    // Hosts that show the named icon see the hop through a lifted twin of it.
-    m_item->setIcon(pixmaps, themedIconName(frame.look.symbol, frame.lifted));
+    // The hop is a lifted twin of the named icon: each read from its file once, known by its
+    // name after that.
+    m_item->setIcon(pixmaps, StatusIconTheme::iconName(look.symbol, frame.lifted),
+                    m_iconTheme.pathFor(look.color));
     return true;
 }
 
@@ -123,11 +127,4 @@ void StatusNotifierTransport::setMenuSource(std::function<QList<StatusMenuEntry>
 
 void StatusNotifierTransport::menuMayHaveChanged() {
     m_item->menu().refresh(true);
-}
-
-QString StatusNotifierTransport::themedIconName(const QString& symbolName, bool lifted) {
-    QString name = symbolName;
-    name.replace(u'.', u'-');
-    return QStringLiteral("clackwave-%1%2-symbolic")
-        .arg(name, lifted ? QStringLiteral("-lifted") : QString());
 }

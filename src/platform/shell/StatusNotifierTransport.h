@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "base/Scheduler.h"
+#include "platform/shell/StatusIconTheme.h"
 #include "platform/shell/TrayTransport.h"
 
 class StatusNotifierItem;
@@ -13,8 +14,10 @@ class StatusNotifierItem;
 class StatusNotifierTransport final : public TrayTransport {
     Q_OBJECT
   public:
-    // The icon sizes offered to hosts: the usual panel sizes and their HiDPI doubles.
-    static constexpr int kIconSizes[] = {16, 22, 32, 44, 48, 64, 96};
+    // The pictures offered to hosts that draw no named icon: a usual panel size and its HiDPI
+    // double. Every host reads them again on each new icon, so they are few, and they leave the
+    // count to the label and the tooltip.
+    static constexpr int kIconSizes[] = {22, 44};
 
     // A watcher that does not list the item this long after taking it is asked again, a few
     // times at most.
@@ -36,10 +39,6 @@ class StatusNotifierTransport final : public TrayTransport {
 
     StatusNotifierItem& item() const { return *m_item; }
 
-    // The themed icon for a symbol name, e.g. "waveform.slash" gives
-    // clackwave-waveform-slash-symbolic; "-lifted" goes before "-symbolic" at the top of a hop.
-    static QString themedIconName(const QString& symbolName, bool lifted = false);
-
   private:
     void activated(QPoint point);
     // The line put first in the menu, for the panel.
@@ -51,6 +50,7 @@ class StatusNotifierTransport final : public TrayTransport {
     int m_registrations = 0;
     bool m_activationQuiet = false;
     std::optional<QPoint> m_clickPoint;
+    StatusIconTheme m_iconTheme;
     std::optional<StatusIconPainter::Look> m_shownLook;
     bool m_shownLifted = false;
 };

@@ -17,4 +17,7 @@ class TrayColorSource {
     // The pixels (0xRRGGBB each) on screen around the icon at `iconArea` (screen coordinates),
     // with some tray on either side; empty when no tray runs or they cannot be read.
     virtual std::vector<quint32> pixelsAround(const QRect& iconArea) = 0;
+    // The pixels (0xRRGGBB each) of the desktop's panel, where a tray that does not say where
+    // our icon is draws it; empty when no panel window can be found or read.
+    virtual std::vector<quint32> panelPixels() = 0;
 };

@@ -64,8 +64,11 @@ QColor glyphColor(TrayColorSource* tray, const QRect& iconArea) {
         if (const std::optional<QColor> advertised = tray->advertisedForeground()) {
             return *advertised;
         }
-        // Many trays (trayer, lxpanel) advertise nothing; what they show decides then.
-        if (const std::optional<QColor> background = dominantColor(tray->pixelsAround(iconArea))) {
+        // Many trays (trayer, lxpanel) advertise nothing; what they show decides then. A D-Bus
+        // host never says where the icon is, but its panel's own colour is as good a guide.
+        const std::vector<quint32> pixels =
+            iconArea.isValid() ? tray->pixelsAround(iconArea) : tray->panelPixels();
+        if (const std::optional<QColor> background = dominantColor(pixels)) {
             qCDebug(logTray) << "tray background" << background->name() << "so the glyph is"
                              << glyphOn(*background).name();
             return glyphOn(*background);

@@ -24,7 +24,8 @@ std::optional<QColor> dominantColor(const std::vector<quint32>& pixels);
 QColor glyphOn(const QColor& background);
 
 // The foreground `tray` advertises, else one that stands out on its pixels around `iconArea`
-// (when known), else the desktop's. Without a tray to ask, the desktop's.
+// or, while that is unknown, on its panel's pixels, else the desktop's. Without a tray to ask,
+// the desktop's.
 QColor glyphColor(TrayColorSource* tray, const QRect& iconArea = QRect());
 
 }  // namespace TrayColors

@@ -254,7 +254,8 @@ void TrayStatusItem::redraw() {
         .look = look,
         .lifted = m_pacer.lifted(),
         .slotPicture = pictureAt(look, slotPixels()),
-        .drawAt = [this, &look](int pixels) { return pictureAt(look, pixels); },
+        .drawAt = [this](const StatusIconPainter::Look& drawn,
+                         int pixels) { return pictureAt(drawn, pixels); },
     };
     if (m_transport->showIcon(frame)) {
         ++m_pictureCount;

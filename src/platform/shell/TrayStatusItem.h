@@ -64,9 +64,6 @@ class TrayStatusItem final : public StatusItemHost {
     // Redraws follow one another at least this far apart.
     static constexpr int kMinRedrawMs = static_cast<int>(StatusIconPacer::kMinRedrawSeconds * 1000);
     static constexpr auto& kNotifierIconSizes = StatusNotifierTransport::kIconSizes;
-    static QString themedIconName(const QString& symbolName, bool lifted = false) {
-        return StatusNotifierTransport::themedIconName(symbolName, lifted);
-    }
 
   private:
     void redraw();

@@ -17,8 +17,9 @@ struct TrayIconFrame {
     StatusIconPainter::Look look;
     bool lifted = false;  // at the top of a hop
     QImage slotPicture;   // drawn for the slot the transport told
-    // The same look drawn at other sizes, for hosts that choose among several.
-    std::function<QImage(int pixels)> drawAt;
+    // A look (this one, or this one with less in it) drawn at other sizes, lifted with the
+    // frame, for hosts that choose among several.
+    std::function<QImage(const StatusIconPainter::Look& look, int pixels)> drawAt;
 };
 
 // The texts shown beside the icon: the tooltip, and the label of hosts that draw one.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 std::optional<QColor> X11TrayColors::foregroundFrom(const std::vector<unsigned long>& values) {
     if (values.size() < 3) {
@@ -68,6 +69,79 @@ std::optional<TrayWindow> findTray() {
                       atoms[1]};
 }
 
+xcb_atom_t internAtom(xcb_connection_t* connection, const char* name) {
+    xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 1, static_cast<quint16>(std::strlen(name)), name),
+        nullptr);
+    const xcb_atom_t atom = reply != nullptr ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+// A property holding a list of 32-bit values of `kind` (windows, atoms); empty when unset.
+std::vector<quint32> windowList(xcb_connection_t* connection, xcb_window_t window,
+                                xcb_atom_t property, xcb_atom_t kind) {
+    std::vector<quint32> values;
+    if (property == XCB_ATOM_NONE) {
+        return values;
+    }
+    xcb_get_property_reply_t* reply = xcb_get_property_reply(
+        connection, xcb_get_property(connection, 0, window, property, kind, 0, 4096), nullptr);
+    if (reply != nullptr && reply->format == 32 && reply->type == kind) {
+        const auto* items = static_cast<const quint32*>(xcb_get_property_value(reply));
+        values.assign(items, items + xcb_get_property_value_length(reply) / 4);
+    }
+    free(reply);
+    return values;
+}
+
+// Where `window` stands on the screen; empty when it is gone.
+QRect rootGeometry(xcb_connection_t* connection, xcb_window_t root, xcb_window_t window) {
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, window), nullptr);
+    QRect area;
+    if (geometry != nullptr) {
+        xcb_translate_coordinates_reply_t* origin = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, window, root, 0, 0), nullptr);
+        if (origin != nullptr) {
+            area = QRect(origin->dst_x, origin->dst_y, geometry->width, geometry->height);
+        }
+        free(origin);
+    }
+    free(geometry);
+    return area;
+}
+
+// The pixels (0xRRGGBB) on screen in `area`, read from the root, as they are shown.
+std::vector<quint32> rootPixels(xcb_connection_t* connection, xcb_window_t root, QRect area) {
+    xcb_get_geometry_reply_t* screen =
+        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, root), nullptr);
+    std::vector<quint32> pixels;
+    if (screen != nullptr && screen->depth >= 24) {
+        area = area.intersected(QRect(0, 0, screen->width, screen->height));
+        if (!area.isEmpty()) {
+            xcb_get_image_reply_t* image = xcb_get_image_reply(
+                connection,
+                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, root,
+                              static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
+                              static_cast<uint16_t>(area.width()),
+                              static_cast<uint16_t>(area.height()), ~0U),
+                nullptr);
+            const int count = area.width() * area.height();
+            if (image != nullptr && xcb_get_image_data_length(image) >= count * 4) {
+                const auto* data = reinterpret_cast<const quint32*>(xcb_get_image_data(image));
+                pixels.assign(data, data + count);
+                for (quint32& pixel : pixels) {
+                    pixel &= 0xFFFFFF;
+                }
+            }
+            free(image);
+        }
+    }
+    free(screen);
+    return pixels;
+}
+
 }  // namespace
 
 std::optional<QColor> X11TrayColors::advertisedForeground() {
@@ -94,34 +168,37 @@ std::vector<quint32> X11TrayColors::pixelsAround(const QRect& iconArea) {
     if (!found || !iconArea.isValid()) {
         return {};
     }
-    xcb_connection_t* connection = found->connection;
-    xcb_get_geometry_reply_t* screen =
-        xcb_get_geometry_reply(connection, xcb_get_geometry(connection, found->root), nullptr);
-    std::vector<quint32> pixels;
-    if (screen != nullptr && screen->depth >= 24) {
-        // What is on screen there, drawn by the tray (and a compositor): read from the root,
-        // with some tray on either side of the icon.
-        const QRect area = iconArea.adjusted(-iconArea.width() / 2, 0, iconArea.width() / 2, 0)
-                               .intersected(QRect(0, 0, screen->width, screen->height));
-        if (!area.isEmpty()) {
-            xcb_get_image_reply_t* image = xcb_get_image_reply(
-                connection,
-                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, found->root,
-                              static_cast<int16_t>(area.x()), static_cast<int16_t>(area.y()),
-                              static_cast<uint16_t>(area.width()),
-                              static_cast<uint16_t>(area.height()), ~0U),
-                nullptr);
-            const int count = area.width() * area.height();
-            if (image != nullptr && xcb_get_image_data_length(image) >= count * 4) {
-                const auto* data = reinterpret_cast<const quint32*>(xcb_get_image_data(image));
-                pixels.assign(data, data + count);
-                for (quint32& pixel : pixels) {
-                    pixel &= 0xFFFFFF;
-                }
-            }
-            free(image);
+    // What is on screen there, drawn by the tray (and a compositor), with some tray on either
+    // side of the icon.
+    return rootPixels(found->connection, found->root,
+                      iconArea.adjusted(-iconArea.width() / 2, 0, iconArea.width() / 2, 0));
+}
+
+std::vector<quint32> X11TrayColors::panelPixels() {
+    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
+        return {};
+    }
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 != nullptr ? x11->connection() : nullptr;
+    Display* display = x11 != nullptr ? x11->display() : nullptr;
+    if (connection == nullptr || display == nullptr) {
+        return {};
+    }
+    const xcb_window_t root = DefaultRootWindow(display);
+    const xcb_atom_t clients = internAtom(connection, "_NET_CLIENT_LIST");
+    const xcb_atom_t type = internAtom(connection, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dock = internAtom(connection, "_NET_WM_WINDOW_TYPE_DOCK");
+    // The biggest dock window is the panel; a tray host draws its items on it.
+    QRect panel;
+    for (const quint32 window : windowList(connection, root, clients, XCB_ATOM_WINDOW)) {
+        const std::vector<quint32> types = windowList(connection, window, type, XCB_ATOM_ATOM);
+        if (std::find(types.begin(), types.end(), dock) == types.end()) {
+            continue;
+        }
+        const QRect area = rootGeometry(connection, root, window);
+        if (area.width() * area.height() > panel.width() * panel.height()) {
+            panel = area;
         }
     }
-    free(screen);
-    return pixels;
+    return panel.isValid() ? rootPixels(connection, root, panel) : std::vector<quint32>{};
 }

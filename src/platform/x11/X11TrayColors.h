@@ -7,7 +7,8 @@
 #include "platform/shell/TrayColorSource.h"
 
 // The X11 tray's colours: the _NET_SYSTEM_TRAY_COLORS it advertises, and the pixels around our
-// icon read from the root window. Asked on Qt's own connection, on the GUI thread.
+// icon, or of the panel, read from the root window. Asked on Qt's own connection, on the GUI
+// thread.
 class X11TrayColors final : public TrayColorSource {
   public:
     // The foreground colour out of the twelve values of _NET_SYSTEM_TRAY_COLORS (foreground,
@@ -17,4 +18,6 @@ class X11TrayColors final : public TrayColorSource {
 
     std::optional<QColor> advertisedForeground() override;
     std::vector<quint32> pixelsAround(const QRect& iconArea) override;
+    // The biggest dock window's pixels (_NET_WM_WINDOW_TYPE_DOCK among the managed windows).
+    std::vector<quint32> panelPixels() override;
 };
