@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <cmath>
@@ -206,20 +208,22 @@ TEST_F(SoundEngineTest, BuffersAreMadeOnceAndShared) {
     EXPECT_EQ(output->scheduled[0].buffer, output->scheduled[1].buffer);
 }
 
-// Stepping through the sounds keeps the one in use, not every sound heard on the way; a sound
-// chosen again is made again, to the same samples.
-TEST_F(SoundEngineTest, OnlyTheSoundInUseIsKept) {
+// A sound once made stays for the life of the process: stepping through the sounds and back
+// finds each one heard on the way ready, and the first plays from the very same buffer.
+TEST_F(SoundEngineTest, EverySoundHeardStaysReady) {
     const SoundStyle steps[] = {SoundStyle::bell, SoundStyle::scale, SoundStyle::click,
                                 SoundStyle::bell};
-    for (const SoundStyle style : steps) {
-        engine->play(style, 0.5, 1.0);
-        for (const SoundStyle other : steps) {
-            EXPECT_EQ(engine->isPrepared(other), other == style)
-                << rawValue(other).toStdString() << " after " << rawValue(style).toStdString();
+    for (std::size_t step = 0; step < std::size(steps); ++step) {
+        engine->play(steps[step], 0.5, 1.0);
+        for (const SoundStyle other : {SoundStyle::bell, SoundStyle::scale, SoundStyle::click}) {
+            const bool heard = std::find(steps, steps + step + 1, other) != steps + step + 1;
+            EXPECT_EQ(engine->isPrepared(other), heard)
+                << rawValue(other).toStdString() << " after "
+                << rawValue(steps[step]).toStdString();
         }
     }
     ASSERT_EQ(output->scheduled.size(), 4u);
-    EXPECT_EQ(*output->scheduled[3].buffer, *output->scheduled[0].buffer);
+    EXPECT_EQ(output->scheduled[3].buffer, output->scheduled[0].buffer);
 }
 
 // The application's engine makes a sound on a thread of its own when it is chosen; the buffers

@@ -85,7 +85,10 @@ item_known() { [ -n "$(item)" ]; }
 wait_for 15 item_known
 ITEM=$(item)
 [ -n "$ITEM" ] || fail "the item never registered"
+# A second Activate within the double-click time counts as the same click, so each one here
+# comes after that time has passed.
 activate() {
+    sleep 0.5
     gdbus call --session --dest "$ITEM" --object-path /StatusNotifierItem \
         --method org.kde.StatusNotifierItem.Activate "$1" "$2" >/dev/null 2>&1
 }

@@ -138,10 +138,13 @@ fi
 bar_shot "$SESSION_DIR/bar-without.png"
 start_app
 wait_for 20 item_registered || fail "the application did not register with the running shell"
+# A loaded machine may take the shell a while to draw the new icon.
+icon_drawn() {
+    bar_shot "$SESSION_DIR/bar-with.png"
+    find_icon "$SESSION_DIR/bar-with.png" "$SESSION_DIR/bar-without.png"
+}
 sleep 2
-bar_shot "$SESSION_DIR/bar-with.png"
-find_icon "$SESSION_DIR/bar-with.png" "$SESSION_DIR/bar-without.png" ||
-    fail "no icon after starting the application in the running shell"
+wait_for 15 icon_drawn || fail "no icon after starting the application in the running shell"
 click_icon() {
     local x y w h
     read -r x y w h <<<"$ICON"
