@@ -181,6 +181,13 @@ class X11OverlayShapeTest : public ::testing::Test {
         }
         return rects;
     }
+    // The shape is set on the shape keeper's own connection, which the server may read after
+    // this one's query: wait a moment for the expected shape before comparing.
+    std::optional<std::vector<QRect>> settledShape(
+        const std::optional<std::vector<QRect>>& expected) {
+        (void)QTest::qWaitFor([&] { return boundingShape() == expected; }, 2000);
+        return boundingShape();
+    }
     // A compositing manager, as far as the selection tells: a window that owns it.
     xcb_window_t startCompositor() {
         const xcb_window_t owner = xcb_generate_id(connection);
@@ -208,22 +215,24 @@ TEST_F(X11OverlayShapeTest, ShowsOnlyTheLightWhereNoCompositorRuns) {
     EXPECT_EQ(boundingShape(), std::nullopt) << "shaped before being given the window";
 
     shape.attach(window);
-    EXPECT_EQ(boundingShape(), std::vector<QRect>{})
+    EXPECT_EQ(settledShape(std::vector<QRect>{}), std::vector<QRect>{})
         << "a strip with no frame yet must show nothing";
 
     const QImage first = pictureWith({400, 70}, {{{100, 20, 30, 50}, 255}});
     shape.frameShown(first, {0, 0}, QRegion(first.rect()));
-    EXPECT_EQ(boundingShape(), (std::vector<QRect>{{100, 20, 30, 50}}));
+    EXPECT_EQ(settledShape((std::vector<QRect>{{100, 20, 30, 50}})),
+              (std::vector<QRect>{{100, 20, 30, 50}}));
 
     const QImage second =
         pictureWith({400, 70}, {{{100, 20, 30, 50}, 255}, {{300, 60, 8, 10}, 90}});
     shape.frameShown(second, {0, 0}, QRegion(300, 60, 8, 10));
-    EXPECT_EQ(boundingShape(),
-              (std::vector<QRect>{{100, 20, 30, 40}, {100, 60, 30, 10}, {300, 60, 8, 10}}));
+    const std::vector<QRect> both{{100, 20, 30, 40}, {100, 60, 30, 10}, {300, 60, 8, 10}};
+    EXPECT_EQ(settledShape(both), both);
 
     const xcb_window_t compositor = startCompositor();
     ASSERT_TRUE(QTest::qWaitFor([&] { return shape.compositorRuns(); }, 5000));
-    EXPECT_EQ(boundingShape(), std::nullopt) << "still cut although a compositor blends it";
+    EXPECT_EQ(settledShape(std::nullopt), std::nullopt)
+        << "still cut although a compositor blends it";
 
     // Frames while it runs are left to the compositor; once it goes, what they lit is not
     // known, so nothing shows until the next frame says.
@@ -231,9 +240,10 @@ TEST_F(X11OverlayShapeTest, ShowsOnlyTheLightWhereNoCompositorRuns) {
     xcb_destroy_window(connection, compositor);
     xcb_flush(connection);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !shape.compositorRuns(); }, 5000));
-    EXPECT_EQ(boundingShape(), std::vector<QRect>{});
+    EXPECT_EQ(settledShape(std::vector<QRect>{}), std::vector<QRect>{});
     shape.frameShown(first, {0, 0}, QRegion(300, 60, 8, 10));
-    EXPECT_EQ(boundingShape(), (std::vector<QRect>{{100, 20, 30, 50}}));
+    EXPECT_EQ(settledShape((std::vector<QRect>{{100, 20, 30, 50}})),
+              (std::vector<QRect>{{100, 20, 30, 50}}));
 }
 
 TEST_F(X11OverlayShapeTest, LeavesTheWindowWholeUnderARunningCompositor) {
