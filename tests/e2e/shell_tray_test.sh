@@ -95,7 +95,8 @@ started=$SECONDS
 session_start_shell "$SHELL_NAME" || { fail "$SHELL_NAME did not start"; session_finish; }
 session_log "$SHELL_NAME up in $((SECONDS - started)) s"
 if wait_for 20 item_registered; then pass "registered with the shell that started later"; else fail "never registered with $SHELL_NAME"; fi
-sleep 2
+# A shell that has just come up on a loaded machine draws the new icon a few seconds late.
+sleep 6
 bar_shot "$SESSION_DIR/bar-with.png"
 shot icon
 # Without the application the bar shows what is its own; the difference is our icon.
